@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace model {
+
+// One piece of clothing that somebody lends. Fields in the document's key order.
+struct Item {
+    std::int64_t item_id = 0;
+    std::string name;
+    std::int64_t owner = 0;  // the owner's user_ID
+    bool borrowed = false;
+    std::int64_t borrowed_by = 0;  // the borrower's user_ID; meaningful while borrowed
+    std::string image;             // catalogue image name, or the file URL text of a saved photo
+    std::string color;
+    std::string size;
+    double price = 0.0;  // per day
+    std::string category;
+    std::string distance;
+
+    bool operator==(const Item&) const = default;
+};
+
+// A person, with the items they own (closet) and the items they have borrowed.
+struct a_User {
+    std::int64_t user_ID = 0;
+    std::string profPic;
+    std::string owner;  // display name
+    std::string distance;
+    std::vector<Item> borrowed;
+    std::vector<Item> closet;
+
+    bool operator==(const a_User&) const = default;
+};
+
+// Declared beside the records; no field, reader or writer uses them.
+enum class Sizes { XS, S, M, L, XL };
+enum class Category { shirt, pants, skirt, shorts, dress, outerwear, none };
+enum class Color { red, orange, yellow, green, blue, purple, white, black, grey, pink, navy, mixed, none };
+
+// The distance text a record gets when the document gives none.
+inline constexpr const char* kDefaultDistance = "1.2 mi";
+
+}  // namespace model

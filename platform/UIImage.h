@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/PixelImage.h"
+
+namespace platform {
+
+class UIImage;
+// UIKit's `UIImage *`: null is nil.
+using UIImagePtr = std::shared_ptr<const UIImage>;
+
+// An image: either a picture of the app's image catalogue (decoded only when its pixels are
+// first needed) or pixels decoded from bytes. A default-constructed image has no pixels.
+class UIImage {
+public:
+    UIImage() = default;
+    explicit UIImage(std::shared_ptr<const PixelImage> pixels);
+    UIImage(std::string catalogueName, std::filesystem::path file);
+
+    // The catalogue image of that name, or nil when the catalogue has none.
+    static UIImagePtr imageNamed(std::string_view name);
+    // An image decoded from JPEG or PNG bytes, or nil.
+    static UIImagePtr imageWithData(const std::string& bytes);
+
+    // Decoded pixels; null when there are none (or the catalogue file cannot be decoded).
+    std::shared_ptr<const PixelImage> pixels() const;
+    bool hasPixels() const;
+
+    // Set for catalogue images: the name it was asked for and the file it comes from.
+    const std::string& catalogueName() const { return catalogueName_; }
+    const std::filesystem::path& catalogueFile() const { return catalogueFile_; }
+
+private:
+    std::string catalogueName_;
+    std::filesystem::path catalogueFile_;
+    mutable std::once_flag decodeOnce_;
+    mutable std::shared_ptr<const PixelImage> pixels_;
+};
+
+}  // namespace platform
