@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace model {
+
+// Reads the user document "search"."json" of the main bundle into users(). A failure prints
+// one line and leaves users() as it was; a missing document prints nothing.
+void loadUserDocument();
+
+// Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
+// durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
+// "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding
+// failure or a missing resource never writes.
+bool saveUserDocument(std::string_view resourceName, bool echo);
+
+// Copies into currentUser() the last user of users() whose user_ID is currentUserID().
+void selectCurrentUser();
+
+// The closet's sequence: load, save the copy "test2" with echo, load again if that wrote,
+// select the current user.
+void refreshFromDocument();
+
+}  // namespace model

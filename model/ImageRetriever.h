@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/UIImage.h"
+
+namespace model {
+
+// Saves picked photos as JPEG files "SavedImage<imageCounter>" in the documents directory and
+// loads them back from their file URL text.
+class ImageRetriever {
+public:
+    // Writes the photo under "SavedImage" + imageCounter(); returns that name, or nothing
+    // (after printing "Error saving image") when the image cannot be encoded.
+    std::optional<std::string> saveImage(const platform::UIImagePtr& image) const;
+
+    // The absolute file URL text of a name inside the documents directory.
+    std::string savedImageURL(std::string_view name) const;
+
+    // The image at a file URL, or nil (after printing "Error loading image : <reason>" when
+    // the file cannot be read).
+    platform::UIImagePtr loadImage(std::string_view fileURL) const;
+
+    // True when the first four characters are exactly "file".
+    static bool hasFilePrefix(std::string_view text);
+};
+
+// An item's image reference: a saved photo when it has the file prefix, else a catalogue name.
+platform::UIImagePtr imageForReference(std::string_view reference);
+
+// Sets imageCounter() past the highest "SavedImage<N>" already in the documents directory, so a
+// new photo never replaces one saved in an earlier run.
+void restoreImageCounter();
+
+}  // namespace model
