@@ -1,0 +1,89 @@
+#include "browse/Borrowing.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "browse/RecordDump.h"
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+#include "platform/Console.h"
+
+namespace browse {
+namespace {
+
+struct ClosetPosition {
+    std::size_t ownerIndex;
+    std::size_t itemIndex;
+};
+
+// The first closet item with this id, users in order, then closet order.
+std::optional<ClosetPosition> findInClosets(const std::vector<model::a_User>& users,
+                                            std::int64_t itemId) {
+    for (std::size_t u = 0; u < users.size(); ++u) {
+        const auto& closet = users[u].closet;
+        for (std::size_t i = 0; i < closet.size(); ++i) {
+            if (closet[i].item_id == itemId) return ClosetPosition{u, i};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> findUser(const std::vector<model::a_User>& users, std::int64_t userId) {
+    for (std::size_t u = 0; u < users.size(); ++u) {
+        if (users[u].user_ID == userId) return u;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view alertTitleFor(BorrowOutcome outcome) {
+    switch (outcome) {
+        case BorrowOutcome::Borrowed: return kBorrowedAlertTitle;
+        case BorrowOutcome::NotAvailable: return kNotAvailableAlertTitle;
+        case BorrowOutcome::BorrowerUnknown: return kBorrowerUnknownAlertTitle;
+        case BorrowOutcome::SaveFailed: return kSaveFailedAlertTitle;
+    }
+    return kNotAvailableAlertTitle;
+}
+
+BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
+    auto& users = model::users();
+    auto& currentUser = model::currentUser();
+    const std::int64_t borrowerId = currentUser.user_ID;
+
+    if (!selectedItemId) return BorrowOutcome::NotAvailable;
+    auto position = findInClosets(users, *selectedItemId);
+    if (!position) return BorrowOutcome::NotAvailable;
+    if (users[position->ownerIndex].closet[position->itemIndex].borrowed ||
+        users[position->ownerIndex].user_ID == borrowerId) {
+        return BorrowOutcome::NotAvailable;
+    }
+    auto borrowerIndex = findUser(users, borrowerId);
+    if (!borrowerIndex) return BorrowOutcome::BorrowerUnknown;
+
+    // Kept whole so a failed save puts back exactly what was there.
+    const std::vector<model::a_User> usersBefore = users;
+    const model::a_User currentUserBefore = currentUser;
+
+    auto& lent = users[position->ownerIndex].closet[position->itemIndex];
+    lent.borrowed = true;
+    lent.borrowed_by = borrowerId;
+    auto& borrower = users[*borrowerIndex];
+    borrower.borrowed.push_back(lent);
+    currentUser.borrowed = borrower.borrowed;
+
+    printUser(borrower);
+    platform::print("DIFF");
+    printUser(users[position->ownerIndex]);
+
+    if (!model::saveUserDocument("search", false)) {
+        users = usersBefore;
+        currentUser = currentUserBefore;
+        platform::print("The borrow was not saved; nothing changed.");
+        return BorrowOutcome::SaveFailed;
+    }
+    return BorrowOutcome::Borrowed;
+}
+
+}  // namespace browse

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace browse {
+
+enum class BorrowOutcome {
+    // The item is marked borrowed in its owner's closet, copied into the borrower's list in
+    // users() and currentUser(), and the document is written.
+    Borrowed,
+    // No closet holds the item, it is already lent out, or it is in the current user's own
+    // closet. Nothing changed, nothing written.
+    NotAvailable,
+    // users() has no entry for the current user, so there is nobody to record the loan
+    // against. Nothing changed, nothing written.
+    BorrowerUnknown,
+    // The document could not be written; users() and currentUser() are as they were before.
+    SaveFailed,
+};
+
+inline constexpr std::string_view kBorrowedAlertTitle =
+    "You borrowed an item! Go check out your closet.";
+inline constexpr std::string_view kNotAvailableAlertTitle = "This item is not available to borrow.";
+inline constexpr std::string_view kBorrowerUnknownAlertTitle =
+    "Your profile could not be found, so the item cannot be borrowed.";
+inline constexpr std::string_view kSaveFailedAlertTitle =
+    "Your borrow could not be saved. Please try again.";
+
+// The title of the alert the detail screen shows after a borrow.
+std::string_view alertTitleFor(BorrowOutcome outcome);
+
+// Borrows the item with this item_id (the selected catalogue item's "item_id"; nothing when it
+// has none) for currentUser(), prints the borrower's entry, "DIFF" and the owner's entry, and
+// writes the document "search"."json".
+BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId);
+
+}  // namespace browse

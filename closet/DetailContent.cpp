@@ -1,0 +1,57 @@
+#include "closet/DetailContent.h"
+
+#include "platform/NumberText.h"
+
+namespace closet {
+namespace {
+
+PictureContent itemPicture(const model::Item& item) { return {item.image, true, false}; }
+
+PictureContent profilePicture(const model::a_User& user) { return {user.profPic, true, true}; }
+
+}  // namespace
+
+std::string dailyPriceText(double price) { return "$" + platform::formatDouble(price) + "/day"; }
+
+LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
+                                std::int64_t selectedItemID,
+                                const std::vector<model::a_User>& users) {
+    LentItemContent content;
+    for (const auto& item : closetItems) {
+        if (item.item_id != selectedItemID) continue;
+        content.priceDisplay = dailyPriceText(item.price);
+        content.distDisplay = item.distance;
+        content.sizeDetail = item.size;
+        content.imgDisplay = itemPicture(item);
+        content.itemDescrip = item.name;
+        for (const auto& user : users) {
+            if (user.user_ID != item.owner) continue;
+            content.userName = user.owner;
+            content.profPic = profilePicture(user);
+        }
+    }
+    return content;
+}
+
+BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetItems,
+                                        std::int64_t selectedItemID,
+                                        const std::vector<model::a_User>& users) {
+    BorrowedItemContent content;
+    for (const auto& item : closetItems) {
+        if (item.item_id != selectedItemID) continue;
+        content.priceDetail = dailyPriceText(item.price);
+        content.sizeDetail = item.size;
+        content.itemImage = itemPicture(item);
+        content.itemDescrip = item.name;
+        content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);
+        const std::int64_t personId = item.borrowed ? item.borrowed_by : item.owner;
+        for (const auto& user : users) {
+            if (user.user_ID != personId) continue;
+            content.userName = item.borrowed ? user.owner : std::string(kOwnedByYouText);
+            content.profPic = profilePicture(user);
+        }
+    }
+    return content;
+}
+
+}  // namespace closet

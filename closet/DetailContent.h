@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Records.h"
+
+namespace closet {
+
+// The price text of the closet detail screens: "$5.0/day", "$12.5/day".
+std::string dailyPriceText(double price);
+
+inline constexpr std::string_view kDaysLeftText = "10 days left";
+inline constexpr std::string_view kBorrowedByText = "Borrowed by";
+inline constexpr std::string_view kCurrentlyAvailableText = "Currently available";
+inline constexpr std::string_view kOwnedByYouText = "Owned by you";
+
+// A picture shown in a detail screen's image view: the catalogue image name, whether the view
+// clips to its bounds, and whether it is drawn as a circle (corner radius half its width).
+struct PictureContent {
+    std::string imageName;
+    bool clipsToBounds = true;
+    bool circular = false;
+
+    bool operator==(const PictureContent&) const = default;
+};
+
+// What LentItemViewController shows (an item the user borrowed). Each field is named after its
+// outlet; an empty field keeps what the storyboard laid out.
+struct LentItemContent {
+    std::string daysLeft{kDaysLeftText};
+    std::optional<std::string> sizeDetail;
+    std::optional<std::string> userName;
+    std::optional<PictureContent> profPic;
+    std::optional<std::string> distDisplay;
+    std::optional<std::string> priceDisplay;
+    std::optional<PictureContent> imgDisplay;
+    std::optional<std::string> itemDescrip;
+};
+
+// What BorrowedItemDetailViewController shows (an item of the user's own closet).
+struct BorrowedItemContent {
+    std::optional<std::string> sizeDetail;
+    std::optional<std::string> priceDetail;
+    std::optional<std::string> userName;
+    std::optional<PictureContent> profPic;
+    std::optional<std::string> distanceText;
+    std::optional<PictureContent> itemImage;
+    std::optional<std::string> itemDescrip;
+};
+
+// Every item of closetItems with the selected id is applied in order, so the later one wins;
+// within an item, every user with the matching id is applied in order too.
+LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
+                                std::int64_t selectedItemID,
+                                const std::vector<model::a_User>& users);
+BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetItems,
+                                        std::int64_t selectedItemID,
+                                        const std::vector<model::a_User>& users);
+
+}  // namespace closet

@@ -1,0 +1,139 @@
+#include "closet/NewItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "closet/AddItemState.h"
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+#include "model/ImageRetriever.h"
+#include "platform/Console.h"
+#include "platform/NumberText.h"
+
+namespace closet {
+namespace {
+
+bool detailsMissing(std::string_view description, std::string_view priceText,
+                    std::string_view categoryTitle, std::string_view sizeTitle) {
+    return description.empty() || priceText.empty() || categoryTitle == kCategoryButtonTitle ||
+           sizeTitle == kSizeButtonTitle;
+}
+
+std::optional<std::size_t> currentUserIndex() {
+    const auto& users = model::users();
+    const std::int64_t id = model::currentUser().user_ID;
+    for (std::size_t u = 0; u < users.size(); ++u) {
+        if (users[u].user_ID == id) return u;
+    }
+    return std::nullopt;
+}
+
+template <typename Visit>
+void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
+    for (const auto& user : users) {
+        for (const auto& item : user.closet) visit(item);
+        for (const auto& item : user.borrowed) visit(item);
+    }
+}
+
+std::string imageForNewItem() {
+    if (fromCamera()) return std::string(kCameraImageName);
+    model::ImageRetriever store;
+    const std::string name = "SavedImage" + std::to_string(model::imageCounter());
+    store.saveImage(model::pickedImage());
+    return store.savedImageURL(name);
+}
+
+int levelsBack() {
+    if (!fromCamera()) return 1;
+    platform::print("true");
+    return 2;
+}
+
+}  // namespace
+
+std::optional<std::string_view> messageFor(NewItemStatus status) {
+    switch (status) {
+        case NewItemStatus::OwnerUnknown: return kOwnerUnknownMessage;
+        case NewItemStatus::SaveFailed: return kSaveFailedMessage;
+        case NewItemStatus::Saved:
+        case NewItemStatus::MissingDetails: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> readPrice(std::string_view priceText) {
+    auto price = platform::parseDouble(priceText);
+    if (!price || !std::isfinite(*price)) return std::nullopt;
+    return price;
+}
+
+std::int64_t nextItemId(const std::vector<model::a_User>& users) {
+    std::int64_t closetCount = 0;
+    for (const auto& user : users) closetCount += static_cast<std::int64_t>(user.closet.size());
+    const std::int64_t candidate = closetCount + 1;
+
+    bool taken = false;
+    std::int64_t largest = std::numeric_limits<std::int64_t>::min();
+    forEachItem(users, [&](const model::Item& item) {
+        taken = taken || item.item_id == candidate;
+        largest = std::max(largest, item.item_id);
+    });
+    if (!taken) return candidate;
+    if (largest < std::numeric_limits<std::int64_t>::max()) return largest + 1;
+
+    // Every id up to the top of the range is conceivable only in a hand-made document; take the
+    // smallest positive id nobody uses (there are far fewer items than ids).
+    std::set<std::int64_t> used;
+    forEachItem(users, [&](const model::Item& item) { used.insert(item.item_id); });
+    std::int64_t id = 1;
+    while (used.count(id) != 0) ++id;
+    return id;
+}
+
+SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
+                               std::string_view categoryTitle, std::string_view sizeTitle) {
+    if (detailsMissing(description, priceText, categoryTitle, sizeTitle)) {
+        return {NewItemStatus::MissingDetails, 0};
+    }
+    // Everything that can refuse the item is checked before the photo is written.
+    auto price = readPrice(priceText);
+    if (!price) return {NewItemStatus::MissingDetails, 0};
+    auto ownerIndex = currentUserIndex();
+    if (!ownerIndex) {
+        platform::print("No closet for the current user; the item was not added.");
+        return {NewItemStatus::OwnerUnknown, 0};
+    }
+
+    const std::string image = imageForNewItem();
+    platform::print(image);
+
+    model::Item item;
+    item.item_id = nextItemId(model::users());
+    item.name = std::string(description);
+    item.owner = model::currentUser().user_ID;
+    item.borrowed = false;
+    item.borrowed_by = 0;
+    item.image = image;
+    item.color = "";
+    item.size = chosenSize();
+    item.price = *price;
+    item.category = chosenCategory();
+    item.distance = model::kDefaultDistance;
+    model::users()[*ownerIndex].closet.push_back(item);
+
+    if (!model::saveUserDocument("search", false)) {
+        model::users()[*ownerIndex].closet.pop_back();
+        platform::print("The new item was not saved; nothing changed.");
+        return {NewItemStatus::SaveFailed, 0};
+    }
+    model::imageCounter() += 1;
+    return {NewItemStatus::Saved, levelsBack()};
+}
+
+int backLevels() { return levelsBack(); }
+
+}  // namespace closet

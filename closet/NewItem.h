@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/Records.h"
+
+namespace closet {
+
+enum class NewItemStatus {
+    // The item is in the current user's closet and the document is written.
+    Saved,
+    // A detail is missing or the price is not a finite number: the form shows its warning.
+    MissingDetails,
+    // users() has no entry for the current user, so there is no closet to add to.
+    OwnerUnknown,
+    // The document could not be written; the item is taken out of users() again.
+    SaveFailed,
+};
+
+struct SaveNewItemOutcome {
+    NewItemStatus status = NewItemStatus::MissingDetails;
+    // How many screens the form goes back after a save: 2 past the mock camera, else 1.
+    // 0 when the form stays open.
+    int levelsToPop = 0;
+};
+
+// The titles the two choice buttons start with; still showing one means nothing was chosen.
+inline constexpr std::string_view kCategoryButtonTitle = "Category";
+inline constexpr std::string_view kSizeButtonTitle = "Size";
+// The catalogue photo the mock camera always hands to the form.
+inline constexpr std::string_view kCameraImageName = "jeanJacketFinal";
+
+inline constexpr std::string_view kOwnerUnknownMessage =
+    "Your profile could not be found, so the item cannot be added.";
+inline constexpr std::string_view kSaveFailedMessage =
+    "Your item could not be saved. Please try again.";
+
+// The text the form's warning label shows for an outcome; nothing keeps the label's own text.
+std::optional<std::string_view> messageFor(NewItemStatus status);
+
+// The price the Price field holds: the platform's reading of a double, finite only.
+std::optional<double> readPrice(std::string_view priceText);
+
+// The id a new item gets: 1 + the number of closet items of all users, unless an item of any
+// closet or borrowed list already has that id; then 1 + the largest id in use.
+std::int64_t nextItemId(const std::vector<model::a_User>& users);
+
+// The form's Save: checks the details, stores the photo (photo-library path), adds the new item
+// to the current user's entry in users() and writes the document. imageCounter() is raised only
+// after a save that wrote.
+SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
+                               std::string_view categoryTitle, std::string_view sizeTitle);
+
+// The form's Back button: how many screens to go back (prints "true" on the camera path).
+int backLevels();
+
+}  // namespace closet

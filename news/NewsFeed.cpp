@@ -1,0 +1,79 @@
+#include "news/NewsFeed.h"
+
+#include <cstddef>
+
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+
+namespace news {
+namespace {
+
+struct Person {
+    std::string name;
+    platform::UIImagePtr picture;
+};
+
+// The last user with this id; nobody leaves an empty name and the item's own picture.
+Person personFor(std::int64_t userId, const model::Item& item) {
+    Person person{"", platform::UIImage::imageNamed(item.image)};
+    for (const auto& user : model::users()) {
+        if (user.user_ID != userId) continue;
+        person.name = user.owner;
+        person.picture = platform::UIImage::imageNamed(user.profPic);
+    }
+    return person;
+}
+
+std::string borrowedRowDistance(std::size_t row, const model::Item& item) {
+    if (row < kBorrowedRowDistances.size()) return std::string(kBorrowedRowDistances[row]);
+    return item.distance;
+}
+
+}  // namespace
+
+std::string borrowedItemMessage(std::string_view itemName, std::string_view person) {
+    std::string message = "You have 10 days left to return \"";
+    message += itemName;
+    message += "\" to ";
+    message += person;
+    return message;
+}
+
+std::string lentItemMessage(std::string_view itemName, std::string_view person) {
+    std::string message(person);
+    message += " borrowed \"";
+    message += itemName;
+    message += "\" from your closet";
+    return message;
+}
+
+std::vector<Cell> buildNewsFeed() {
+    model::selectCurrentUser();
+    const model::a_User& user = model::currentUser();
+    std::vector<Cell> rows;
+
+    for (std::size_t i = 0; i < user.borrowed.size(); ++i) {
+        const auto& item = user.borrowed[i];
+        Person owner = personFor(item.owner, item);
+        rows.push_back(Cell{platform::UIImage::imageNamed(item.image), owner.picture, owner.name,
+                            borrowedRowDistance(i, item), borrowedItemMessage(item.name, owner.name),
+                            true, item.item_id});
+    }
+    for (const auto& item : user.closet) {
+        if (!item.borrowed) continue;
+        Person borrower = personFor(item.borrowed_by, item);
+        rows.push_back(Cell{platform::UIImage::imageNamed(item.image), borrower.picture,
+                            borrower.name, item.distance, lentItemMessage(item.name, borrower.name),
+                            false, item.item_id});
+    }
+    return rows;
+}
+
+std::string_view selectRow(const Cell& row) {
+    model::selectedItemID() = row.item_id;
+    const bool borrowedByUser = row.borrowed.value_or(false);
+    model::closetItems() = borrowedByUser ? model::currentUser().borrowed : model::currentUser().closet;
+    return borrowedByUser ? kBorrowedItemSegue : kLentItemSegue;
+}
+
+}  // namespace news

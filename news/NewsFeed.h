@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Records.h"
+#include "platform/UIImage.h"
+
+namespace news {
+
+// One row of the feed, fixed once built. Images are nil when their name names no image.
+struct Cell {
+    platform::UIImagePtr productImage;
+    platform::UIImagePtr profileImage;  // the other person's picture, else the item's
+    std::optional<std::string> profile;  // the other person's name, "" when nobody matched
+    std::optional<std::string> distance;
+    std::optional<std::string> message;
+    std::optional<bool> borrowed;  // true: the user borrowed it; false: lent out from the closet
+    std::int64_t item_id = 0;
+};
+
+// The distances the first rows of borrowed items show, in row order.
+inline constexpr std::array<std::string_view, 4> kBorrowedRowDistances = {"1.2 mi", "0.8 mi",
+                                                                          "2 mi", "2.4 mi"};
+
+inline constexpr std::string_view kBorrowedItemSegue = "goToItemYouBorrowed";
+inline constexpr std::string_view kLentItemSegue = "goToItemYouLent";
+
+// "You have 10 days left to return "NAME" to PERSON"
+std::string borrowedItemMessage(std::string_view itemName, std::string_view person);
+// "PERSON borrowed "NAME" from your closet"
+std::string lentItemMessage(std::string_view itemName, std::string_view person);
+
+// Selects the current user as selectCurrentUser does, then lists a row per item the user
+// borrows (borrowed-list order), then a row per closet item lent out (closet order).
+std::vector<Cell> buildNewsFeed();
+
+// A tapped row: sets selectedItemID and closetItems for the detail screen and returns the
+// identifier of the transition that opens it.
+std::string_view selectRow(const Cell& row);
+
+}  // namespace news
