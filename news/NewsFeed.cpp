@@ -4,6 +4,7 @@
 
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
+#include "model/ImageRetriever.h"
 
 namespace news {
 namespace {
@@ -15,7 +16,7 @@ struct Person {
 
 // The last user with this id; nobody leaves an empty name and the item's own picture.
 Person personFor(std::int64_t userId, const model::Item& item) {
-    Person person{"", platform::UIImage::imageNamed(item.image)};
+    Person person{"", model::imageForReference(item.image)};
     for (const auto& user : model::users()) {
         if (user.user_ID != userId) continue;
         person.name = user.owner;
@@ -55,14 +56,14 @@ std::vector<Cell> buildNewsFeed() {
     for (std::size_t i = 0; i < user.borrowed.size(); ++i) {
         const auto& item = user.borrowed[i];
         Person owner = personFor(item.owner, item);
-        rows.push_back(Cell{platform::UIImage::imageNamed(item.image), owner.picture, owner.name,
+        rows.push_back(Cell{model::imageForReference(item.image), owner.picture, owner.name,
                             borrowedRowDistance(i, item), borrowedItemMessage(item.name, owner.name),
                             true, item.item_id});
     }
     for (const auto& item : user.closet) {
         if (!item.borrowed) continue;
         Person borrower = personFor(item.borrowed_by, item);
-        rows.push_back(Cell{platform::UIImage::imageNamed(item.image), borrower.picture,
+        rows.push_back(Cell{model::imageForReference(item.image), borrower.picture,
                             borrower.name, item.distance, lentItemMessage(item.name, borrower.name),
                             false, item.item_id});
     }

@@ -1,5 +1,6 @@
 #include "platform/UIImage.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -38,6 +39,25 @@ std::shared_ptr<const PixelImage> UIImage::pixels() const {
         pixels_ = decodeImage(bytes).image;
     });
     return pixels_;
+}
+
+std::string UIImage::contentId() const {
+    if (!catalogueName_.empty()) return "asset:" + catalogueName_;
+    auto p = pixels();
+    if (!p || p->empty()) return "px:none";
+    // FNV-1a over the size and the pixels: the same picture always gets the same id.
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](std::uint8_t byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (int value : {p->width, p->height}) {
+        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(value >> shift));
+    }
+    for (std::uint8_t byte : p->rgba) mix(byte);
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("px:") + text;
 }
 
 bool UIImage::hasPixels() const {

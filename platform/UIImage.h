@@ -31,6 +31,10 @@ public:
     std::shared_ptr<const PixelImage> pixels() const;
     bool hasPixels() const;
 
+    // A stable id for hosts: "asset:<name>" for catalogue images, "px:<hash of the pixels>"
+    // for decoded ones ("px:none" when there are none).
+    std::string contentId() const;
+
     // Set for catalogue images: the name it was asked for and the file it comes from.
     const std::string& catalogueName() const { return catalogueName_; }
     const std::filesystem::path& catalogueFile() const { return catalogueFile_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/UIViewController.h"
+
 namespace platform {
 namespace {
 
@@ -131,9 +133,26 @@ CGPoint UIView::convertPointToWindow(CGPoint point) const {
 }
 
 bool UIView::endEditing(bool force) {
-    bool resigned = false;
-    for (auto& child : subviews_) resigned = child->endEditing(force) || resigned;
-    return resigned;
+    auto* editing = dynamic_cast<UIView*>(UIResponder::currentFirstResponder());
+    if (!editing || !editing->isDescendantOfView(this)) return false;
+    if (force) {
+        editing->resignFirstResponder();
+        return !editing->isFirstResponder();
+    }
+    return editing->resignFirstResponder() && !editing->isFirstResponder();
+}
+
+bool UIView::isShownOnScreen() const {
+    if (!window()) return false;
+    for (const UIView* v = this; v; v = v->superview_) {
+        if (v->hidden_ || v->alpha_ <= 0.0) return false;
+    }
+    return true;
+}
+
+UIResponder* UIView::nextResponder() const {
+    if (owningViewController_) return owningViewController_;
+    return superview_;
 }
 
 void UIView::layoutIfNeeded() {
@@ -143,12 +162,19 @@ void UIView::layoutIfNeeded() {
 
 void UIView::notifyWindowChanged() {
     didMoveToWindow();
-    for (auto& child : subviews_) child->notifyWindowChanged();
+    if (isFirstResponder() && !window()) resignFirstResponder();
+    // The owning controller hears of it before the controllers of nested views, so a
+    // container's callbacks come before (and are forwarded to) its children's.
+    if (owningViewController_) owningViewController_->rootViewWindowDidChange();
+    auto children = subviews_;  // a callback may change the tree
+    for (auto& child : children) {
+        if (child->superview_ == this) child->notifyWindowChanged();
+    }
 }
 
 void UIView::fillRenderNode(RenderNode& node) const {
     node.id = id_;
-    node.className = className();
+    node.className = runtimeClassName();
     node.outlet = outletName_;
     node.outletIndex = outletIndex_;
     node.hidden = hidden_;

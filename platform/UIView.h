@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +9,16 @@
 #include "platform/Geometry.h"
 #include "platform/RenderNode.h"
 #include "platform/UIColor.h"
+#include "platform/UIResponder.h"
 
 namespace platform {
 
 class UIWindow;
+class UIViewController;
+class UIView;
+
+// Makes a fresh instance of a storyboard cell prototype (cell class, subviews, cell outlets).
+using CellPrototypeFactory = std::function<std::shared_ptr<UIView>()>;
 
 // The backing layer's drawing properties that the app sets.
 struct CALayer {
@@ -39,16 +46,36 @@ enum UIViewAutoresizing : unsigned {
 
 // A rectangle on screen with subviews. A view owns its subviews; its superview pointer is
 // non-owning. Every view has a process-unique id that render trees and events refer to.
-class UIView : public std::enable_shared_from_this<UIView> {
+//
+// Decisions:
+// - A view that moves out of a window while it is the first responder resigns (editing ends).
+// - The root view of a view controller knows its controller (non-owning); moving it into or out
+//   of a visible window sends the controller's appearance callbacks unless a transition of a
+//   container (navigation, presentation) already did.
+// - Storyboard hooks: list views override registerCellPrototype; a cell made from a prototype
+//   bound to a segue carries it as selectionSegue, which the list view runs after didSelect.
+class UIView : public UIResponder {
 public:
     UIView();
     explicit UIView(CGRect frame);
-    virtual ~UIView();
-    UIView(const UIView&) = delete;
-    UIView& operator=(const UIView&) = delete;
+    ~UIView() override;
 
-    // The class name shown in render trees (UIKit's or the app's own).
+    std::shared_ptr<UIView> shared_from_this() {
+        return std::static_pointer_cast<UIView>(UIResponder::shared_from_this());
+    }
+    std::shared_ptr<const UIView> shared_from_this() const {
+        return std::static_pointer_cast<const UIView>(UIResponder::shared_from_this());
+    }
+    std::weak_ptr<UIView> weak_from_this() {
+        if (auto self = UIResponder::weak_from_this().lock()) return std::static_pointer_cast<UIView>(self);
+        return {};
+    }
+
+    // The UIKit class name of the view.
     virtual std::string className() const { return "UIView"; }
+    // The name render trees show: the registry's name for app classes, else className().
+    std::string runtimeClassName() const { return runtimeClassName_.empty() ? className() : runtimeClassName_; }
+    void setRuntimeClassName(std::string name) { runtimeClassName_ = std::move(name); }
     std::uint64_t viewId() const { return id_; }
 
     CGRect frame() const { return frame_; }
@@ -92,6 +119,32 @@ public:
     // Resigns the first responder found in this subtree; returns whether one resigned.
     virtual bool endEditing(bool force);
 
+    // In a window, and neither this view nor any ancestor is hidden or fully transparent:
+    // a person can see it and act on it.
+    bool isShownOnScreen() const;
+
+    // A person tapped this view. Controls send their touch actions, editing views start
+    // editing. False when the view does nothing with a tap (or is disabled).
+    virtual bool userTapped() { return false; }
+
+    UIResponder* nextResponder() const override;
+    // The controller whose root view this is (non-owning), or null.
+    UIViewController* owningViewController() const { return owningViewController_; }
+    void setOwningViewController(UIViewController* controller) { owningViewController_ = controller; }
+
+    // List views accept storyboard cell prototypes; other views refuse (false).
+    virtual bool registerCellPrototype(const std::string& reuseIdentifier,
+                                       CellPrototypeFactory factory) {
+        (void)reuseIdentifier;
+        (void)factory;
+        return false;
+    }
+    // The storyboard segue a tap on this cell performs (after the list's delegate ran).
+    const std::function<void(UIView* cell)>& selectionSegue() const { return selectionSegue_; }
+    void setSelectionSegue(std::function<void(UIView* cell)> perform) {
+        selectionSegue_ = std::move(perform);
+    }
+
     virtual CGSize intrinsicContentSize() const { return {-1, -1}; }
     virtual void layoutSubviews() {}
     void layoutIfNeeded();
@@ -130,6 +183,9 @@ private:
     std::vector<std::shared_ptr<UIView>> subviews_;
     std::string outletName_;
     int outletIndex_ = -1;
+    UIViewController* owningViewController_ = nullptr;
+    std::string runtimeClassName_;
+    std::function<void(UIView* cell)> selectionSegue_;
 };
 
 }  // namespace platform

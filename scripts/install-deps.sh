@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gnuplot-nox fonts-dejavu-core
+  clang-14 libclang-rt-14-dev fiu-utils libfiu-dev
 )
 
 missing=()

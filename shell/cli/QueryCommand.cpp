@@ -1,18 +1,108 @@
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 
+#include "browse/CatalogueQuery.h"
+#include "model/AppState.h"
 #include "shell/cli/Commands.h"
 
 namespace shell::cli {
+namespace {
 
-// Placeholder until the query engine lands.
+struct QueryOptions {
+    std::string document;
+    std::int64_t user = 123;
+    std::optional<std::string> search;
+    int category = browse::kAllCategoriesIndex;
+    int size = browse::kAllSizesIndex;
+    int sort = browse::kPriceLowToHigh;
+};
+
+// A field of the tab-separated output: tabs, line breaks and other control characters are
+// escaped (and so is the backslash) so that every item stays on its own line.
+std::string outputField(std::string_view text) {
+    std::string field;
+    for (char c : text) {
+        switch (c) {
+            case '\\': field += "\\\\"; break;
+            case '\t': field += "\\t"; break;
+            case '\n': field += "\\n"; break;
+            case '\r': field += "\\r"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    field += "\\x";
+                    field += hex[(c >> 4) & 0xf];
+                    field += hex[c & 0xf];
+                } else {
+                    field += c;
+                }
+        }
+    }
+    return field;
+}
+
+// Runs the browse engine as the browse screen would: the same state, the same console lines.
+int runQuery(const QueryOptions& options) {
+    std::error_code error;
+    if (!std::filesystem::exists(options.document, error)) {
+        std::cerr << "lendrobe query: no such file: " << options.document << "\n";
+        return 1;
+    }
+
+    browse::resetBrowseState();
+    browse::fillKeyLists();
+    model::currentUser().user_ID = options.user;
+    browse::sortIndex() = options.sort;
+    browse::categoryFilterOn() = options.category != browse::kAllCategoriesIndex;
+    browse::categoryIndex() = browse::categoryFilterOn() ? options.category : 0;
+    browse::sizeIndex() = options.size;
+
+    browse::CatalogueLoad load = browse::loadCatalogueFrom(options.document);
+    if (!load.loaded) {
+        std::cerr << "lendrobe query: " << load.problem << "\n";
+        return 1;
+    }
+    if (options.search) {
+        browse::updateSearchWords(*options.search);
+    } else {
+        browse::updateShownItems();
+    }
+
+    for (const platform::JsonValue& item : browse::shownItems()) {
+        std::optional<std::int64_t> id = item["item_id"].integerValue();
+        if (id) std::cout << *id;
+        std::cout << '\t' << outputField(item["name"].textValue().value_or("")) << '\n';
+    }
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace
+
 void addQueryCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand("query", "List the items the browse screen would show");
-    auto document = std::make_shared<std::string>();
-    command->add_option("DOCUMENT", *document, "the user document")->required();
-    command->callback([&exitCode] {
-        std::cerr << "lendrobe query: not available yet\n";
-        exitCode = 2;
-    });
+    auto options = std::make_shared<QueryOptions>();
+    command->add_option("DOCUMENT", options->document, "the user document")->required();
+    command->add_option("--user", options->user, "the signed-in user's user_ID")
+        ->capture_default_str();
+    command->add_option("--search", options->search, "the search bar's text");
+    command->add_option("--category", options->category,
+                        "0 shirt, 1 pant, 2 skirt, 3 shorts, 4 dress, 5 all items")
+        ->check(CLI::Range(0, 5))
+        ->capture_default_str();
+    command->add_option("--size", options->size, "0 XS, 1 S, 2 M, 3 L, 4 XL, 5 all sizes")
+        ->check(CLI::Range(0, 5))
+        ->capture_default_str();
+    command->add_option("--sort", options->sort,
+                        "0 price low to high, 1 price high to low, 2 distance low to high")
+        ->check(CLI::Range(0, 2))
+        ->capture_default_str();
+    command->callback([options, &exitCode] { exitCode = runQuery(*options); });
 }
 
 }  // namespace shell::cli

@@ -1,0 +1,100 @@
+#include "browse/BrowseState.h"
+
+#include "browse/PreparedCatalogue.h"
+
+namespace browse {
+
+platform::JsonValue& catalogueTree() {
+    static platform::JsonValue value = platform::JsonValue::emptyObject();
+    return value;
+}
+
+platform::JsonValue& currentUserEntry() {
+    static platform::JsonValue value = platform::JsonValue::emptyObject();
+    return value;
+}
+
+std::vector<platform::JsonValue>& shownItems() {
+    static std::vector<platform::JsonValue> value;
+    return value;
+}
+
+platform::JsonValue& selectedItem() {
+    static platform::JsonValue value = platform::JsonValue::emptyObject();
+    return value;
+}
+
+std::vector<std::string>& searchWords() {
+    static std::vector<std::string> value;
+    return value;
+}
+
+bool& categoryFilterOn() {
+    static bool value = false;
+    return value;
+}
+
+int& categoryIndex() {
+    static int value = 0;
+    return value;
+}
+
+int& sizeIndex() {
+    static int value = 0;
+    return value;
+}
+
+int& sortIndex() {
+    static int value = kPriceLowToHigh;
+    return value;
+}
+
+std::vector<std::string>& categoryKeys() {
+    static std::vector<std::string> value;
+    return value;
+}
+
+std::vector<std::string>& sizeKeys() {
+    static std::vector<std::string> value;
+    return value;
+}
+
+void fillKeyLists() {
+    categoryKeys().assign(kCategoryKeys.begin(), kCategoryKeys.end());
+    sizeKeys().assign(kSizeKeys.begin(), kSizeKeys.end());
+}
+
+namespace {
+
+std::function<void()>& reloadHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setReloadHandler(std::function<void()> handler) { reloadHandler() = std::move(handler); }
+
+void reloadBrowseGrid() {
+    // A copy: the handler may replace itself while it runs.
+    std::function<void()> handler = reloadHandler();
+    if (handler) handler();
+}
+
+void resetBrowseState() {
+    catalogueTree() = platform::JsonValue::emptyObject();
+    currentUserEntry() = platform::JsonValue::emptyObject();
+    shownItems().clear();
+    selectedItem() = platform::JsonValue::emptyObject();
+    searchWords().clear();
+    categoryFilterOn() = false;
+    categoryIndex() = 0;
+    sizeIndex() = 0;
+    sortIndex() = kPriceLowToHigh;
+    categoryKeys().clear();
+    sizeKeys().clear();
+    reloadHandler() = nullptr;
+    forgetPreparedCatalogue();
+}
+
+}  // namespace browse

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/JsonValue.h"
+
+namespace browse {
+
+// The browse state: process-wide values, each created on first use with its initial value
+// and kept until the process ends. Shared by every browse screen and read by the item
+// detail screen. Everything runs on the main run loop, so none of them is locked.
+
+platform::JsonValue& catalogueTree();               // the whole document, as last read: {}
+platform::JsonValue& currentUserEntry();            // the current user's object: {}
+std::vector<platform::JsonValue>& shownItems();     // the query result, in display order
+platform::JsonValue& selectedItem();                // the item last tapped: {}
+std::vector<std::string>& searchWords();            // lower-cased search words: empty
+bool& categoryFilterOn();                           // false
+int& categoryIndex();                               // 0: a row of categoryKeys
+int& sizeIndex();                                   // 0 (the screen sets kAllSizesIndex)
+int& sortIndex();                                   // 0: a SortOrder
+std::vector<std::string>& categoryKeys();           // empty until the screen fills it
+std::vector<std::string>& sizeKeys();               // empty until the screen fills it
+
+// The key lists the browse screen fills in; the row index is the choice list's row.
+// The second category key is "pant", four letters.
+inline constexpr std::array<std::string_view, 6> kCategoryKeys = {"shirt", "pant",   "skirt",
+                                                                  "shorts", "dress", "none"};
+inline constexpr std::array<std::string_view, 5> kSizeKeys = {"XS", "S", "M", "L", "XL"};
+// The "All items" category row (the screen turns the filter off for it) and the "All" size
+// row (no size filter).
+inline constexpr int kAllCategoriesIndex = 5;
+inline constexpr int kAllSizesIndex = 5;
+
+enum SortOrder : int { kPriceLowToHigh = 0, kPriceHighToLow = 1, kDistanceLowToHigh = 2 };
+
+// Fills categoryKeys and sizeKeys from the lists above.
+void fillKeyLists();
+
+// The browse screen registers how its grid reloads; updateShownItems calls it after each
+// rebuild. An empty handler (the initial one) does nothing.
+void setReloadHandler(std::function<void()> handler);
+void reloadBrowseGrid();
+
+// Puts every value above back to its initial value and forgets the reload handler (tests
+// run several apps in one process).
+void resetBrowseState();
+
+}  // namespace browse

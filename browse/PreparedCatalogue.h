@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/JsonValue.h"
+
+namespace browse {
+
+// Interns texts: equal texts get the same number, starting at 1 (0 is "no text").
+class TextNumbers {
+public:
+    std::uint32_t add(std::string_view text);
+    // The number of a text seen before, or 0.
+    std::uint32_t find(std::string_view text) const;
+    std::size_t size() const { return numbers_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers_;
+};
+
+// What the query needs from a catalogue tree, read once per tree so that a rebuild is a
+// filter and a sort over compact arrays. Built from the tree alone: every query input is
+// applied at query time, so a rebuild gives exactly what a walk over the tree would.
+struct PreparedCatalogue {
+    platform::JsonValue tree;
+
+    // The members of the tree (users), in order, with their "user_ID" integer view.
+    std::vector<platform::JsonValue> users;
+    std::vector<std::int64_t> userID;
+    std::vector<std::uint8_t> userHasID;
+
+    // Every member of every user's "closet", users in order, items in order.
+    std::vector<platform::JsonValue> items;
+    std::vector<std::uint32_t> itemUser;        // index into users
+    std::vector<std::int64_t> price;            // priceKey; meaningful when hasPrice
+    std::vector<std::uint8_t> hasPrice;
+    std::vector<double> distance;               // distanceKey; NaN when there is none
+    std::vector<std::uint32_t> category;        // TextNumbers of canonical "category"; 0: none
+    std::vector<std::uint32_t> size;            // TextNumbers of canonical "size"; 0: none
+    std::vector<std::uint64_t> itemIdHash;      // hash of the "item_id" member (null if missing)
+    // Name words (lower-cased, canonical) as numbers of `words`: item i's words are
+    // nameWords[nameWordStart[i] .. nameWordStart[i + 1]). An item without a "name" text has
+    // none; a name always has at least one (possibly empty) word.
+    std::vector<std::uint32_t> nameWordStart;
+    std::vector<std::uint32_t> nameWords;
+
+    TextNumbers words;
+    TextNumbers categories;
+    TextNumbers sizes;
+};
+
+PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);
+
+// For each item of `prepared`, whether it equals (whole value) a member of the "borrowed" of
+// `userEntry`. Empty when nothing is hidden.
+std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
+                                       const platform::JsonValue& userEntry);
+
+// The prepared form of `tree`, kept until a different tree is asked for.
+const PreparedCatalogue& preparedCatalogueFor(const platform::JsonValue& tree);
+// borrowedMask, kept until a different tree or user entry is asked for.
+const std::vector<std::uint8_t>& borrowedMaskFor(const PreparedCatalogue& prepared,
+                                                 const platform::JsonValue& userEntry);
+void forgetPreparedCatalogue();
+
+}  // namespace browse

@@ -1,0 +1,96 @@
+#include "browse/SearchItemDetailViewController.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browse/Borrowing.h"
+#include "browse/BrowseState.h"
+#include "browse/DistanceText.h"
+#include "browse/PriceText.h"
+#include "model/ImageRetriever.h"
+#include "platform/Console.h"
+#include "platform/UIAlertController.h"
+#include "platform/UIImage.h"
+#include "shell/PopBack.h"
+
+namespace browse {
+namespace {
+
+// A text member for the debug line, quoted and escaped so the line stays one line.
+std::string quotedMember(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The debug line for the selected catalogue item: its whole-number and text members.
+std::string describeSelectedItem(const platform::JsonValue& item) {
+    std::string line = "selectedItem:";
+    for (std::string_view key : {"item_id", "owner", "borrowed_by"}) {
+        if (auto value = item[key].integerValue()) line += " " + std::string(key) + "=" + std::to_string(*value);
+    }
+    for (std::string_view key : {"name", "size", "image", "category", "color", "distance"}) {
+        if (auto value = item[key].textValue()) line += " " + std::string(key) + "=" + quotedMember(*value);
+    }
+    return line;
+}
+
+}  // namespace
+
+void SearchItemDetailViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    const platform::JsonValue item = selectedItem();
+    platform::print(describeSelectedItem(item));
+
+    if (auto size = item["size"].textValue()) itemSize->setText("Size: " + std::string(*size));
+    itemDescrip->setText(std::string(item["name"].textValue().value_or("")));
+    if (auto image = item["image"].textValue()) itemImage->setImage(model::imageForReference(*image));
+    if (auto price = item["price"].integerValue()) priceDetail->setText(dailyPriceText(*price));
+    if (auto distance = item["distance"].textValue()) distanceText->setText(withMilesSuffix(*distance));
+    itemImage->setClipsToBounds(true);
+    showOwner(item);
+}
+
+// Every user entry whose id equals the item's owner is applied in order (two missing ids are
+// equal), so a later entry overwrites an earlier one.
+void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) {
+    const std::optional<std::int64_t> ownerId = item["owner"].integerValue();
+    for (const platform::JsonValue& entry : catalogueTree().members()) {
+        if (entry["user_ID"].integerValue() != ownerId) continue;
+        if (auto picture = entry["profPic"].textValue()) {
+            profPic->setImage(platform::UIImage::imageNamed(*picture));
+            profPic->layer().setCornerRadius(profPic->frame().width() * 0.5);
+            profPic->setClipsToBounds(true);
+        }
+        userName->setText(std::string(entry["owner"].textValue().value_or("")));
+    }
+}
+
+void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
+    const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue());
+
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        std::string(alertTitleFor(outcome)), "", platform::UIAlertControllerStyleAlert);
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        "Ok", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            if (auto self = weakSelf.lock()) shell::popBack(self->navigationController(), 1, true);
+        }));
+    presentViewController(alert, true);
+}
+
+}  // namespace browse

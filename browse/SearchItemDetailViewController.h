@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ClassRegistry.h"
+#include "platform/JsonValue.h"
+#include "platform/UIImageView.h"
+#include "platform/UILabel.h"
+#include "platform/UIViewController.h"
+
+namespace browse {
+
+// The item a person tapped in the browse grid, with its owner, and the Borrow button.
+class SearchItemDetailViewController : public platform::UIViewController {
+public:
+    platform::UILabel* priceDetail = nullptr;
+    platform::UILabel* userName = nullptr;
+    platform::UIImageView* profPic = nullptr;
+    platform::UILabel* distanceText = nullptr;
+    platform::UIImageView* itemImage = nullptr;
+    platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* itemSize = nullptr;
+
+    static void bind(platform::ClassBinder<SearchItemDetailViewController>& b) {
+        b.outlet("priceDetail", &SearchItemDetailViewController::priceDetail);
+        b.outlet("userName", &SearchItemDetailViewController::userName);
+        b.outlet("profPic", &SearchItemDetailViewController::profPic);
+        b.outlet("distanceText", &SearchItemDetailViewController::distanceText);
+        b.outlet("itemImage", &SearchItemDetailViewController::itemImage);
+        b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
+        b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
+        b.action("borrowItemButton", &SearchItemDetailViewController::borrowItemButton);
+    }
+
+    void viewDidLoad() override;
+    void borrowItemButton(platform::UIView* sender);
+
+private:
+    void showOwner(const platform::JsonValue& item);
+};
+
+}  // namespace browse

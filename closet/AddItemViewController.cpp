@@ -1,0 +1,138 @@
+#include "closet/AddItemViewController.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "closet/AddItemState.h"
+#include "closet/NewItem.h"
+#include "model/AppState.h"
+#include "platform/UIApplication.h"
+#include "platform/UIBarButtonItem.h"
+#include "platform/UIColor.h"
+#include "platform/UIFont.h"
+#include "platform/UIImage.h"
+#include "platform/UINavigationItem.h"
+#include "shell/PopBack.h"
+
+namespace closet {
+namespace {
+
+using platform::CGFloat;
+
+constexpr CGFloat kMenuRowHeight = 40;
+
+std::vector<std::string> textsOf(std::span<const std::string_view> texts) {
+    return {texts.begin(), texts.end()};
+}
+
+// Puts the arrow after the button's title, pushed right by the room the title leaves.
+void placeArrow(platform::UIButton& button, const platform::UIImagePtr& arrow) {
+    button.setImage(arrow, platform::UIControlStateNormal);
+    button.imageView()->setContentMode(platform::UIViewContentModeScaleAspectFit);
+    const bool rightToLeft = platform::UIApplication::sharedApplication().userInterfaceLayoutDirection() ==
+                             platform::UIUserInterfaceLayoutDirectionRightToLeft;
+    button.setSemanticContentAttribute(rightToLeft ? platform::UISemanticContentAttributeForceLeftToRight
+                                                   : platform::UISemanticContentAttributeForceRightToLeft);
+    const CGFloat left = button.frame().width() - button.titleLabel()->intrinsicContentSize().width;
+    button.setImageEdgeInsets({0, left, 0, 0});
+}
+
+void anchorBelow(platform::DropDown& menu, platform::UIView* anchor) {
+    menu.setAnchorView(anchor);
+    menu.setDirection(platform::DropDown::Direction::bottom);
+    menu.setDismissMode(platform::DropDown::DismissMode::automatic);
+    menu.setBottomOffset({0, anchor ? anchor->bounds().height() : 0});
+}
+
+}  // namespace
+
+platform::DropDown& itemCategoryMenu() {
+    static platform::DropDown menu;
+    return menu;
+}
+
+platform::DropDown& itemSizeMenu() {
+    static platform::DropDown menu;
+    return menu;
+}
+
+void AddItemViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    missingDetailsLabel->setHidden(true);
+    missingDetailsText_ = missingDetailsLabel->text();
+
+    const auto arrow = platform::UIImage::imageNamed("downarrow3");
+    placeArrow(*categoryButton, arrow);
+    placeArrow(*sizeButton, arrow);
+
+    clearFormChoices();
+    styleMenus();
+    setUpMenus();
+
+    itemImageView->setImage(model::pickedImage());
+
+    auto& item = navigationItem();
+    item.setHidesBackButton(true);
+    item.setLeftBarButtonItem(platform::UIBarButtonItem::initWithTitle(
+        "Back", platform::UIBarButtonItemStyleDone, this, &AddItemViewController::backWithSender));
+    item.setHidesBackButton(false);
+}
+
+void AddItemViewController::styleMenus() {
+    platform::DropDown::setTextColor(platform::UIColor::blackColor());
+    platform::DropDown::setTextFont(platform::UIFont::fontWithName("Alike-Regular", 17));
+    platform::DropDown::setBackgroundColor(platform::UIColor::whiteColor());
+    platform::DropDown::setCellHeight(kMenuRowHeight);
+    anchorBelow(itemCategoryMenu(), categoryButton);
+    anchorBelow(itemSizeMenu(), sizeButton);
+}
+
+// The handlers hold the form weakly: a choice is stored (and printed) even when the form is
+// gone; only the button title needs the form.
+void AddItemViewController::setUpMenus() {
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    itemCategoryMenu().setDataSource(textsOf(kCategoryChoices));
+    itemCategoryMenu().setSelectionAction([weakSelf](int index, std::string) {
+        if (index < 0) return;
+        auto chosen = chooseCategory(static_cast<std::size_t>(index));
+        auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
+        if (chosen && self) self->categoryButton->setTitle(*chosen, platform::UIControlStateNormal);
+    });
+    itemSizeMenu().setDataSource(textsOf(kSizeChoices));
+    itemSizeMenu().setSelectionAction([weakSelf](int index, std::string) {
+        if (index < 0) return;
+        auto chosen = chooseSize(static_cast<std::size_t>(index));
+        auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
+        if (chosen && self) self->sizeButton->setTitle(*chosen, platform::UIControlStateNormal);
+    });
+}
+
+void AddItemViewController::categoryClicked(platform::UIView*) { itemCategoryMenu().show(); }
+
+void AddItemViewController::sizeClicked(platform::UIView*) { itemSizeMenu().show(); }
+
+void AddItemViewController::tapToHideKeyboard(platform::UIView*) {
+    Description->resignFirstResponder();
+    Price->resignFirstResponder();
+}
+
+void AddItemViewController::buttonTapped(platform::UIView*) {
+    const SaveNewItemOutcome outcome =
+        saveNewItem(Description->text(), Price->text(), categoryButton->titleLabel()->text(),
+                    sizeButton->titleLabel()->text());
+    if (outcome.status == NewItemStatus::Saved) {
+        goBack(outcome.levelsToPop);
+        return;
+    }
+    // The form stays open with what the person typed and says why.
+    missingDetailsLabel->setText(std::string(messageFor(outcome.status).value_or(missingDetailsText_)));
+    missingDetailsLabel->setHidden(false);
+}
+
+void AddItemViewController::backWithSender(platform::UIView*) { goBack(backLevels()); }
+
+void AddItemViewController::goBack(int levels) { shell::popBack(navigationController(), levels, true); }
+
+}  // namespace closet

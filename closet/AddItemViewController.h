@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ClassRegistry.h"
+#include "platform/DropDown.h"
+#include "platform/UIButton.h"
+#include "platform/UIImageView.h"
+#include "platform/UILabel.h"
+#include "platform/UITextField.h"
+#include "platform/UIViewController.h"
+
+namespace closet {
+
+// The add-item form: the photo, a description, a daily price, a category and a size; Save adds
+// the item to the user's closet and writes the document.
+class AddItemViewController : public platform::UIViewController {
+public:
+    platform::UIImageView* itemImageView = nullptr;
+    platform::UILabel* missingDetailsLabel = nullptr;
+    platform::UITextField* Description = nullptr;
+    platform::UITextField* Price = nullptr;
+    platform::UIButton* categoryButton = nullptr;
+    platform::UIButton* sizeButton = nullptr;
+
+    static void bind(platform::ClassBinder<AddItemViewController>& b) {
+        b.outlet("itemImageView", &AddItemViewController::itemImageView);
+        b.outlet("missingDetailsLabel", &AddItemViewController::missingDetailsLabel);
+        b.outlet("Description", &AddItemViewController::Description);
+        b.outlet("Price", &AddItemViewController::Price);
+        b.outlet("categoryButton", &AddItemViewController::categoryButton);
+        b.outlet("sizeButton", &AddItemViewController::sizeButton);
+        b.action("tapToHideKeyboard", &AddItemViewController::tapToHideKeyboard);
+        b.action("categoryClicked", &AddItemViewController::categoryClicked);
+        b.action("sizeClicked", &AddItemViewController::sizeClicked);
+        b.action("buttonTapped", &AddItemViewController::buttonTapped);
+        b.action("backWithSender", &AddItemViewController::backWithSender);
+    }
+
+    void viewDidLoad() override;
+
+    void tapToHideKeyboard(platform::UIView* sender);
+    void categoryClicked(platform::UIView* sender);
+    void sizeClicked(platform::UIView* sender);
+    void buttonTapped(platform::UIView* sender);
+    void backWithSender(platform::UIView* sender);
+
+private:
+    void styleMenus();
+    void setUpMenus();
+    void goBack(int levels);
+
+    // The warning the layout gives missingDetailsLabel; a failed save replaces it for a while.
+    std::string missingDetailsText_;
+};
+
+// The form's two choice lists: process-wide, created on first use.
+platform::DropDown& itemCategoryMenu();
+platform::DropDown& itemSizeMenu();
+
+}  // namespace closet

@@ -1,0 +1,38 @@
+#include "closet/CameraViewController.h"
+
+#include "model/AppState.h"
+#include "platform/UIColor.h"
+#include "platform/UIImage.h"
+#include "platform/UINavigationController.h"
+#include "shell/PopBack.h"
+
+namespace closet {
+
+void CameraViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    view()->setBackgroundColor(platform::UIColor::blackColor());
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+}
+
+void CameraViewController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void CameraViewController::clickedPhotoButton(platform::UIView*) {
+    if (pendingCapture_ && pendingCapture_->isValid()) return;
+    cameraImageView->setImage(platform::UIImage::imageNamed("jeanJacketFlash"));
+    pendingCapture_ = platform::NSTimer::scheduledTimerWithTimeInterval(
+        1.0, std::static_pointer_cast<CameraViewController>(shared_from_this()),
+        &CameraViewController::timeToMoveOn, false);
+}
+
+void CameraViewController::timeToMoveOn() {
+    pendingCapture_.reset();
+    model::pickedImage() = platform::UIImage::imageNamed("jeanJacketFinal");
+    performSegueWithIdentifier("toAddItemPage", this);
+}
+
+void CameraViewController::pressedExit(platform::UIView*) { shell::popBack(navigationController(), 1, true); }
+
+}  // namespace closet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ClassRegistry.h"
+#include "platform/NSTimer.h"
+#include "platform/UIImageView.h"
+#include "platform/UIViewController.h"
+
+namespace closet {
+
+// The mock camera: the shutter shows a flash picture for one second, then hands the same
+// jacket photo to the add-item form.
+class CameraViewController : public platform::UIViewController {
+public:
+    platform::UIImageView* cameraImageView = nullptr;
+
+    static void bind(platform::ClassBinder<CameraViewController>& b) {
+        b.outlet("cameraImageView", &CameraViewController::cameraImageView);
+        b.action("clickedPhotoButton", &CameraViewController::clickedPhotoButton);
+        b.action("pressedExit", &CameraViewController::pressedExit);
+    }
+
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void clickedPhotoButton(platform::UIView* sender);
+    void timeToMoveOn();
+    void pressedExit(platform::UIView* sender);
+
+private:
+    // The capture waiting for its timer; a shutter tap meanwhile is ignored.
+    std::shared_ptr<platform::NSTimer> pendingCapture_;
+};
+
+}  // namespace closet

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/ClassRegistry.h"
+#include "platform/UIButton.h"
+#include "platform/UICollectionView.h"
+#include "platform/UIImagePickerController.h"
+#include "platform/UIImageView.h"
+#include "platform/UILabel.h"
+#include "platform/UINavigationController.h"
+#include "platform/UISegmentedControl.h"
+#include "platform/UIViewController.h"
+
+namespace closet {
+
+// The closet tab: the user's picture and name, an upload button that starts the add-item flow,
+// and a grid of either the user's own items (lending tab) or the items they borrowed.
+class ClosetViewController : public platform::UIViewController,
+                             public platform::UICollectionViewDataSource,
+                             public platform::UICollectionViewDelegate,
+                             public platform::UIImagePickerControllerDelegate,
+                             public platform::UINavigationControllerDelegate {
+public:
+    bool status_lending = true;
+    platform::UISegmentedControl* tabPicker = nullptr;
+    platform::UIImageView* profilePicture = nullptr;
+    platform::UIButton* uploadButton = nullptr;
+    platform::UICollectionView* viewOfItems = nullptr;
+    platform::UILabel* profileName = nullptr;
+
+    static void bind(platform::ClassBinder<ClosetViewController>& b) {
+        b.outlet("tabPicker", &ClosetViewController::tabPicker);
+        b.outlet("profilePicture", &ClosetViewController::profilePicture);
+        b.outlet("uploadButton", &ClosetViewController::uploadButton);
+        b.outlet("viewOfItems", &ClosetViewController::viewOfItems);
+        b.outlet("profileName", &ClosetViewController::profileName);
+        b.action("indexChanged", &ClosetViewController::indexChanged);
+        b.action("uploadItemButton", &ClosetViewController::uploadItemButton);
+        b.action("showActionSheet", &ClosetViewController::showActionSheet);
+    }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    void indexChanged(platform::UIView* sender);
+    void uploadItemButton(platform::UIView* sender);
+    void showActionSheet();
+
+    int collectionViewNumberOfItemsInSection(platform::UICollectionView* collectionView,
+                                             int section) override;
+    platform::UICollectionViewCellPtr collectionViewCellForItemAtIndexPath(
+        platform::UICollectionView* collectionView, const platform::NSIndexPath& indexPath) override;
+    void collectionViewDidSelectItemAtIndexPath(platform::UICollectionView* collectionView,
+                                                const platform::NSIndexPath& indexPath) override;
+
+    void imagePickerControllerDidFinishPickingMediaWithInfo(
+        platform::UIImagePickerController* picker, const platform::UIImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(platform::UIImagePickerController* picker) override;
+
+private:
+    void showItemsOfCurrentTab();
+};
+
+}  // namespace closet

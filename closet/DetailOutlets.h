@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "closet/DetailContent.h"
+#include "platform/UIImageView.h"
+#include "platform/UILabel.h"
+
+namespace closet {
+
+// How the two closet detail screens put their content into outlets: an empty value keeps what
+// the storyboard laid out.
+void showText(platform::UILabel& label, const std::optional<std::string>& text);
+// Item pictures follow the image-reference rule (a saved photo or a catalogue name); profile
+// pictures are catalogue names, drawn as circles.
+void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
+void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
+
+}  // namespace closet

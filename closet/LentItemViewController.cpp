@@ -1,0 +1,23 @@
+#include "closet/LentItemViewController.h"
+
+#include "closet/DetailContent.h"
+#include "closet/DetailOutlets.h"
+#include "model/AppState.h"
+
+namespace closet {
+
+void LentItemViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    const LentItemContent content =
+        lentItemContent(model::closetItems(), model::selectedItemID(), model::users());
+    daysLeft->setText(content.daysLeft);
+    showText(*priceDisplay, content.priceDisplay);
+    showText(*distDisplay, content.distDisplay);
+    showText(*sizeDetail, content.sizeDetail);
+    showItemPicture(*imgDisplay, content.imgDisplay);
+    showText(*itemDescrip, content.itemDescrip);
+    showText(*userName, content.userName);
+    showProfilePicture(*profPic, content.profPic);
+}
+
+}  // namespace closet

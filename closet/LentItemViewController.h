@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ClassRegistry.h"
+#include "platform/UIImageView.h"
+#include "platform/UILabel.h"
+#include "platform/UIViewController.h"
+
+namespace closet {
+
+// An item the user borrowed from someone else, with its owner.
+class LentItemViewController : public platform::UIViewController {
+public:
+    platform::UILabel* sizeDetail = nullptr;
+    platform::UILabel* daysLeft = nullptr;
+    platform::UILabel* userName = nullptr;
+    platform::UIImageView* profPic = nullptr;
+    platform::UILabel* distDisplay = nullptr;
+    platform::UILabel* priceDisplay = nullptr;
+    platform::UIImageView* imgDisplay = nullptr;
+    platform::UILabel* itemDescrip = nullptr;
+
+    static void bind(platform::ClassBinder<LentItemViewController>& b) {
+        b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
+        b.outlet("daysLeft", &LentItemViewController::daysLeft);
+        b.outlet("userName", &LentItemViewController::userName);
+        b.outlet("profPic", &LentItemViewController::profPic);
+        b.outlet("distDisplay", &LentItemViewController::distDisplay);
+        b.outlet("priceDisplay", &LentItemViewController::priceDisplay);
+        b.outlet("imgDisplay", &LentItemViewController::imgDisplay);
+        b.outlet("itemDescrip", &LentItemViewController::itemDescrip);
+    }
+
+    void viewDidLoad() override;
+};
+
+}  // namespace closet

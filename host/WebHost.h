@@ -1,0 +1,111 @@
+#pragma once
+
+// Serves a running Device to a web browser over HTTP.
+//
+// Decisions:
+// - Threads: HTTP workers never touch app objects. An event is parsed on the worker, run on
+//   the main run loop, and the screen is rendered in a second main-loop task queued after
+//   whatever the event queued, so the answer shows the event's whole effect. Every wait for
+//   the main loop is bounded (503 when it passes).
+// - The main thread (run()) drives the run loop; when something other than a request ran (the
+//   mock camera's timer), it renders and publishes, and the page hears of it through the event
+//   stream (server-sent events).
+// - Security (see web/RequestGuard.h): loopback unless told otherwise, Host and Origin checks,
+//   the per-launch token as a cookie; strict Content-Security-Policy without inline script;
+//   bounded bodies (events kEventBodyLimit, photos kPhotoBodyLimit); read and write timeouts.
+// - Routes: "/" and the client's files, "/fonts/...", "/sample-photos/<name>",
+//   "/image?id=<content id>[&format=png|jpeg]", "/api/render", "/api/event" (POST JSON),
+//   "/api/photo" (POST image bytes), "/api/sample-photos", "/api/stream" (event stream).
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/Device.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace host {
+
+namespace web {
+class ClientFiles;
+class PictureServer;
+class RenderPublisher;
+class RequestGuard;
+struct RenderSnapshot;
+struct UiEvent;
+}  // namespace web
+
+struct WebHostOptions {
+    std::string listenAddress = "127.0.0.1";
+    int port = 8080;  // 0: any free port (see WebHost::port())
+    std::filesystem::path webDirectory;
+    std::filesystem::path bundleDirectory;  // fonts and sample photos
+    std::chrono::milliseconds mainLoopTimeout{5000};
+    std::chrono::seconds socketTimeout{10};
+    std::size_t workerThreads = 32;
+};
+
+class WebHost {
+public:
+    static constexpr std::size_t kEventBodyLimit = 4 * 1024;
+    static constexpr std::size_t kPhotoBodyLimit = 25 * 1024 * 1024;
+
+    // Made on the Device's main thread, after the Device booted.
+    WebHost(Device& device, WebHostOptions options);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Loads the client, binds the port and starts the HTTP workers. False with a one-line
+    // reason (port taken, address not ours, client files missing).
+    bool start(std::string& error);
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    // The address to open: it carries the token.
+    std::string startAddress() const;
+
+    // Main thread: drives the run loop until requestStop(); then stops the HTTP server.
+    void run();
+    // Any thread, and safe in a signal handler: run() returns soon after.
+    void requestStop() { stopRequested_.store(true); }
+    // Stops serving (joins the workers); start() again is not supported.
+    void stop();
+
+    // Main thread: renders the screen and publishes it to the page.
+    web::RenderSnapshot publishNow();
+
+private:
+    void installRoutes();
+    void handleEvent(const httplib::Request& request, httplib::Response& response);
+    void handlePhoto(const httplib::Request& request, httplib::Response& response);
+    void handleStream(const httplib::Request& request, httplib::Response& response);
+    void handleImage(const httplib::Request& request, httplib::Response& response);
+    // Runs one event on the main loop and answers with the screen it led to.
+    void answerEvent(std::function<EventResult()> event, httplib::Response& response);
+    EventResult applyEvent(const web::UiEvent& event);
+
+    Device& device_;
+    WebHostOptions options_;
+    std::string token_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<web::RequestGuard> guard_;
+    std::unique_ptr<web::ClientFiles> files_;
+    std::unique_ptr<web::PictureServer> pictures_;
+    std::unique_ptr<web::RenderPublisher> publisher_;
+    std::thread serverThread_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<std::size_t> ownTasksRun_{0};
+};
+
+}  // namespace host

@@ -1,0 +1,124 @@
+#include "host/web/ClientFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Console.h"
+#include "platform/NSBundle.h"
+
+namespace host::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readSmallFile(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    const auto size = fs::file_size(file, error);
+    if (error || size > ClientFiles::kMaxFileBytes) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+std::string lowercaseExtension(const fs::path& file) {
+    std::string extension = file.extension().string();
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+std::string clientContentType(const fs::path& file) {
+    const std::string extension = lowercaseExtension(file);
+    if (extension == ".html") return "text/html; charset=utf-8";
+    if (extension == ".mjs") return "text/javascript; charset=utf-8";
+    if (extension == ".css") return "text/css; charset=utf-8";
+    return {};
+}
+
+// Font names become route names: keep them to letters, digits, '-' and '_'.
+bool isRouteName(std::string_view name) {
+    if (name.empty() || name.size() > 100) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+StaticFile makeFile(std::string contentType, std::string bytes) {
+    return StaticFile{std::move(contentType), std::make_shared<const std::string>(std::move(bytes))};
+}
+
+}  // namespace
+
+std::optional<ClientFiles> ClientFiles::load(const fs::path& webDirectory, const fs::path& bundleDirectory,
+                                             std::string& error) {
+    ClientFiles files;
+    std::error_code listError;
+    for (const auto& entry : fs::directory_iterator(webDirectory, listError)) {
+        const std::string type = clientContentType(entry.path());
+        if (type.empty()) continue;
+        if (auto bytes = readSmallFile(entry.path())) {
+            files.routes_.emplace("/" + entry.path().filename().string(), makeFile(type, std::move(*bytes)));
+        }
+    }
+    auto index = files.routes_.find("/index.html");
+    if (index == files.routes_.end()) {
+        error = "The web client is missing: no index.html in " + webDirectory.string();
+        return std::nullopt;
+    }
+    files.routes_.emplace("/", index->second);
+
+    // Fonts, as the font index names them: a missing or odd index only costs the page its fonts.
+    const fs::path fontsDirectory = bundleDirectory / "fonts";
+    auto addFont = [&](std::string_view routeName, const std::string& fileName) {
+        if (!isRouteName(routeName) || !platform::isPlainFileName(fileName)) return;
+        if (lowercaseExtension(fs::path(fileName)) != ".ttf") return;
+        if (auto bytes = readSmallFile(fontsDirectory / fileName)) {
+            files.routes_.emplace("/fonts/" + std::string(routeName) + ".ttf", makeFile("font/ttf", std::move(*bytes)));
+        }
+    };
+    if (auto manifest = readSmallFile(fontsDirectory / "fonts.json")) {
+        const auto index = nlohmann::json::parse(*manifest, nullptr, /*allow_exceptions=*/false);
+        if (index.is_object()) {
+            if (auto system = index.find("system"); system != index.end() && system->is_string()) {
+                addFont("system", system->get<std::string>());
+            }
+            if (auto fonts = index.find("fonts"); fonts != index.end() && fonts->is_object()) {
+                for (const auto& [name, file] : fonts->items()) {
+                    if (file.is_string()) addFont(name, file.get<std::string>());
+                }
+            }
+        }
+    }
+
+    const fs::path samples = bundleDirectory / "SamplePhotos";
+    for (const auto& entry : fs::directory_iterator(samples, listError)) {
+        const std::string extension = lowercaseExtension(entry.path());
+        const std::string type = extension == ".png" ? "image/png"
+                                 : (extension == ".jpg" || extension == ".jpeg") ? "image/jpeg" : "";
+        const std::string name = entry.path().filename().string();
+        if (type.empty() || !isRouteName(entry.path().stem().string())) continue;
+        if (auto bytes = readSmallFile(entry.path())) {
+            files.samplePhotos_.emplace(name, makeFile(type, std::move(*bytes)));
+            files.samplePhotoNames_.push_back(name);
+        }
+    }
+    std::sort(files.samplePhotoNames_.begin(), files.samplePhotoNames_.end());
+    return files;
+}
+
+const StaticFile* ClientFiles::find(std::string_view route) const {
+    auto found = routes_.find(route);
+    return found == routes_.end() ? nullptr : &found->second;
+}
+
+const StaticFile* ClientFiles::samplePhoto(std::string_view name) const {
+    auto found = samplePhotos_.find(name);
+    return found == samplePhotos_.end() ? nullptr : &found->second;
+}
+
+}  // namespace host::web

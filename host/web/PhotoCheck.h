@@ -1,0 +1,22 @@
+#pragma once
+
+// A quick look at uploaded photo bytes before the app is bothered with them: the kind (JPEG or
+// PNG, by signature) and the size in pixels (from the header only, nothing is decoded). The
+// app decodes the photo itself and keeps its own limit; this gives the page a clear message
+// at once.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ImageCodec.h"
+
+namespace host::web {
+
+inline constexpr std::uint64_t kMaxPhotoPixels = platform::kMaxDecodedPixels;
+
+// Nothing when the bytes look like a photo the app can take; else a message for a person.
+std::optional<std::string> photoProblem(std::string_view bytes, std::uint64_t maxPixels = kMaxPhotoPixels);
+
+}  // namespace host::web

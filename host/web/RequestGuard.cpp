@@ -1,0 +1,109 @@
+#include "host/web/RequestGuard.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/web/AccessToken.h"
+
+namespace host::web {
+namespace {
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+GuardVerdict refuse(int status, std::string message) {
+    GuardVerdict verdict;
+    verdict.kind = GuardVerdict::Kind::refuse;
+    verdict.status = status;
+    verdict.message = std::move(message);
+    return verdict;
+}
+
+}  // namespace
+
+std::vector<std::string_view> cookieValues(std::string_view header, std::string_view name) {
+    std::vector<std::string_view> values;
+    while (!header.empty()) {
+        const auto end = header.find(';');
+        const std::string_view pair = trimmed(header.substr(0, end));
+        header = end == std::string_view::npos ? std::string_view{} : header.substr(end + 1);
+        const auto equals = pair.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (trimmed(pair.substr(0, equals)) == name) values.push_back(trimmed(pair.substr(equals + 1)));
+    }
+    return values;
+}
+
+RequestGuard::RequestGuard(std::string token, int port, std::vector<std::string> hostNames)
+    : token_(std::move(token)), port_(port), cookieName_("lendrobe_" + std::to_string(port)) {
+    for (auto& name : hostNames) hostNames_.push_back(lowercase(name));
+}
+
+bool RequestGuard::isOwnHost(std::string_view hostHeader) const {
+    const std::string host = lowercase(trimmed(hostHeader));
+    const std::string portSuffix = ":" + std::to_string(port_);
+    for (const auto& name : hostNames_) {
+        if (host == name + portSuffix) return true;
+        // Browsers leave out the scheme's default port.
+        if (port_ == 80 && host == name) return true;
+    }
+    return false;
+}
+
+bool RequestGuard::isOwnOrigin(std::string_view origin) const {
+    static constexpr std::string_view kScheme = "http://";
+    const std::string text = lowercase(trimmed(origin));
+    if (text.rfind(kScheme, 0) != 0) return false;
+    return isOwnHost(std::string_view(text).substr(kScheme.size()));
+}
+
+bool RequestGuard::hasValidCookie(const std::vector<std::string>& cookieHeaders) const {
+    for (const auto& header : cookieHeaders) {
+        for (auto value : cookieValues(header, cookieName_)) {
+            if (sameSecret(value, token_)) return true;
+        }
+    }
+    return false;
+}
+
+GuardVerdict RequestGuard::check(const RequestFacts& request) const {
+    if (!request.host) return refuse(400, "The request has no Host header.");
+    if (!isOwnHost(*request.host)) return refuse(403, "The Host header does not name this server.");
+    if (request.origin && !isOwnOrigin(*request.origin)) {
+        return refuse(403, "Requests from another site are refused.");
+    }
+    if (request.token) {
+        // Only the address printed at launch carries the token, and only to the page itself.
+        if (request.method != "GET" || request.path != "/") {
+            return refuse(403, "The token is only accepted on the start address.");
+        }
+        if (!sameSecret(*request.token, token_)) return refuse(403, "The token is not this launch's token.");
+        GuardVerdict verdict;
+        verdict.kind = GuardVerdict::Kind::redirectWithCookie;
+        verdict.status = 303;
+        verdict.setCookie = cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
+        return verdict;
+    }
+    if (!hasValidCookie(request.cookies)) {
+        bool presented = false;
+        for (const auto& header : request.cookies) presented = presented || !cookieValues(header, cookieName_).empty();
+        if (presented) return refuse(403, "The session cookie is not this launch's token.");
+        return refuse(401, "Open the address that lendrobe printed when it started (it carries the access token).");
+    }
+    GuardVerdict verdict;
+    verdict.kind = GuardVerdict::Kind::allow;
+    verdict.status = 200;
+    return verdict;
+}
+
+}  // namespace host::web

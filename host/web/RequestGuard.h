@@ -1,0 +1,66 @@
+#pragma once
+
+// Decides, before any route runs, whether an HTTP request may reach the app.
+//
+// - Host must name this server: one of the allowed host names with the listening port (a
+//   page on another site that resolves its own name to 127.0.0.1 sends its own name: DNS
+//   rebinding gets nowhere).
+// - Origin, when a browser sends one, must be this server.
+// - The secret token: the printed address carries it once ("/?token=..."); it becomes an
+//   HttpOnly, SameSite=Strict cookie and the browser is sent on to "/" without it. Every
+//   other request must carry the cookie.
+//
+// Plain inputs and outputs (no HTTP library types), so the rules are tested on their own.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::web {
+
+struct RequestFacts {
+    std::string method;
+    std::string path;                 // decoded path, without the query
+    std::optional<std::string> host;    // the Host header
+    std::optional<std::string> origin;  // the Origin header
+    std::vector<std::string> cookies;   // every Cookie header
+    std::optional<std::string> token;   // the "token" query parameter
+};
+
+struct GuardVerdict {
+    enum class Kind { allow, redirectWithCookie, refuse };
+    Kind kind = Kind::refuse;
+    int status = 403;
+    std::string message;    // for refusals: one line saying why
+    std::string setCookie;  // for redirectWithCookie: the Set-Cookie value
+};
+
+class RequestGuard {
+public:
+    // `hostNames`: names a browser may use for this server (without port; IPv6 in brackets).
+    RequestGuard(std::string token, int port, std::vector<std::string> hostNames);
+
+    GuardVerdict check(const RequestFacts& request) const;
+
+    // The cookie's name carries the port: cookies ignore ports, and two launches on one machine
+    // must not overwrite each other's secret.
+    const std::string& cookieName() const { return cookieName_; }
+    // True when the Host header names this server.
+    bool isOwnHost(std::string_view hostHeader) const;
+    // True when the Origin header is this server.
+    bool isOwnOrigin(std::string_view origin) const;
+
+private:
+    bool hasValidCookie(const std::vector<std::string>& cookieHeaders) const;
+
+    std::string token_;
+    int port_;
+    std::vector<std::string> hostNames_;
+    std::string cookieName_;
+};
+
+// The value of every cookie called `name` in a Cookie header ("a=1; b=2").
+std::vector<std::string_view> cookieValues(std::string_view header, std::string_view name);
+
+}  // namespace host::web

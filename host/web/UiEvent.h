@@ -1,0 +1,50 @@
+#pragma once
+
+// A person's event as the browser client sends it: a small JSON object, e.g.
+//   {"type":"tap","view":42}
+//   {"type":"tapCell","view":17,"row":3}
+//   {"type":"typeText","view":42,"text":"denim"}
+//   {"type":"endEditing","view":42}        {"type":"return","view":42}
+//   {"type":"segment","view":42,"index":1}
+//   {"type":"dropDownRow","row":2}
+//   {"type":"scroll","view":17,"x":0,"y":480}
+//   {"type":"alertAction","index":0}
+//   {"type":"back"}   {"type":"cancelPicker"}   {"type":"samplePhoto","name":"jeans-on-bed.jpg"}
+// Anything else (not JSON, unknown type, a missing or mistyped member, a number out of range)
+// is refused with a message that names the problem.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace host::web {
+
+struct UiEvent {
+    enum class Kind {
+        tap, tapCell, typeText, endEditing, pressReturn, selectSegment, chooseDropDownRow,
+        scroll, alertAction, back, cancelPicker, samplePhoto
+    };
+    Kind kind = Kind::tap;
+    std::uint64_t view = 0;
+    int row = 0;     // tapCell, dropDownRow
+    int index = 0;   // segment, alertAction
+    std::string text;  // typeText; samplePhoto: the photo's name
+    double x = 0;    // scroll: the content offset asked for
+    double y = 0;
+};
+
+// Longest text a typeText event may carry; the body limit bounds it anyway, this keeps one
+// field from filling the screen's labels with kilobytes.
+inline constexpr std::size_t kMaxEventTextBytes = 1000;
+
+struct UiEventParse {
+    std::variant<UiEvent, std::string> result;  // the event, or why it was refused
+    bool ok() const { return std::holds_alternative<UiEvent>(result); }
+    const UiEvent& event() const { return std::get<UiEvent>(result); }
+    const std::string& error() const { return std::get<std::string>(result); }
+};
+
+UiEventParse parseUiEvent(std::string_view body);
+
+}  // namespace host::web

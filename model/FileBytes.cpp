@@ -1,0 +1,64 @@
+#include "model/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace model {
+namespace {
+
+FileBytes failure(const std::filesystem::path& path, const std::string& reason) {
+    return FileBytes{{}, "The file \"" + path.filename().string() + "\" couldn't be opened: " + reason};
+}
+
+}  // namespace
+
+FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return failure(path, std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failure(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return failure(path, "it is a directory");
+    if (!S_ISREG(info.st_mode)) return failure(path, "it is not a regular file");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) {
+        return failure(path, "it is " + std::to_string(size) + " bytes, more than the limit of " +
+                                 std::to_string(maxBytes));
+    }
+
+    FileBytes result;
+    result.bytes.resize(size);
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == result.bytes.size()) {
+            // The file may have grown since fstat; read on in steps, within the limit.
+            if (result.bytes.size() >= maxBytes) {
+                char probe;
+                ssize_t extra = ::read(fd, &probe, 1);
+                if (extra > 0) return failure(path, "it grew past the limit while being read");
+                break;
+            }
+            result.bytes.resize(std::min<std::uint64_t>(maxBytes, result.bytes.size() + 65536));
+        }
+        ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failure(path, std::strerror(errno));
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(filled);
+    return result;
+}
+
+}  // namespace model

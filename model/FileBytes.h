@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace model {
+
+// The largest user document the app and its tools read (the shipped one is a few kilobytes).
+inline constexpr std::uint64_t kMaxDocumentBytes = 512ull << 20;
+// The largest photo file the image store reads.
+inline constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;
+
+struct FileBytes {
+    std::string bytes;
+    std::string error;  // empty on success: one line naming the file and the reason
+
+    bool ok() const { return error.empty(); }
+};
+
+// The whole content of a regular file of at most `maxBytes` bytes. Directories, devices and
+// pipes are refused without blocking; a larger file is refused before it is read.
+FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+}  // namespace model

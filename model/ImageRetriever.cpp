@@ -1,0 +1,98 @@
+#include "model/ImageRetriever.h"
+
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "model/AppState.h"
+#include "model/FileBytes.h"
+#include "platform/AtomicFile.h"
+#include "platform/Console.h"
+#include "platform/FileURL.h"
+#include "platform/ImageCodec.h"
+#include "platform/NSFileManager.h"
+
+namespace model {
+namespace {
+
+constexpr std::string_view kSavedImagePrefix = "SavedImage";
+
+std::filesystem::path documentsDirectory() {
+    std::error_code error;
+    auto directory = platform::NSFileManager::defaultManager().documentsDirectory();
+    auto absolute = std::filesystem::absolute(directory, error);
+    return error ? directory : absolute;
+}
+
+// N of a file named "SavedImage<N>" (decimal digits only), or nothing.
+std::optional<std::int64_t> savedImageNumber(std::string_view name) {
+    if (!name.starts_with(kSavedImagePrefix)) return std::nullopt;
+    std::string_view digits = name.substr(kSavedImagePrefix.size());
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+    std::int64_t number = 0;
+    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+std::optional<std::string> ImageRetriever::saveImage(const platform::UIImagePtr& image) const {
+    const std::string name = std::string(kSavedImagePrefix) + std::to_string(imageCounter());
+    auto pixels = image ? image->pixels() : nullptr;
+    auto jpeg = pixels ? platform::encodeJpeg(*pixels, 1.0) : std::nullopt;
+    if (!jpeg) {
+        platform::print("Error saving image");
+        return std::nullopt;
+    }
+    // A failed write goes unreported: the name is still the photo's place.
+    platform::writeFileAtomically(
+        documentsDirectory() / name,
+        std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
+    return name;
+}
+
+std::string ImageRetriever::savedImageURL(std::string_view name) const {
+    return platform::fileURLFromPath(documentsDirectory() / std::string(name)).value_or("");
+}
+
+platform::UIImagePtr ImageRetriever::loadImage(std::string_view fileURL) const {
+    auto path = platform::pathFromFileURL(fileURL);
+    if (!path) {
+        platform::print("Error loading image : \"" + std::string(fileURL) + "\" is not a file URL");
+        return nullptr;
+    }
+    FileBytes file = readWholeFile(*path, kMaxImageFileBytes);
+    if (!file.ok()) {
+        platform::print("Error loading image : " + file.error);
+        return nullptr;
+    }
+    return platform::UIImage::imageWithData(file.bytes);
+}
+
+bool ImageRetriever::hasFilePrefix(std::string_view text) { return text.starts_with("file"); }
+
+platform::UIImagePtr imageForReference(std::string_view reference) {
+    if (!ImageRetriever::hasFilePrefix(reference)) return platform::UIImage::imageNamed(reference);
+    // A reference that is not a URL at all names no file: it shows nothing, silently.
+    if (!platform::pathFromFileURL(reference)) return nullptr;
+    return ImageRetriever().loadImage(reference);
+}
+
+void restoreImageCounter() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(documentsDirectory(), error);
+    if (error) return;
+    std::optional<std::int64_t> highest;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        auto number = savedImageNumber(entries->path().filename().native());
+        if (number && (!highest || *number > *highest)) highest = number;
+    }
+    if (highest && *highest < std::numeric_limits<std::int64_t>::max() &&
+        *highest + 1 > imageCounter()) {
+        imageCounter() = *highest + 1;
+    }
+}
+
+}  // namespace model

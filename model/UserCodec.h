@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Records.h"
+
+namespace model {
+
+// The outcome of reading a user document: every user, or the reason nothing was read.
+struct DecodedUsers {
+    std::vector<a_User> users;
+    std::string error;  // empty on success
+
+    bool ok() const { return error.empty(); }
+};
+
+// Reads a user document (UTF-8 JSON array of user objects). Keys are required and typed as in
+// the records; null, 0/1 for a boolean and fractional or out-of-range integers are refused;
+// integer keys accept whole numbers written as 12.0 or 1e2; unknown keys are ignored and of a
+// repeated key the first counts. "distance" keeps a JSON string and is "1.2 mi" otherwise.
+// The first fault stops the whole read; its text names the place and the key, counting users
+// and items from 1: `user 2, closet item 5, "price": expected a number, found a string`.
+DecodedUsers decodeUsers(std::string_view bytes);
+
+// Pretty-printed JSON of the users (one key per line, two-space indent, keys in record order).
+// Nothing when a price is not finite or a text is not valid UTF-8: neither could be read back.
+std::optional<std::string> encodeUsers(const std::vector<a_User>& users);
+
+}  // namespace model

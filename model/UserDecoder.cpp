@@ -1,0 +1,267 @@
+#include <simdjson.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "model/UserCodec.h"
+
+namespace model {
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// Where the reader is, for error texts: "user 2, closet item 5".
+struct Place {
+    std::size_t user = 0;            // 1-based
+    const char* list = nullptr;      // "borrowed" or "closet" while inside an item
+    std::size_t item = 0;            // 1-based
+
+    std::string text() const {
+        std::string result = "user " + std::to_string(user);
+        if (list) result += std::string(", ") + list + " item " + std::to_string(item);
+        return result;
+    }
+};
+
+const char* kindOf(element_type type) {
+    switch (type) {
+        case element_type::ARRAY: return "an array";
+        case element_type::OBJECT: return "an object";
+        case element_type::INT64:
+        case element_type::UINT64:
+        case element_type::DOUBLE: return "a number";
+        case element_type::STRING: return "a string";
+        case element_type::BOOL: return "a boolean";
+        case element_type::NULL_VALUE: return "null";
+    }
+    return "an unknown value";
+}
+
+class Reader {
+public:
+    std::string error;
+
+    bool fail(const Place& place, std::string_view key, const std::string& problem) {
+        error = place.text() + ", \"" + std::string(key) + "\": " + problem;
+        return false;
+    }
+    bool wrongKind(const Place& place, std::string_view key, const char* expected, element value) {
+        return fail(place, key, std::string("expected ") + expected + ", found " + kindOf(value.type()));
+    }
+
+    bool readInteger(const Place& place, std::string_view key, element value, std::int64_t& out) {
+        switch (value.type()) {
+            case element_type::INT64:
+                out = value.get_int64().value_unsafe();
+                return true;
+            case element_type::UINT64:
+                return fail(place, key, std::to_string(value.get_uint64().value_unsafe()) +
+                                            " does not fit in a signed 64-bit integer");
+            case element_type::DOUBLE: {
+                // Whole numbers written as 12.0 or 1e2 are integers; -2^63 <= value < 2^63.
+                double number = value.get_double().value_unsafe();
+                if (std::trunc(number) != number) {
+                    return fail(place, key, "expected an integer, found a fractional number");
+                }
+                if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) {
+                    return fail(place, key, "number does not fit in a signed 64-bit integer");
+                }
+                out = static_cast<std::int64_t>(number);
+                return true;
+            }
+            default:
+                return wrongKind(place, key, "an integer", value);
+        }
+    }
+
+    bool readDouble(const Place& place, std::string_view key, element value, double& out) {
+        switch (value.type()) {
+            case element_type::INT64: out = double(value.get_int64().value_unsafe()); return true;
+            case element_type::UINT64: out = double(value.get_uint64().value_unsafe()); return true;
+            case element_type::DOUBLE: out = value.get_double().value_unsafe(); return true;
+            default: return wrongKind(place, key, "a number", value);
+        }
+    }
+
+    bool readString(const Place& place, std::string_view key, element value, std::string& out) {
+        if (value.type() != element_type::STRING) return wrongKind(place, key, "a string", value);
+        out.assign(value.get_string().value_unsafe());
+        return true;
+    }
+
+    bool readBool(const Place& place, std::string_view key, element value, bool& out) {
+        if (value.type() != element_type::BOOL) return wrongKind(place, key, "true or false", value);
+        out = value.get_bool().value_unsafe();
+        return true;
+    }
+
+    static void readDistance(const element* value, std::string& out) {
+        if (value && value->type() == element_type::STRING) {
+            out.assign(value->get_string().value_unsafe());
+        } else {
+            out = kDefaultDistance;
+        }
+    }
+
+    // The keys of an item in the order they are read; the first missing or mistyped one is
+    // the one reported.
+    enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
+                   kPrice, kCategory, kItemDistance, kItemKeyCount };
+    static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
+        "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
+        "color", "size", "price", "category", "distance"};
+
+    static int itemKeyIndex(std::string_view key) {
+        switch (key.size()) {
+            case 4:
+                if (key == "name") return kName;
+                if (key == "size") return kSize;
+                break;
+            case 5:
+                if (key == "owner") return kOwner;
+                if (key == "image") return kImage;
+                if (key == "color") return kColor;
+                if (key == "price") return kPrice;
+                break;
+            case 7:
+                if (key == "item_id") return kItemId;
+                break;
+            case 8:
+                if (key == "borrowed") return kBorrowed;
+                if (key == "category") return kCategory;
+                if (key == "distance") return kItemDistance;
+                break;
+            case 11:
+                if (key == "borrowed_by") return kBorrowedBy;
+                break;
+        }
+        return -1;
+    }
+
+    enum UserKey { kUserId, kProfPic, kUserOwner, kUserBorrowed, kCloset, kUserDistance,
+                   kUserKeyCount };
+    static constexpr std::array<std::string_view, kUserKeyCount> kUserKeys = {
+        "user_ID", "profPic", "owner", "borrowed", "closet", "distance"};
+
+    static int userKeyIndex(std::string_view key) {
+        for (int i = 0; i < kUserKeyCount; ++i) {
+            if (key == kUserKeys[i]) return i;
+        }
+        return -1;
+    }
+
+    // Collects the first value of each known key of an object; later repeats are ignored.
+    template <std::size_t N, typename IndexOf>
+    static std::array<element, N> collect(simdjson::dom::object object,
+                                          std::array<bool, N>& present, IndexOf indexOf) {
+        std::array<element, N> values{};
+        present.fill(false);
+        for (auto field : object) {
+            int index = indexOf(field.key);
+            if (index >= 0 && !present[index]) {
+                present[index] = true;
+                values[index] = field.value;
+            }
+        }
+        return values;
+    }
+
+    bool readItem(const Place& place, element value, Item& item) {
+        if (value.type() != element_type::OBJECT) {
+            error = place.text() + ": expected an object, found " + kindOf(value.type());
+            return false;
+        }
+        std::array<bool, kItemKeyCount> present;
+        auto values = collect(value.get_object().value_unsafe(), present, itemKeyIndex);
+        auto need = [&](int key) { return present[key] || fail(place, kItemKeys[key], "key not found"); };
+        auto text = [&](int key, std::string& out) {
+            return need(key) && readString(place, kItemKeys[key], values[key], out);
+        };
+        auto integer = [&](int key, std::int64_t& out) {
+            return need(key) && readInteger(place, kItemKeys[key], values[key], out);
+        };
+        return text(kName, item.name) && integer(kItemId, item.item_id) &&
+               integer(kOwner, item.owner) &&
+               need(kBorrowed) && readBool(place, kItemKeys[kBorrowed], values[kBorrowed], item.borrowed) &&
+               integer(kBorrowedBy, item.borrowed_by) && text(kImage, item.image) &&
+               text(kColor, item.color) && text(kSize, item.size) &&
+               need(kPrice) && readDouble(place, kItemKeys[kPrice], values[kPrice], item.price) &&
+               text(kCategory, item.category) &&
+               (readDistance(present[kItemDistance] ? &values[kItemDistance] : nullptr,
+                             item.distance),
+                true);
+    }
+
+    bool readItems(Place place, const char* list, element value, std::vector<Item>& items) {
+        if (value.type() != element_type::ARRAY) {
+            return wrongKind(place, list, "an array of items", value);
+        }
+        auto array = value.get_array().value_unsafe();
+        items.reserve(array.size());
+        place.list = list;
+        for (element entry : array) {
+            ++place.item;
+            if (!readItem(place, entry, items.emplace_back())) return false;
+        }
+        return true;
+    }
+
+    bool readUser(const Place& place, element value, a_User& user) {
+        if (value.type() != element_type::OBJECT) {
+            error = place.text() + ": expected an object, found " + kindOf(value.type());
+            return false;
+        }
+        std::array<bool, kUserKeyCount> present;
+        auto values = collect(value.get_object().value_unsafe(), present, userKeyIndex);
+        // Keys are looked up in reading order: a fault in the user's own keys comes before any
+        // fault inside its lists.
+        auto need = [&](int key) { return present[key] || fail(place, kUserKeys[key], "key not found"); };
+        return need(kUserId) && readInteger(place, kUserKeys[kUserId], values[kUserId], user.user_ID) &&
+               need(kProfPic) && readString(place, kUserKeys[kProfPic], values[kProfPic], user.profPic) &&
+               need(kUserOwner) && readString(place, kUserKeys[kUserOwner], values[kUserOwner], user.owner) &&
+               need(kUserBorrowed) && readItems(place, "borrowed", values[kUserBorrowed], user.borrowed) &&
+               need(kCloset) && readItems(place, "closet", values[kCloset], user.closet) &&
+               (readDistance(present[kUserDistance] ? &values[kUserDistance] : nullptr, user.distance),
+                true);
+    }
+};
+
+// One parser per thread keeps its buffers between reads; a huge document's buffers are let go.
+simdjson::dom::parser& threadParser() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+constexpr std::size_t kKeepParserBuffersUpTo = 64u << 20;
+
+}  // namespace
+
+DecodedUsers decodeUsers(std::string_view bytes) {
+    DecodedUsers result;
+    auto& parser = threadParser();
+    element root;
+    auto parseError = parser.parse(bytes.data(), bytes.size(), true).get(root);
+    if (parseError) {
+        result.error = std::string("not a valid JSON document: ") + simdjson::error_message(parseError);
+    } else if (root.type() != element_type::ARRAY) {
+        result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
+    } else {
+        Reader reader;
+        auto array = root.get_array().value_unsafe();
+        result.users.reserve(array.size());
+        Place place;
+        for (element entry : array) {
+            ++place.user;
+            if (!reader.readUser(place, entry, result.users.emplace_back())) {
+                result.error = std::move(reader.error);
+                break;
+            }
+        }
+    }
+    if (!result.ok()) result.users.clear();
+    if (parser.capacity() > kKeepParserBuffersUpTo) parser = simdjson::dom::parser{};
+    return result;
+}
+
+}  // namespace model

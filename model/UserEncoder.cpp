@@ -1,0 +1,162 @@
+#include <simdjson.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "model/UserCodec.h"
+
+namespace model {
+namespace {
+
+// The document's shape is fixed (array > user > list > item), so every key line is a constant
+// with its indentation built in.
+constexpr std::string_view kUserOpen = "\n  {";
+constexpr std::string_view kUserClose = "\n  }";
+constexpr std::string_view kItemOpen = "\n      {";
+constexpr std::string_view kItemClose = "\n      }";
+constexpr std::string_view kListClose = "\n    ]";
+
+// Which bytes of a string need an escape: 0 = none, 'u' = \u00XX, else the letter after '\'.
+constexpr std::array<char, 256> makeEscapeTable() {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}
+constexpr auto kEscape = makeEscapeTable();
+
+void appendString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char escape = kEscape[static_cast<unsigned char>(text[i])];
+        if (escape == 0) continue;
+        out.append(text.data() + runStart, i - runStart);
+        if (escape == 'u') {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const char sequence[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(sequence, 6);
+        } else {
+            const char sequence[2] = {'\\', escape};
+            out.append(sequence, 2);
+        }
+        runStart = i + 1;
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+    out.push_back('"');
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// Shortest digits that read back to the same double; a whole value keeps a ".0" so every
+// reader sees a fractional-kind number.
+void appendDouble(std::string& out, double value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    out.append(digits);
+    if (digits.find_first_of(".e") == std::string_view::npos) out.append(".0");
+}
+
+void appendItem(std::string& out, const Item& item) {
+    out.append(kItemOpen);
+    out.append("\n        \"item_id\": ");
+    appendInteger(out, item.item_id);
+    out.append(",\n        \"name\": ");
+    appendString(out, item.name);
+    out.append(",\n        \"owner\": ");
+    appendInteger(out, item.owner);
+    out.append(item.borrowed ? ",\n        \"borrowed\": true" : ",\n        \"borrowed\": false");
+    out.append(",\n        \"borrowed_by\": ");
+    appendInteger(out, item.borrowed_by);
+    out.append(",\n        \"image\": ");
+    appendString(out, item.image);
+    out.append(",\n        \"color\": ");
+    appendString(out, item.color);
+    out.append(",\n        \"size\": ");
+    appendString(out, item.size);
+    out.append(",\n        \"price\": ");
+    appendDouble(out, item.price);
+    out.append(",\n        \"category\": ");
+    appendString(out, item.category);
+    out.append(",\n        \"distance\": ");
+    appendString(out, item.distance);
+    out.append(kItemClose);
+}
+
+void appendItems(std::string& out, const std::vector<Item>& items) {
+    if (items.empty()) {
+        out.append("[]");
+        return;
+    }
+    out.push_back('[');
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        appendItem(out, items[i]);
+    }
+    out.append(kListClose);
+}
+
+bool allPricesFinite(const std::vector<a_User>& users) {
+    for (const auto& user : users) {
+        for (const auto* list : {&user.borrowed, &user.closet}) {
+            for (const auto& item : *list) {
+                if (!std::isfinite(item.price)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::size_t estimatedSize(const std::vector<a_User>& users) {
+    std::size_t size = 16;
+    for (const auto& user : users) size += 160 + 320 * (user.borrowed.size() + user.closet.size());
+    return size;
+}
+
+}  // namespace
+
+std::optional<std::string> encodeUsers(const std::vector<a_User>& users) {
+    if (users.empty()) return std::string("[]");
+    if (!allPricesFinite(users)) return std::nullopt;
+    std::string out;
+    out.reserve(estimatedSize(users));
+    out.push_back('[');
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const a_User& user = users[i];
+        if (i > 0) out.push_back(',');
+        out.append(kUserOpen);
+        out.append("\n    \"user_ID\": ");
+        appendInteger(out, user.user_ID);
+        out.append(",\n    \"profPic\": ");
+        appendString(out, user.profPic);
+        out.append(",\n    \"owner\": ");
+        appendString(out, user.owner);
+        out.append(",\n    \"distance\": ");
+        appendString(out, user.distance);
+        out.append(",\n    \"borrowed\": ");
+        appendItems(out, user.borrowed);
+        out.append(",\n    \"closet\": ");
+        appendItems(out, user.closet);
+        out.append(kUserClose);
+    }
+    out.append("\n]");
+    // A text that is not UTF-8 would make the document unreadable: refuse to produce it.
+    if (!simdjson::validate_utf8(out.data(), out.size())) return std::nullopt;
+    return out;
+}
+
+}  // namespace model

@@ -1,0 +1,50 @@
+#include "news/NewsViewController.h"
+
+#include <string>
+
+#include "news/NewsTableViewCell.h"
+#include "platform/UIColor.h"
+
+namespace news {
+
+void NewsViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    data = buildNewsFeed();
+}
+
+void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }
+
+int NewsViewController::tableViewNumberOfRowsInSection(platform::UITableView*, int) {
+    return static_cast<int>(data.size());
+}
+
+platform::UITableViewCellPtr NewsViewController::tableViewCellForRowAtIndexPath(
+    platform::UITableView* tableView, const platform::NSIndexPath& indexPath) {
+    auto dequeued = tableView->dequeueReusableCellWithIdentifier("cell", indexPath);
+    auto cell = std::dynamic_pointer_cast<NewsTableViewCell>(dequeued);
+    const auto row = static_cast<std::size_t>(indexPath.row());
+    if (!cell || indexPath.row() < 0 || row >= data.size()) return dequeued;
+    const Cell& news = data[row];
+
+    cell->productImg->setImage(news.productImage);
+    cell->profileImg->setImage(news.profileImage);
+    cell->profileImg->layer().setCornerRadius(cell->profileImg->frame().width() * 0.5);
+    cell->profileImg->setClipsToBounds(true);
+    cell->profile->setText(news.profile.value_or(""));
+    cell->distance->setText(news.distance.value_or(""));
+    cell->message->setText(news.message.value_or(""));
+    // Both kinds of row set their background: a recycled cell must not keep a lent-out grey.
+    const bool lentOut = news.borrowed == false;
+    cell->setBackgroundColor(lentOut ? platform::UIColor::initWithHue(0.0028, 0.0, 0.82, 1.0)
+                                     : platform::UIColor::whiteColor());
+    return cell;
+}
+
+void NewsViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView*,
+                                                          const platform::NSIndexPath& indexPath) {
+    const auto row = static_cast<std::size_t>(indexPath.row());
+    if (indexPath.row() < 0 || row >= data.size()) return;
+    performSegueWithIdentifier(std::string(selectRow(data[row])), this);
+}
+
+}  // namespace news

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "news/NewsFeed.h"
+#include "platform/ClassRegistry.h"
+#include "platform/UITableView.h"
+#include "platform/UIViewController.h"
+
+namespace news {
+
+// The news tab: a row per item the user borrows, then a row per closet item someone else
+// borrows. The feed is built once, when the view loads.
+class NewsViewController : public platform::UIViewController,
+                           public platform::UITableViewDataSource,
+                           public platform::UITableViewDelegate {
+public:
+    platform::UIView* contentView = nullptr;
+    platform::UITableView* myTableView = nullptr;
+    std::vector<Cell> data;
+
+    static void bind(platform::ClassBinder<NewsViewController>& b) {
+        b.outlet("contentView", &NewsViewController::contentView);
+        b.outlet("myTableView", &NewsViewController::myTableView);
+        b.action("pressedSettings", &NewsViewController::pressedSettings);
+    }
+
+    void viewDidLoad() override;
+    void pressedSettings(platform::UIView* sender);
+
+    int tableViewNumberOfRowsInSection(platform::UITableView* tableView, int section) override;
+    platform::UITableViewCellPtr tableViewCellForRowAtIndexPath(platform::UITableView* tableView,
+                                                                const platform::NSIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::UITableView* tableView,
+                                          const platform::NSIndexPath& indexPath) override;
+};
+
+}  // namespace news

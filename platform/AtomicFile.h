@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces a file's content so that, whatever happens (crash, power loss, full disk), the file
+// holds either its old content or the new one, never a mix: a temporary file in the same
+// directory is written in full and flushed, renamed over the target, and the directory is
+// flushed. On failure the temporary file is removed and the target keeps its old content.
+// An existing target keeps its permission bits; a new one gets 0666 less the umask.
+// Returns false with a one-line reason in `error` (when given) on failure.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error = nullptr);
+
+// The steps of an atomic replace, in order.
+enum class AtomicWriteStep { createTemporary, write, syncFile, rename, syncDirectory };
+
+// For tests: called before each step; returning false makes that step fail as a real I/O error
+// would. An empty hook (the default) lets every step run. Returns the hook it replaces.
+using AtomicWriteFaultHook = std::function<bool(AtomicWriteStep)>;
+AtomicWriteFaultHook setAtomicWriteFaultHook(AtomicWriteFaultHook hook);
+
+}  // namespace platform

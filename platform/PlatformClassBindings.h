@@ -1,0 +1,13 @@
+#pragma once
+
+// Registration of the platform's own classes with their storyboard keys.
+
+namespace platform {
+
+// UIView, UILabel, UIImageView, UIControl, UIButton, UITextField, UISearchBar,
+// UISegmentedControl and their storyboard properties.
+void registerCoreViewClasses();
+// UIViewController, UINavigationController.
+void registerCoreControllerClasses();
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+// The first screen after the start screen: "Continue with Facebook" presents the navigation
+// controller "navigationVC" above the tab container; the e-mail sign-up opens the sign-up
+// screen.
+
+#include "platform/ClassRegistry.h"
+#include "platform/UIViewController.h"
+
+namespace shell {
+
+class FirstViewController : public platform::UIViewController {
+public:
+    static void bind(platform::ClassBinder<FirstViewController>& b);
+
+    void viewDidLoad() override;
+    void clickedFB(platform::UIView* sender);
+    // Opens the sign-up screen through the storyboard's "signUpSegue".
+    void signUpClicked(platform::UIView* sender);
+};
+
+}  // namespace shell

@@ -1,0 +1,91 @@
+#include "shell/MainViewController.h"
+
+#include <string>
+
+#include "platform/Console.h"
+#include "platform/UIStoryboard.h"
+
+namespace shell {
+
+void MainViewController::bind(platform::ClassBinder<MainViewController>& b) {
+    b.outlet("contentView", &MainViewController::contentView);
+    b.outletCollection("buttons", &MainViewController::buttons);
+    b.outlet("searchView", &MainViewController::searchView);
+    b.outlet("closetView", &MainViewController::closetView);
+    b.outlet("newsView", &MainViewController::newsView);
+    b.action("didPressTab", &MainViewController::didPressTab);
+}
+
+platform::UIColorPtr MainViewController::leftStripColor() {
+    return platform::UIColor::initWithHue(0.0778, 0.17, 0.81, 1.0);
+}
+
+platform::UIColorPtr MainViewController::shownStripColor() {
+    return platform::UIColor::initWithHue(0.075, 0.19, 0.76, 1.0);
+}
+
+void MainViewController::viewDidLoad() {
+    viewArray = {searchView, closetView, newsView};
+    UIViewController::viewDidLoad();
+
+    auto storyboard = platform::UIStoryboard::storyboardWithName("Main");
+    if (!storyboard) return;  // the loader has printed why
+    browseViewController = storyboard->instantiateViewControllerWithIdentifier("BrowseViewController");
+    closetViewController = storyboard->instantiateViewControllerWithIdentifier("ClosetViewController");
+    newsViewController = storyboard->instantiateViewControllerWithIdentifier("NewsViewController");
+    viewControllers = {browseViewController, closetViewController, newsViewController};
+
+    platform::UIButton* first = buttonAt(selectedIndex);
+    if (!first) {
+        platform::print("MainViewController: no tab button at position " + std::to_string(selectedIndex));
+        return;
+    }
+    first->setSelected(true);
+    didPressTab(first);
+}
+
+void MainViewController::didPressTab(platform::UIButton* sender) {
+    // A tag outside the tab set would index past the lists; such a button switches nothing.
+    if (!sender || !contentView || !buttonAt(sender->tag()) || !screenAt(sender->tag())) {
+        platform::print("MainViewController: the pressed button names no tab");
+        return;
+    }
+    const long previous = selectedIndex;
+    const long next = sender->tag();
+    selectedIndex = next;
+
+    if (platform::UIButton* left = buttonAt(previous)) left->setSelected(false);
+    if (platform::UIView* strip = stripAt(previous)) strip->setBackgroundColor(leftStripColor());
+    if (platform::UIView* strip = stripAt(next)) strip->setBackgroundColor(shownStripColor());
+
+    if (platform::UIViewController* leaving = screenAt(previous)) {
+        leaving->willMoveToParentViewController(nullptr);
+        leaving->view()->removeFromSuperview();
+        leaving->removeFromParentViewController();
+    }
+
+    sender->setSelected(true);
+
+    auto showing = viewControllers[static_cast<std::size_t>(next)];
+    addChildViewController(showing);
+    showing->view()->setFrame(contentView->bounds());
+    contentView->addSubview(showing->viewPointer());
+    showing->didMoveToParentViewController(this);
+}
+
+platform::UIViewController* MainViewController::screenAt(long index) const {
+    if (index < 0 || index >= static_cast<long>(viewControllers.size())) return nullptr;
+    return viewControllers[static_cast<std::size_t>(index)].get();
+}
+
+platform::UIView* MainViewController::stripAt(long index) const {
+    if (index < 0 || index >= static_cast<long>(viewArray.size())) return nullptr;
+    return viewArray[static_cast<std::size_t>(index)];
+}
+
+platform::UIButton* MainViewController::buttonAt(long index) const {
+    if (index < 0 || index >= static_cast<long>(buttons.size())) return nullptr;
+    return buttons[static_cast<std::size_t>(index)];
+}
+
+}  // namespace shell

@@ -1,0 +1,49 @@
+#pragma once
+
+// The app's own three-tab container: browse (0), closet (1) and news (2). It makes the three
+// tab screens once from the storyboard, keeps them for its whole life and shows one at a time
+// inside contentView through child view-controller containment. The closet tab shows first.
+
+#include <memory>
+#include <vector>
+
+#include "platform/ClassRegistry.h"
+#include "platform/UIButton.h"
+#include "platform/UIColor.h"
+#include "platform/UIView.h"
+#include "platform/UIViewController.h"
+
+namespace shell {
+
+class MainViewController : public platform::UIViewController {
+public:
+    std::shared_ptr<platform::UIViewController> browseViewController;
+    std::shared_ptr<platform::UIViewController> closetViewController;
+    std::shared_ptr<platform::UIViewController> newsViewController;
+    std::vector<std::shared_ptr<platform::UIViewController>> viewControllers;
+    std::vector<platform::UIView*> viewArray;
+    long selectedIndex = 1;
+
+    platform::UIView* contentView = nullptr;
+    std::vector<platform::UIButton*> buttons;
+    platform::UIView* searchView = nullptr;
+    platform::UIView* closetView = nullptr;
+    platform::UIView* newsView = nullptr;
+
+    static void bind(platform::ClassBinder<MainViewController>& b);
+
+    // The strip colour of the tab being left, and of the tab being shown.
+    static platform::UIColorPtr leftStripColor();
+    static platform::UIColorPtr shownStripColor();
+
+    void viewDidLoad() override;
+    void didPressTab(platform::UIButton* sender);
+
+private:
+    // The screen, strip and button at a tab position, or null outside the tab set.
+    platform::UIViewController* screenAt(long index) const;
+    platform::UIView* stripAt(long index) const;
+    platform::UIButton* buttonAt(long index) const;
+};
+
+}  // namespace shell

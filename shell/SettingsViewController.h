@@ -1,0 +1,26 @@
+#pragma once
+
+// The settings screen the news feed opens: a circular profile picture and four rounded
+// buttons. The buttons do nothing in code.
+
+#include "platform/ClassRegistry.h"
+#include "platform/UIButton.h"
+#include "platform/UIImageView.h"
+#include "platform/UIViewController.h"
+
+namespace shell {
+
+class SettingsViewController : public platform::UIViewController {
+public:
+    platform::UIImageView* profileImage = nullptr;
+    platform::UIButton* saveChanges = nullptr;
+    platform::UIButton* inviteFriends = nullptr;
+    platform::UIButton* changePassword = nullptr;
+    platform::UIButton* changePicture = nullptr;
+
+    static void bind(platform::ClassBinder<SettingsViewController>& b);
+
+    void viewDidLoad() override;
+};
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+// Fuzzes the user document reader: any bytes give either users or one error, never a crash;
+// whatever reads must write back, and what was written must read back to the same users and
+// write again to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "model/UserCodec.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "user document round trip: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    model::DecodedUsers decoded = model::decodeUsers(bytes);
+    if (!decoded.ok()) {
+        if (!decoded.users.empty()) fail("a failed read returned users");
+        if (decoded.error.find('\n') != std::string::npos) fail("the error is more than one line");
+        return 0;
+    }
+    auto written = model::encodeUsers(decoded.users);
+    if (!written) fail("a document that reads cannot be written back");
+    model::DecodedUsers reread = model::decodeUsers(*written);
+    if (!reread.ok()) fail("a written document does not read back");
+    if (reread.users != decoded.users) fail("reading what was written gives other users");
+    auto rewritten = model::encodeUsers(reread.users);
+    if (!rewritten || *rewritten != *written) fail("writing twice gives other bytes");
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "ModelTestSupport.h"
+#include "model/SyntheticDocument.h"
+#include "model/UserCodec.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+using platform::AtomicWriteStep;
+
+std::size_t entriesIn(const std::filesystem::path& dir) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(AtomicFile, EachFailingStepLeavesTheOldContentAndNoTemporaryFile) {
+    struct Case {
+        AtomicWriteStep failing;
+        const char* contentAfter;
+    } cases[] = {
+        {AtomicWriteStep::createTemporary, "old"},
+        {AtomicWriteStep::write, "old"},
+        {AtomicWriteStep::syncFile, "old"},
+        {AtomicWriteStep::rename, "old"},
+        // Past the rename the new content is in place; the failed flush is still reported.
+        {AtomicWriteStep::syncDirectory, "new"},
+    };
+    for (const auto& c : cases) {
+        model_test::TempDir dir("atomic");
+        model_test::writeText(dir / "doc.json", "old");
+        platform::setAtomicWriteFaultHook([&](AtomicWriteStep step) { return step != c.failing; });
+        std::string error;
+        EXPECT_FALSE(platform::writeFileAtomically(dir / "doc.json", "new", &error)) << int(c.failing);
+        platform::setAtomicWriteFaultHook({});
+        EXPECT_NE(error.find("doc.json"), std::string::npos) << error;
+        EXPECT_EQ(model_test::readText(dir / "doc.json"), c.contentAfter) << int(c.failing);
+        EXPECT_EQ(entriesIn(dir.path()), 1u) << int(c.failing);
+    }
+}
+
+TEST(AtomicFile, CreatesReplacesAndRefusesWhatItCannotWrite) {
+    model_test::TempDir dir("atomic");
+    EXPECT_TRUE(platform::writeFileAtomically(dir / "new.bin", std::string("a\0b", 3)));
+    EXPECT_EQ(model_test::readText(dir / "new.bin"), std::string("a\0b", 3));
+    EXPECT_TRUE(platform::writeFileAtomically(dir / "new.bin", ""));
+    EXPECT_EQ(model_test::readText(dir / "new.bin"), "");
+
+    std::string error;
+    EXPECT_FALSE(platform::writeFileAtomically(dir / "missing-dir" / "x", "x", &error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::create_directory(dir / "a-directory");
+    EXPECT_FALSE(platform::writeFileAtomically(dir / "a-directory", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a-directory"));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(AtomicFile, ReadOnlyDirectoryRefusesTheWrite) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    model_test::TempDir dir("atomic");
+    model_test::writeText(dir / "doc.json", "old");
+    ::chmod((dir / "doc.json").c_str(), 0444);
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_FALSE(platform::writeFileAtomically(dir / "doc.json", "new"));
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(model_test::readText(dir / "doc.json"), "old");
+}
+
+// A child saves two large versions in turn; it is killed at many moments. Every time, the
+// document must read back whole as one of the two versions.
+TEST(AtomicFile, SurvivesBeingKilledMidSave) {
+    model_test::TempDir dir("crash");
+    const auto target = dir / "search.json";
+    const auto versionA = model::makeSyntheticUsers({.items = 20'000, .users = 200, .seed = 1});
+    const auto versionB = model::makeSyntheticUsers({.items = 20'000, .users = 200, .seed = 2});
+    const std::string textA = *model::encodeUsers(versionA);
+    const std::string textB = *model::encodeUsers(versionB);
+    ASSERT_TRUE(platform::writeFileAtomically(target, textA));
+
+    std::mt19937 random(7);
+    constexpr int kKills = 30;
+    for (int kill = 0; kill < kKills; ++kill) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned round = 0;; ++round) {
+                platform::writeFileAtomically(target, round % 2 ? textA : textB);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2'000 + random() % 60'000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        auto decoded = model::decodeUsers(model_test::readText(target));
+        ASSERT_TRUE(decoded.ok()) << "kill " << kill << ": " << decoded.error;
+        ASSERT_TRUE(decoded.users == versionA || decoded.users == versionB) << "kill " << kill;
+        // The killed writer's temporary file is all that may be left over.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path() != target) std::filesystem::remove(entry.path());
+        }
+    }
+}
+
+}  // namespace

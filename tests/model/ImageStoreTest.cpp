@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+
+#include "ModelTestSupport.h"
+#include "model/AppState.h"
+#include "model/ImageRetriever.h"
+#include "platform/FileURL.h"
+#include "platform/ImageCodec.h"
+#include "platform/NSFileManager.h"
+
+namespace {
+
+using model_test::readText;
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<platform::PixelImage> gradient(int width, int height) {
+    auto image = std::make_shared<platform::PixelImage>();
+    image->width = width;
+    image->height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image->rgba.insert(image->rgba.end(),
+                               {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 128, 255});
+        }
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+class ImageStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::resetAppState();
+        platform::NSFileManager::defaultManager().setDocumentsDirectory(documents.path());
+    }
+    void TearDown() override {
+        platform::NSFileManager::defaultManager().setDocumentsDirectory({});
+        model::resetAppState();
+    }
+    model_test::TempDir documents{"docs with spaces"};
+    model_test::ConsoleCapture console;
+    model::ImageRetriever retriever;
+};
+
+TEST_F(ImageStore, SavesAndLoadsAPhotoByItsFileURL) {
+    auto original = gradient(40, 30);
+    model::imageCounter() = 3;
+    auto name = retriever.saveImage(std::make_shared<platform::UIImage>(original));
+    ASSERT_EQ(name, "SavedImage3");
+    EXPECT_TRUE(std::filesystem::is_regular_file(documents / "SavedImage3"));
+
+    const std::string url = retriever.savedImageURL(*name);
+    EXPECT_TRUE(url.starts_with("file:///")) << url;
+    EXPECT_TRUE(url.ends_with("/SavedImage3")) << url;
+    EXPECT_NE(url.find("docs%20with%20spaces"), std::string::npos) << url;
+    EXPECT_EQ(platform::pathFromFileURL(url), documents / "SavedImage3");
+
+    auto loaded = model::imageForReference(url);
+    ASSERT_TRUE(loaded && loaded->hasPixels());
+    auto pixels = loaded->pixels();
+    ASSERT_EQ(pixels->width, 40);
+    ASSERT_EQ(pixels->height, 30);
+    int worst = 0;
+    for (std::size_t i = 0; i < pixels->rgba.size(); ++i) {
+        worst = std::max(worst, std::abs(int(pixels->rgba[i]) - int(original->rgba[i])));
+    }
+    EXPECT_LE(worst, 6) << "quality 1.0 keeps pixels close";
+    EXPECT_TRUE(console.lines().empty());
+
+    // The counter is read, not advanced: saving again replaces the same file.
+    EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(8, 8))), "SavedImage3");
+    EXPECT_EQ(retriever.loadImage(url)->pixels()->width, 8);
+}
+
+TEST_F(ImageStore, ReportsWhatCannotBeSavedOrLoaded) {
+    EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>()), std::nullopt);
+    EXPECT_EQ(retriever.saveImage(nullptr), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(documents / "SavedImage0"));
+
+    model_test::writeText(documents / "SavedImage1", "not an image");
+    EXPECT_EQ(retriever.loadImage(retriever.savedImageURL("SavedImage1")), nullptr);
+    EXPECT_EQ(retriever.loadImage(retriever.savedImageURL("SavedImage9")), nullptr);
+    ASSERT_EQ(console.lines().size(), 3u);
+    EXPECT_EQ(console.lines()[0], "Error saving image");
+    EXPECT_EQ(console.lines()[1], "Error saving image");
+    EXPECT_TRUE(console.lines()[2].starts_with("Error loading image : ")) << console.lines()[2];
+    EXPECT_NE(console.lines()[2].find("SavedImage9"), std::string::npos);
+}
+
+TEST_F(ImageStore, ImageReferencesThatAreNotUrlsShowNothingQuietly) {
+    const char* references[] = {"file", "file:", "files are here", "file:///a b", "file://elsewhere/x",
+                                "file:///tmp/a%00b", "file:///tmp/a%2Fb", "filename-in-catalogue"};
+    for (const char* reference : references) {
+        EXPECT_EQ(model::imageForReference(reference), nullptr) << reference;
+    }
+    EXPECT_TRUE(console.lines().empty());
+}
+
+TEST(FileUrl, ConvertsPathsBothWays) {
+    struct Case {
+        const char* url;
+        const char* path;  // nullptr: not a file URL
+    } cases[] = {
+        {"file:///tmp/SavedImage2", "/tmp/SavedImage2"},
+        {"file:///a%20b/c%25d", "/a b/c%d"},
+        {"FILE://localhost/x", "/x"},
+        {"file:/x/y", "/x/y"},
+        {"file:///caf%C3%A9", "/caf\xc3\xa9"},
+        {"file:///a b", nullptr},
+        {"file://host/x", nullptr},
+        {"file:///x?query", nullptr},
+        {"http:///x", nullptr},
+        {"file:relative", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto path = platform::pathFromFileURL(c.url);
+        if (c.path) {
+            EXPECT_EQ(path, std::filesystem::path(c.path)) << c.url;
+        } else {
+            EXPECT_EQ(path, std::nullopt) << c.url;
+        }
+    }
+    for (const char* path : {"/tmp/with space/SavedImage0", "/%/#/?/é", "/"}) {
+        auto url = platform::fileURLFromPath(path);
+        ASSERT_TRUE(url) << path;
+        EXPECT_EQ(url->find(' '), std::string::npos) << *url;
+        EXPECT_EQ(platform::pathFromFileURL(*url), std::filesystem::path(path)) << *url;
+    }
+    EXPECT_EQ(platform::fileURLFromPath("relative/path"), std::nullopt);
+}
+
+TEST(HasFilePrefix, MatchesTheFirstFourCharactersExactly) {
+    struct Case {
+        const char* text;
+        bool expected;
+    } cases[] = {{"file", true}, {"file:///x", true}, {"filet", true}, {"File:///x", false},
+                 {"fil", false}, {"", false}, {" file", false}, {"FILE", false}};
+    for (const auto& c : cases) EXPECT_EQ(model::ImageRetriever::hasFilePrefix(c.text), c.expected) << c.text;
+}
+
+TEST_F(ImageStore, RestoredCounterPassesEarlierPhotos) {
+    model::restoreImageCounter();
+    EXPECT_EQ(model::imageCounter(), 0) << "empty directory";
+    for (const char* name : {"SavedImage0", "SavedImage12", "SavedImage3", "SavedImage99x",
+                             "SavedImage-5", "SavedImage", "savedImage400", "SavedImage99999999999999999999"}) {
+        model_test::writeText(documents / name, "x");
+    }
+    model::restoreImageCounter();
+    EXPECT_EQ(model::imageCounter(), 13);
+}
+
+std::uint32_t pngCrc(const std::string& bytes) {
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+std::vector<std::uint8_t> encodePng(const platform::PixelImage& pixels) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = pixels.width;
+    png.height = pixels.height;
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.rgba.data(), 0, nullptr);
+    std::vector<std::uint8_t> out(size);
+    png_image_write_to_memory(&png, out.data(), &size, 0, pixels.rgba.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// A PNG whose header claims 100000 x 100000 pixels, followed by nothing useful.
+std::string hugePngHeader() {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr("IHDR", 4);
+    for (int i = 0; i < 2; ++i) ihdr += std::string("\x00\x01\x86\xa0", 4);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    png += std::string("\x00\x00\x00\x0d", 4) + ihdr;
+    const std::uint32_t crc = pngCrc(ihdr);
+    for (int shift = 24; shift >= 0; shift -= 8) png += char((crc >> shift) & 0xff);
+    png += std::string("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+    return png;
+}
+
+// A baseline JPEG header claiming 65000 x 65000 pixels.
+std::string hugeJpegHeader() {
+    auto small = platform::encodeJpeg(*gradient(16, 16), 0.5);
+    std::string jpeg(small->begin(), small->end());
+    auto sof = jpeg.find("\xff\xc0");
+    jpeg[sof + 5] = char(0xfd);
+    jpeg[sof + 6] = char(0xe8);
+    jpeg[sof + 7] = char(0xfd);
+    jpeg[sof + 8] = char(0xe8);
+    return jpeg;
+}
+
+TEST(ImageCodec, RefusesHugeAndBrokenImagesWithoutCrashing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"PNG claiming 100000x100000", hugePngHeader(), "larger than the limit"},
+        {"JPEG claiming 65000x65000", hugeJpegHeader(), "larger than the limit"},
+        {"junk", "this is not an image at all", "not a JPEG or PNG"},
+        {"empty", "", "not a JPEG or PNG"},
+        {"PNG signature only", std::string("\x89PNG\r\n\x1a\n", 8), "not a readable PNG"},
+        {"JPEG marker only", "\xff\xd8\xff", "JPEG"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = platform::decodeImage(bytesOf(c.bytes));
+        EXPECT_EQ(decoded.image, nullptr) << c.what;
+        EXPECT_NE(decoded.error.find(c.error), std::string::npos) << c.what << ": " << decoded.error;
+    }
+    // Every truncation of a real JPEG and PNG gives a whole image or nothing, never a crash.
+    auto jpeg = *platform::encodeJpeg(*gradient(24, 24), 0.9);
+    auto png = encodePng(*gradient(24, 24));
+    for (const auto* bytes : {&jpeg, &png}) {
+        for (std::size_t length = 0; length < bytes->size(); length += 5) {
+            auto decoded = platform::decodeImage(std::span(bytes->data(), length));
+            if (decoded.image) {
+                EXPECT_EQ(decoded.image->rgba.size(), 24u * 24u * 4u);
+            }
+        }
+        EXPECT_EQ(platform::decodeImage(*bytes).image->width, 24);
+    }
+    EXPECT_EQ(platform::encodeJpeg(platform::PixelImage{}, 1.0), std::nullopt);
+}
+
+}  // namespace

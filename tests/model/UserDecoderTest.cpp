@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ModelTestSupport.h"
+#include "model/UserCodec.h"
+
+namespace {
+
+using model::DecodedUsers;
+
+const std::string kItem =
+    R"("item_id": 5, "name": "Coat", "owner": 7, "borrowed": false, "borrowed_by": 0, )"
+    R"("image": "coat", "color": "red", "size": "M", "price": 12, "category": "jacket", "distance": "3 mi")";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "fixture lacks " << from;
+    else text.replace(at, from.size(), to);
+    return text;
+}
+
+// One user 7 holding one closet item with the given fields.
+std::string documentWithItem(const std::string& itemFields) {
+    return R"([{"user_ID": 7, "profPic": "p", "owner": "Ann", "distance": "2 mi", "borrowed": [], "closet": [{)" +
+           itemFields + "}]}]";
+}
+std::string itemWith(const std::string& from, const std::string& to) {
+    return documentWithItem(replaced(kItem, from, to));
+}
+std::string userWith(const std::string& from, const std::string& to) {
+    return replaced(documentWithItem(kItem), from, to);
+}
+
+const model::Item& onlyItem(const DecodedUsers& d) { return d.users.at(0).closet.at(0); }
+
+TEST(DecodeUsers, RefusesEachKindOfFaultNamingTheKey) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string error;  // expected part of the error text
+    } cases[] = {
+        {"empty input", "", "not a valid JSON document"},
+        {"trailing junk", "[] x", "not a valid JSON document"},
+        {"invalid UTF-8 in a string", itemWith(R"("Coat")", "\"Co\xff\""), "not a valid JSON document"},
+        {"deep nesting", std::string(5000, '[') + std::string(5000, ']'), "not a valid JSON document"},
+        {"object at the top", "{}", "top level: expected an array of users, found an object"},
+        {"user not an object", "[1]", "user 1: expected an object, found a number"},
+        {"user_ID missing", userWith(R"("user_ID": 7, )", ""), R"(user 1, "user_ID": key not found)"},
+        {"user_ID null", userWith(R"("user_ID": 7)", R"("user_ID": null)"), R"(user 1, "user_ID": expected an integer, found null)"},
+        {"profPic a number", userWith(R"("profPic": "p")", R"("profPic": 5)"), R"("profPic": expected a string, found a number)"},
+        {"borrowed an object", userWith(R"("borrowed": [])", R"("borrowed": {})"), R"(user 1, "borrowed": expected an array of items, found an object)"},
+        {"closet missing", userWith(R"("closet": [{)" + kItem + "}]", R"("x": 1)"), R"(user 1, "closet": key not found)"},
+        {"item not an object", userWith("[{" + kItem + "}]", "[[]]"), "user 1, closet item 1: expected an object, found an array"},
+        {"item name missing", itemWith(R"("name": "Coat", )", ""), R"(user 1, closet item 1, "name": key not found)"},
+        {"item owner a string", itemWith(R"("owner": 7)", R"("owner": "7")"), R"("owner": expected an integer, found a string)"},
+        {"borrowed given 1", itemWith(R"("borrowed": false)", R"("borrowed": 1)"), R"("borrowed": expected true or false, found a number)"},
+        {"borrowed given 0", itemWith(R"("borrowed": false)", R"("borrowed": 0)"), R"("borrowed": expected true or false, found a number)"},
+        {"borrowed_by null", itemWith(R"("borrowed_by": 0)", R"("borrowed_by": null)"), R"("borrowed_by": expected an integer, found null)"},
+        {"item_id fractional", itemWith(R"("item_id": 5)", R"("item_id": 12.5)"), R"("item_id": expected an integer, found a fractional number)"},
+        {"item_id above int64", itemWith(R"("item_id": 5)", R"("item_id": 9223372036854775808)"), R"("item_id": 9223372036854775808 does not fit)"},
+        {"item_id 1e19", itemWith(R"("item_id": 5)", R"("item_id": 1e19)"), R"("item_id": number does not fit)"},
+        {"item_id true", itemWith(R"("item_id": 5)", R"("item_id": true)"), R"("item_id": expected an integer, found a boolean)"},
+        {"price a string", itemWith(R"("price": 12)", R"("price": "12")"), R"(closet item 1, "price": expected a number, found a string)"},
+        {"price null", itemWith(R"("price": 12)", R"("price": null)"), R"("price": expected a number, found null)"},
+        {"category missing", itemWith(R"(, "category": "jacket")", ""), R"("category": key not found)"},
+        // Keys are read in a fixed order: the earlier key's fault wins.
+        {"name mistyped before item_id missing",
+         itemWith(R"("item_id": 5, "name": "Coat")", R"("name": 3)"), R"("name": expected a string, found a number)"},
+        {"user owner missing before a bad closet item",
+         replaced(itemWith(R"("price": 12)", R"("price": "x")"), R"("owner": "Ann", )", ""), R"(user 1, "owner": key not found)"},
+        {"counts users and items from one",
+         R"([{"user_ID": 1, "profPic": "p", "owner": "A", "borrowed": [], "closet": []},)"
+         R"( {"user_ID": 2, "profPic": "p", "owner": "B", "borrowed": [], "closet": [{)" + kItem + "}, {" +
+             replaced(kItem, R"("price": 12)", R"("price": [])") + "}]}]",
+         R"(user 2, closet item 2, "price": expected a number, found an array)"},
+        {"borrowed list item", userWith(R"("borrowed": [])", R"("borrowed": [{}])"), R"(user 1, borrowed item 1, "name": key not found)"},
+    };
+    for (const auto& c : cases) {
+        DecodedUsers decoded = model::decodeUsers(c.document);
+        EXPECT_FALSE(decoded.ok()) << c.what;
+        EXPECT_NE(decoded.error.find(c.error), std::string::npos)
+            << c.what << "\n  got: " << decoded.error << "\n  want: " << c.error;
+        EXPECT_TRUE(decoded.users.empty()) << c.what << ": a failed read gives no partial result";
+    }
+}
+
+TEST(DecodeUsers, AcceptsWhatTheStandardDecoderAccepts) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::function<void(const DecodedUsers&)> check;
+    } cases[] = {
+        {"empty array", "[]", [](const DecodedUsers& d) { EXPECT_TRUE(d.users.empty()); }},
+        {"whole price reads as a double", documentWithItem(kItem),
+         [](const DecodedUsers& d) {
+             const model::Item& item = onlyItem(d);
+             EXPECT_EQ(item.price, 12.0);
+             EXPECT_EQ(item.item_id, 5);
+             EXPECT_EQ(item.owner, 7);
+             EXPECT_EQ(item.name, "Coat");
+             EXPECT_EQ(item.category, "jacket");
+             EXPECT_FALSE(item.borrowed);
+         }},
+        {"integer written 12.0", itemWith(R"("item_id": 5)", R"("item_id": 12.0)"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).item_id, 12); }},
+        {"integer written 1e2", itemWith(R"("owner": 7)", R"("owner": 1e2)"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).owner, 100); }},
+        {"int64 extremes", itemWith(R"("item_id": 5, )", R"("item_id": -9223372036854775808, )") ,
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).item_id, INT64_MIN); }},
+        {"int64 max", itemWith(R"("owner": 7)", R"("owner": 9223372036854775807)"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).owner, INT64_MAX); }},
+        {"duplicate key: first wins", itemWith(R"("price": 12)", R"("price": 3.5, "price": "x")"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).price, 3.5); }},
+        {"extra keys ignored", itemWith(R"("size": "M")", R"("size": "M", "extra": {"deep": [null]})"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).size, "M"); }},
+        {"string distance kept", documentWithItem(kItem),
+         [](const DecodedUsers& d) {
+             EXPECT_EQ(onlyItem(d).distance, "3 mi");
+             EXPECT_EQ(d.users[0].distance, "2 mi");
+         }},
+        {"missing distance defaults", itemWith(R"(, "distance": "3 mi")", ""),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).distance, "1.2 mi"); }},
+        {"non-string distance defaults", userWith(R"("distance": "2 mi")", R"("distance": 2)"),
+         [](const DecodedUsers& d) { EXPECT_EQ(d.users[0].distance, "1.2 mi"); }},
+        {"null distance defaults", itemWith(R"("distance": "3 mi")", R"("distance": null)"),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).distance, "1.2 mi"); }},
+        {"escapes and UTF-8 in texts", itemWith(R"("Coat")", R"("C\"o\\a\u0000t \u00e9 \ud83d\ude00")"),
+         [](const DecodedUsers& d) {
+             EXPECT_EQ(onlyItem(d).name, std::string("C\"o\\a\0t \xc3\xa9 \xf0\x9f\x98\x80", 15));
+         }},
+        {"two users in document order",
+         R"([{"user_ID": 7, "profPic": "a", "owner": "A", "borrowed": [], "closet": []},)"
+         R"( {"user_ID": 123, "profPic": "b", "owner": "B", "borrowed": [], "closet": []}])",
+         [](const DecodedUsers& d) {
+             ASSERT_EQ(d.users.size(), 2u);
+             EXPECT_EQ(d.users[0].user_ID, 7);
+             EXPECT_EQ(d.users[1].user_ID, 123);
+             EXPECT_TRUE(d.users[1].borrowed.empty());
+             EXPECT_TRUE(d.users[1].closet.empty());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedUsers decoded = model::decodeUsers(c.document);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        c.check(decoded);
+    }
+}
+
+// The public JSON parsing suite: y_ must parse (a user document or not), n_ must be refused
+// as JSON, i_ may go either way without crashing.
+TEST(DecodeUsers, FollowsTheJsonParsingSuite) {
+    const std::filesystem::path suite =
+        std::filesystem::path(LENDROBE_SOURCE_DIR) / "tests/model/json-test-suite/test_parsing";
+    if (!std::filesystem::exists(suite)) GTEST_SKIP() << "no " << suite;
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+        const std::string name = entry.path().filename().string();
+        const bool invalidJson = model::decodeUsers(model_test::readText(entry.path()))
+                                     .error.starts_with("not a valid JSON");
+        if (name.starts_with("y_")) {
+            EXPECT_FALSE(invalidJson) << name;
+        } else if (name.starts_with("n_")) {
+            EXPECT_TRUE(invalidJson) << name;
+        }
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
