@@ -44,9 +44,9 @@ queries = "no-inputs search category+size"
 do for [o=0:2] {
   do for [q=0:2] {
     set title sprintf("order %s, %s", word(orders, o+1), word(queries, q+1))
-    plot "$data" using (\$1 eq "Engine" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "engine", \
-         "$data" using (\$1 eq "Floor" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "plain loop", \
-         "$data" using (\$1 eq "Sqlite" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "SQLite"
+    plot "$data" using (strcol(1) eq "Engine" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "engine", \
+         "$data" using (strcol(1) eq "Floor" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "plain loop", \
+         "$data" using (strcol(1) eq "Sqlite" && \$3 == o && \$4 == q ? \$2 : 1/0):5 with linespoints title "SQLite"
   }
 }
 unset multiplot

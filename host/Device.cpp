@@ -188,7 +188,9 @@ EventResult Device::findTouchable(std::uint64_t viewId, UIView*& view) const {
     if (!view->isShownOnScreen()) {
         return EventResult::failure(describeView(*view) + " is not visible (hidden or transparent)");
     }
-    for (UIView* v = view; v; v = v->superview()) {
+    // A view with touches off lets them through to what is behind it (a label in a cell), but
+    // an ancestor with touches off keeps them from its whole subtree.
+    for (UIView* v = view->superview(); v; v = v->superview()) {
         if (!v->isUserInteractionEnabled()) {
             return EventResult::failure(describeView(*view) + " does not take touches");
         }
@@ -205,6 +207,7 @@ EventResult Device::tap(std::uint64_t viewId) {
         // The touch goes to the view or the nearest ancestor that does something with it;
         // a cell of a list selects its row.
         for (UIView* v = view; v && v != window(); v = v->superview()) {
+            if (!v->isUserInteractionEnabled()) continue;
             if (v->userTapped()) return EventResult::success();
             if (auto* cell = dynamic_cast<platform::ReusableCell*>(v)) {
                 auto* list = dynamic_cast<platform::ListView*>(cell->superview());

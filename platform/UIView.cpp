@@ -38,7 +38,9 @@ void UIView::setBounds(CGRect bounds) {
     if (oldSize != bounds.size) resizeSubviews(oldSize);
 }
 
-// UIKit's springs and struts: the flexible parts of each axis share the change in size.
+// UIKit's springs and struts: the flexible parts of each axis share the change in size in
+// proportion to their current lengths (equally when they are all zero), so three views side by
+// side with flexible margins and widths keep their thirds of a wider or narrower parent.
 void UIView::resizeSubviews(CGSize oldSize) {
     const double dw = frame_.size.width - oldSize.width;
     const double dh = frame_.size.height - oldSize.height;
@@ -46,18 +48,24 @@ void UIView::resizeSubviews(CGSize oldSize) {
         const unsigned mask = child->autoresizingMask_;
         if (mask == UIViewAutoresizingNone) continue;
         CGRect f = child->frame_;
-        auto distribute = [](double delta, bool leading, bool size, bool trailing, double& origin,
-                             double& length) {
+        auto distribute = [](double delta, double oldExtent, bool leading, bool size, bool trailing,
+                             double& origin, double& length) {
             const int parts = int(leading) + int(size) + int(trailing);
             if (parts == 0) return;
-            const double share = delta / parts;
-            if (leading) origin += share;
-            if (size) length += share;
+            const double lead = std::max(0.0, origin);
+            const double trail = std::max(0.0, oldExtent - origin - length);
+            const double body = std::max(0.0, length);
+            const double flexible = (leading ? lead : 0) + (size ? body : 0) + (trailing ? trail : 0);
+            auto shareOf = [&](double part) { return flexible > 0 ? delta * part / flexible : delta / parts; };
+            const double leadShare = leading ? shareOf(lead) : 0;
+            const double sizeShare = size ? shareOf(body) : 0;
+            origin += leadShare;
+            length += sizeShare;
         };
-        distribute(dw, mask & UIViewAutoresizingFlexibleLeftMargin,
+        distribute(dw, oldSize.width, mask & UIViewAutoresizingFlexibleLeftMargin,
                    mask & UIViewAutoresizingFlexibleWidth,
                    mask & UIViewAutoresizingFlexibleRightMargin, f.origin.x, f.size.width);
-        distribute(dh, mask & UIViewAutoresizingFlexibleTopMargin,
+        distribute(dh, oldSize.height, mask & UIViewAutoresizingFlexibleTopMargin,
                    mask & UIViewAutoresizingFlexibleHeight,
                    mask & UIViewAutoresizingFlexibleBottomMargin, f.origin.y, f.size.height);
         child->setFrame(f);

@@ -27,6 +27,7 @@
 #include "browse/CatalogueQuery.h"
 #include "browse/PreparedCatalogue.h"
 #include "model/AppState.h"
+#include "model/FileBytes.h"
 #include "platform/Console.h"
 #include "platform/JsonValue.h"
 #include "platform/NSBundle.h"
@@ -292,15 +293,15 @@ void BM_LoadCatalogue(benchmark::State& state) {
     browse::resetBrowseState();
 }
 
+// What loadCatalogue does, less the derived data: read the file, parse it into a tree.
 void BM_LoadWithoutDerivedData(benchmark::State& state) {
-    const std::filesystem::path file = loadBundle() / "search.json";
+    const std::filesystem::path path = loadBundle() / "search.json";
     for (auto _ : state) {
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        platform::JsonParseResult parsed = platform::JsonValue::parse(bytes);
+        model::FileBytes file = model::readWholeFile(path, model::kMaxDocumentBytes);
+        platform::JsonParseResult parsed = platform::JsonValue::parse(file.bytes);
         benchmark::DoNotOptimize(parsed.value);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
 void BM_BareSimdjsonParse(benchmark::State& state) {

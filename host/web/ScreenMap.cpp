@@ -1,9 +1,13 @@
 #include "host/web/ScreenMap.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "host/RenderTree.h"
 #include "platform/UIAlertController.h"
 #include "platform/UIImagePickerController.h"
 #include "platform/UINavigationController.h"
+#include "platform/UIScrollView.h"
 #include "platform/UIWindow.h"
 
 namespace host::web {
@@ -18,6 +22,33 @@ void collectScreens(const platform::UIView& view, std::string& out, bool& first)
         out += jsonQuoted(controller->runtimeClassName());
     }
     for (const auto& child : view.subviews()) collectScreens(*child, out, first);
+}
+
+std::string number(double value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0) value = 0;  // no "-0"
+    char buffer[32];
+    const auto [end, problem] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return problem == std::errc{} ? std::string(buffer, end) : "0";
+}
+
+void collectScrolls(const platform::UIView& view, std::string& out, bool& first) {
+    if (view.isHidden()) return;
+    if (const auto* scroll = dynamic_cast<const platform::UIScrollView*>(&view)) {
+        if (!first) out += ',';
+        first = false;
+        const auto offset = scroll->contentOffset();
+        const auto size = scroll->contentSize();
+        const auto inset = scroll->contentInset();
+        out += jsonQuoted(std::to_string(view.viewId())) + ":[";
+        for (double value : {offset.x, offset.y, size.width, size.height, inset.top, inset.left, inset.bottom,
+                             inset.right}) {
+            if (out.back() != '[') out += ',';
+            out += number(value);
+        }
+        out += ']';
+    }
+    for (const auto& child : view.subviews()) collectScrolls(*child, out, first);
 }
 
 }  // namespace
@@ -39,7 +70,12 @@ std::string screenMapJsonMembers(const platform::UIWindow& window) {
         const auto* navigation = dynamic_cast<const platform::UINavigationController*>(controller);
         pushed = navigation ? navigation->viewControllers().size() : 0;
     }
-    out += "\"stack\":{\"presented\":" + std::to_string(presented) + ",\"pushed\":" + std::to_string(pushed) + "}";
+    out += "\"stack\":{\"presented\":" + std::to_string(presented) + ",\"pushed\":" + std::to_string(pushed) + "},";
+
+    out += "\"scrolls\":{";
+    first = true;
+    collectScrolls(window, out, first);
+    out += "}";
     return out;
 }
 

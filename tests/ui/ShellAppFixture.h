@@ -21,6 +21,7 @@
 #include "host/HeadlessDriver.h"
 #include "model/AppState.h"
 #include "platform/UIButton.h"
+#include "platform/UICollectionView.h"
 #include "platform/UIColor.h"
 #include "platform/UINavigationController.h"
 #include "platform/UIWindow.h"
@@ -94,6 +95,7 @@ protected:
         options.documentsDirectory = documents();
         options.screenSize = screen;
         options.registerClasses = [] { shell::registerAppClasses(); };
+        driver_.reset();  // one Device at a time: the old one leaves the process-wide app first
         driver_ = std::make_unique<host::HeadlessDriver>(std::move(options));
         const host::EventResult booted = driver_->boot();
         ASSERT_TRUE(booted.ok) << booted.error;

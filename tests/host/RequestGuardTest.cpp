@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "host/web/AccessToken.h"
+#include "host/web/HostNames.h"
+#include "host/web/RequestGuard.h"
+
+namespace {
+
+using host::web::GuardVerdict;
+using host::web::RequestFacts;
+using host::web::RequestGuard;
+
+const std::string kToken(64, 'a');
+
+RequestGuard loopbackGuard() { return RequestGuard(kToken, 8080, host::web::allowedHostNames("127.0.0.1")); }
+
+RequestFacts request(std::string path = "/api/render") {
+    RequestFacts facts;
+    facts.method = "GET";
+    facts.path = std::move(path);
+    facts.host = "127.0.0.1:8080";
+    facts.cookies = {"lendrobe_8080=" + kToken};
+    return facts;
+}
+
+TEST(RequestGuardTest, HostHeaderMustNameThisServer) {
+    struct Case {
+        std::optional<std::string> host;
+        int status;  // 200: allowed
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8080", 200},
+        {"localhost:8080", 200},
+        {"LOCALHOST:8080", 200},
+        {"[::1]:8080", 200},
+        {"127.0.0.1", 403},          // default port 80 is not ours
+        {"127.0.0.1:8081", 403},
+        {"evil.example:8080", 403},  // DNS rebinding
+        {"localhost.:8080", 403},
+        {"127.0.0.1:8080.evil", 403},
+        {"", 403},
+        {std::nullopt, 400},
+    };
+    const RequestGuard guard = loopbackGuard();
+    for (const auto& c : cases) {
+        RequestFacts facts = request();
+        facts.host = c.host;
+        const GuardVerdict verdict = guard.check(facts);
+        EXPECT_EQ(verdict.status, c.status) << (c.host ? *c.host : "(no Host)");
+        EXPECT_EQ(verdict.kind == GuardVerdict::Kind::allow, c.status == 200) << (c.host ? *c.host : "(no Host)");
+    }
+}
+
+TEST(RequestGuardTest, OriginWhenPresentMustBeThisServer) {
+    struct Case {
+        std::string origin;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:8080", true},
+        {"https://127.0.0.1:8080", false},
+        {"http://127.0.0.1:9999", false},
+        {"http://evil.example", false},
+        {"null", false},
+        {"", false},
+    };
+    const RequestGuard guard = loopbackGuard();
+    for (const auto& c : cases) {
+        RequestFacts facts = request();
+        facts.origin = c.origin;
+        EXPECT_EQ(guard.check(facts).kind == GuardVerdict::Kind::allow, c.allowed) << c.origin;
+    }
+    EXPECT_EQ(guard.check(request()).kind, GuardVerdict::Kind::allow) << "no Origin at all is a same-origin GET";
+}
+
+TEST(RequestGuardTest, TokenBecomesAStrictHttpOnlyCookieOnlyOnTheStartAddress) {
+    const RequestGuard guard = loopbackGuard();
+    RequestFacts start = request("/");
+    start.cookies.clear();
+    start.token = kToken;
+    const GuardVerdict verdict = guard.check(start);
+    ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirectWithCookie);
+    EXPECT_EQ(verdict.status, 303);
+    EXPECT_EQ(verdict.setCookie, "lendrobe_8080=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
+
+    RequestFacts wrong = start;
+    wrong.token = std::string(64, 'b');
+    EXPECT_EQ(guard.check(wrong).status, 403);
+    RequestFacts elsewhere = start;
+    elsewhere.path = "/api/render";
+    EXPECT_EQ(guard.check(elsewhere).status, 403);
+    RequestFacts posted = start;
+    posted.method = "POST";
+    EXPECT_EQ(guard.check(posted).status, 403);
+}
+
+TEST(RequestGuardTest, EveryOtherRequestNeedsTheCookie) {
+    struct Case {
+        std::vector<std::string> cookies;
+        int status;
+    };
+    const Case cases[] = {
+        {{"lendrobe_8080=" + kToken}, 200},
+        {{"theme=dark; lendrobe_8080=" + kToken + "; x=1"}, 200},
+        {{"lendrobe_8080=stale", "lendrobe_8080=" + kToken}, 200},
+        {{}, 401},
+        {{"theme=dark"}, 401},
+        {{"lendrobe_9090=" + kToken}, 401},  // another launch's cookie
+        {{"lendrobe_8080=" + kToken.substr(1)}, 403},
+        {{"lendrobe_8080="}, 403},
+    };
+    const RequestGuard guard = loopbackGuard();
+    for (const auto& c : cases) {
+        RequestFacts facts = request();
+        facts.cookies = c.cookies;
+        EXPECT_EQ(guard.check(facts).status, c.status) << ::testing::PrintToString(c.cookies);
+    }
+}
+
+TEST(RequestGuardTest, ListenAddressAddsItsOwnName) {
+    const RequestGuard guard(kToken, 8080, host::web::allowedHostNames("192.168.7.20"));
+    EXPECT_TRUE(guard.isOwnHost("192.168.7.20:8080"));
+    EXPECT_TRUE(guard.isOwnHost("127.0.0.1:8080"));
+    EXPECT_FALSE(guard.isOwnHost("192.168.7.21:8080"));
+    const RequestGuard ipv6(kToken, 8080, host::web::allowedHostNames("fd00::5"));
+    EXPECT_TRUE(ipv6.isOwnHost("[fd00::5]:8080"));
+    EXPECT_TRUE(ipv6.isOwnOrigin("http://[fd00::5]:8080"));
+}
+
+TEST(AccessTokenTest, TokensAreLongRandomHex) {
+    const std::string a = host::web::makeAccessToken();
+    const std::string b = host::web::makeAccessToken();
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(host::web::sameSecret(a, a));
+    EXPECT_FALSE(host::web::sameSecret(a, b));
+    EXPECT_FALSE(host::web::sameSecret(a, a.substr(0, 63)));
+}
+
+TEST(HostNamesTest, LoopbackAndWildcardAddresses) {
+    EXPECT_TRUE(host::web::isLoopbackAddress("127.0.0.1"));
+    EXPECT_TRUE(host::web::isLoopbackAddress("127.3.2.1"));
+    EXPECT_TRUE(host::web::isLoopbackAddress("::1"));
+    EXPECT_TRUE(host::web::isLoopbackAddress("localhost"));
+    EXPECT_FALSE(host::web::isLoopbackAddress("0.0.0.0"));
+    EXPECT_FALSE(host::web::isLoopbackAddress("128.0.0.1"));
+    EXPECT_TRUE(host::web::isWildcardAddress("0.0.0.0"));
+    EXPECT_TRUE(host::web::isWildcardAddress("::"));
+    EXPECT_EQ(host::web::urlHost("::1"), "[::1]");
+    EXPECT_EQ(host::web::urlHost("10.1.2.3"), "10.1.2.3");
+}
+
+}  // namespace

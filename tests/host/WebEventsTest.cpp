@@ -1,0 +1,258 @@
+// Events, pictures, photos and pushed screens through the web host, as the page uses them.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "WebHostHarness.h"
+#include "host/web/PhotoCheck.h"
+#include "platform/ImageCodec.h"
+
+namespace {
+
+using nlohmann::json;
+using webtest::WebHostHarness;
+
+// Depth-first search of the render tree for a node with this outlet.
+const json* findOutlet(const json& node, const std::string& outlet) {
+    if (node.value("outlet", "") == outlet) return &node;
+    for (const auto& child : node.value("children", json::array())) {
+        if (const json* found = findOutlet(child, outlet)) return found;
+    }
+    return nullptr;
+}
+
+// The first descendant that carries text.
+std::string textOf(const json& node) {
+    if (node.contains("text")) return node["text"];
+    for (const auto& child : node.value("children", json::array())) {
+        if (auto text = textOf(child); !text.empty()) return text;
+    }
+    return {};
+}
+
+class WebEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<WebHostHarness>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_EQ(server->startError(), "");
+    }
+
+    json render() {
+        auto answer = server->client().Get("/api/render");
+        EXPECT_TRUE(answer);
+        return answer ? json::parse(answer->body) : json();
+    }
+
+    std::uint64_t idOf(const std::string& outlet) {
+        const json snapshot = render();
+        const json* node = findOutlet(snapshot["tree"]["window"], outlet);
+        EXPECT_NE(node, nullptr) << outlet;
+        return node ? (*node)["id"].get<std::uint64_t>() : 0;
+    }
+
+    // Posts an event; answers the status and the parsed body.
+    std::pair<int, json> post(const json& event) {
+        auto answer = server->client().Post("/api/event", event.dump(), "application/json");
+        EXPECT_TRUE(answer);
+        if (!answer) return {0, json()};
+        return {answer->status, json::parse(answer->body)};
+    }
+
+    std::pair<int, json> postPhoto(const std::string& bytes) {
+        auto answer = server->client().Post("/api/photo", bytes, "image/jpeg");
+        EXPECT_TRUE(answer);
+        if (!answer) return {0, json()};
+        return {answer->status, json::parse(answer->body)};
+    }
+
+    std::unique_ptr<WebHostHarness> server;
+};
+
+TEST_F(WebEventsTest, TheScreenComesWithItsScreensStackAndScrolls) {
+    const json snapshot = render();
+    EXPECT_GE(snapshot["version"].get<int>(), 1);
+    EXPECT_EQ(snapshot["tree"]["screen"]["width"], 375);
+    bool gridScreen = false;
+    for (const auto& [id, name] : snapshot["screens"].items()) gridScreen = gridScreen || name == "TileGridViewController";
+    EXPECT_TRUE(gridScreen) << snapshot["screens"].dump();
+    EXPECT_EQ(snapshot["stack"]["presented"], 1);
+    EXPECT_EQ(snapshot["stack"]["pushed"], 1);
+    const std::string gridId = std::to_string(idOf("grid"));
+    ASSERT_TRUE(snapshot["scrolls"].contains(gridId)) << snapshot["scrolls"].dump();
+    EXPECT_EQ(snapshot["scrolls"][gridId].size(), 8u);
+    EXPECT_GT(snapshot["scrolls"][gridId][3].get<double>(), 667) << "sixty tiles are taller than the screen";
+}
+
+TEST_F(WebEventsTest, AnAlertIsAnsweredAndItsHandlerRunsBeforeTheAnswer) {
+    auto [status, answer] = post({{"type", "tap"}, {"view", idOf("alertButton")}});
+    ASSERT_EQ(status, 200) << answer.dump();
+    const json& alert = answer["render"]["tree"]["alert"];
+    EXPECT_EQ(alert["title"], "Borrow?");
+    EXPECT_EQ(alert["message"], "Say \"yes\" <now>");
+    EXPECT_EQ(alert["actions"][0]["title"], "Yes");
+
+    // While the alert is up, the page cannot tap behind it.
+    auto [behind, refusal] = post({{"type", "tap"}, {"view", idOf("menuButton")}});
+    EXPECT_EQ(behind, 409);
+    EXPECT_NE(refusal["error"].get<std::string>().find("alert"), std::string::npos);
+
+    auto [chosen, after] = post({{"type", "alertAction"}, {"index", 0}});
+    ASSERT_EQ(chosen, 200) << after.dump();
+    EXPECT_FALSE(after["render"]["tree"].contains("alert"));
+    const json* title = findOutlet(after["render"]["tree"]["window"], "titleLabel");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ((*title)["text"], "Answered yes");
+}
+
+TEST_F(WebEventsTest, DropDownTypingAndScrolling) {
+    auto [opened, menu] = post({{"type", "tap"}, {"view", idOf("menuButton")}});
+    ASSERT_EQ(opened, 200) << menu.dump();
+    EXPECT_EQ(menu["render"]["tree"]["dropDown"]["rows"], json({"S", "M", "L"}));
+    auto [chosen, after] = post({{"type", "dropDownRow"}, {"row", 2}});
+    ASSERT_EQ(chosen, 200) << after.dump();
+    EXPECT_FALSE(after["render"]["tree"].contains("dropDown"));
+    EXPECT_EQ(textOf(*findOutlet(after["render"]["tree"]["window"], "menuButton")), "L");
+
+    const auto field = idOf("nameField");
+    auto [typed, withText] = post({{"type", "typeText"}, {"view", field}, {"text", "<img src=x onerror=alert(1)>"}});
+    ASSERT_EQ(typed, 200) << withText.dump();
+    EXPECT_EQ((*findOutlet(withText["render"]["tree"]["window"], "nameField"))["text"], "<img src=x onerror=alert(1)>");
+    auto [returned, ended] = post({{"type", "return"}, {"view", field}});
+    EXPECT_EQ(returned, 200) << ended.dump();
+
+    const auto grid = idOf("grid");
+    auto [scrolled, moved] = post({{"type", "scroll"}, {"view", grid}, {"x", 0}, {"y", 600}});
+    ASSERT_EQ(scrolled, 200) << moved.dump();
+    EXPECT_EQ(moved["render"]["scrolls"][std::to_string(grid)][1], 600);
+}
+
+TEST_F(WebEventsTest, TimerChangesReachTheEventStream) {
+    std::mutex mutex;
+    std::string received;
+    std::atomic<bool> done{false};
+    std::thread listener([&] {
+        auto client = server->client();
+        client.set_read_timeout(6, 0);
+        client.Get("/api/stream", [&](const char* data, size_t length) {
+            std::lock_guard lock(mutex);
+            received.append(data, length);
+            return !done.load() && received.find("Timer fired") == std::string::npos;
+        });
+    });
+    auto [status, answer] = post({{"type", "tap"}, {"view", idOf("timerButton")}});
+    ASSERT_EQ(status, 200) << answer.dump();
+    // The timer fires a second later, with no request to carry the change.
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (received.find("Timer fired") != std::string::npos) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    done = true;
+    listener.join();
+    std::lock_guard lock(mutex);
+    EXPECT_NE(received.find("event: render\ndata: {\"version\":"), std::string::npos);
+    EXPECT_NE(received.find("Timer fired"), std::string::npos) << received.substr(0, 300);
+}
+
+TEST_F(WebEventsTest, PhotoUploadsAreCheckedAndPickedPhotosServedByContentId) {
+    auto [noPicker, refused] = postPhoto(testapp::jpegBytes(8, 8));
+    EXPECT_EQ(noPicker, 422) << "no picker is open yet";
+
+    ASSERT_EQ(post({{"type", "tap"}, {"view", idOf("pickButton")}}).first, 200);
+    auto [notImage, message] = postPhoto("GIF89a not a photo");
+    EXPECT_EQ(notImage, 422);
+    EXPECT_EQ(message["error"], "This file is not a JPEG or PNG photo.");
+    auto [damaged, damagedMessage] = postPhoto(std::string("\xFF\xD8\xFF\xE0 broken", 10));
+    EXPECT_EQ(damaged, 422);
+    EXPECT_TRUE(render()["tree"].contains("picker")) << "the picker stays open after a refusal";
+
+    const std::string photo = testapp::jpegBytes(64, 48);
+    auto [picked, after] = postPhoto(photo);
+    ASSERT_EQ(picked, 200) << after.dump();
+    EXPECT_FALSE(after["render"]["tree"].contains("picker"));
+    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["imageId"];
+    ASSERT_EQ(id.rfind("px:", 0), 0u) << id;
+
+    auto client = server->client();
+    for (const char* format : {"png", "jpeg"}) {
+        auto picture = client.Get(("/image?id=" + id + "&format=" + format).c_str());
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->status, 200) << format;
+        EXPECT_EQ(picture->get_header_value("Content-Type"), std::string("image/") + format);
+        const auto decoded = platform::decodeImage(
+            {reinterpret_cast<const std::uint8_t*>(picture->body.data()), picture->body.size()});
+        ASSERT_TRUE(decoded.image) << decoded.error;
+        EXPECT_EQ(decoded.image->width, 64);
+        EXPECT_EQ(decoded.image->height, 48);
+    }
+    auto gif = client.Get(("/image?id=" + id + "&format=gif").c_str());
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->status, 400);
+    auto catalogue = client.Get("/image?id=asset:dot");
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->status, 200);
+    EXPECT_EQ(catalogue->get_header_value("Content-Type"), "image/jpeg");
+}
+
+TEST_F(WebEventsTest, SamplePhotosAreListedServedAndPickable) {
+    auto client = server->client();
+    auto list = client.Get("/api/sample-photos");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(json::parse(list->body)["photos"], json({"jeans-on-bed.jpg"}));
+    auto bytes = client.Get("/sample-photos/jeans-on-bed.jpg");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->status, 200);
+    EXPECT_EQ(bytes->get_header_value("Content-Type"), "image/jpeg");
+
+    ASSERT_EQ(post({{"type", "tap"}, {"view", idOf("pickButton")}}).first, 200);
+    auto [unknown, refusal] = post({{"type", "samplePhoto"}, {"name", "../search.json"}});
+    EXPECT_EQ(unknown, 409);
+    auto [picked, after] = post({{"type", "samplePhoto"}, {"name", "jeans-on-bed.jpg"}});
+    ASSERT_EQ(picked, 200) << after.dump();
+    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["imageId"];
+    EXPECT_EQ(id.rfind("px:", 0), 0u);
+}
+
+// Builds a PNG whose header claims the given size (no pixel data follows).
+std::string pngHeaderClaiming(std::uint32_t width, std::uint32_t height) {
+    auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    auto chunk = [&](const std::string& typeAndData) {
+        return bigEndian(static_cast<std::uint32_t>(typeAndData.size() - 4)) + typeAndData +
+               bigEndian(crc32(typeAndData));
+    };
+    const std::string header = "IHDR" + bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk(header) + chunk("IDAT") + chunk("IEND");
+}
+
+TEST(PhotoCheckTest, KindsSizesAndDamage) {
+    EXPECT_EQ(host::web::photoProblem(testapp::jpegBytes(16, 16)), std::nullopt);
+    EXPECT_EQ(host::web::photoProblem(pngHeaderClaiming(100, 100)), std::nullopt);
+    const auto huge = host::web::photoProblem(pngHeaderClaiming(100000, 100000));
+    ASSERT_TRUE(huge);
+    EXPECT_NE(huge->find("100000 x 100000"), std::string::npos) << *huge;
+    EXPECT_TRUE(host::web::photoProblem(pngHeaderClaiming(200, 200), 100 * 100));
+    EXPECT_TRUE(host::web::photoProblem(""));
+    EXPECT_TRUE(host::web::photoProblem("\x89PNG"));
+    EXPECT_TRUE(host::web::photoProblem(std::string("\xFF\xD8\xFF", 3)));
+}
+
+}  // namespace

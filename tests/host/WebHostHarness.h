@@ -1,0 +1,163 @@
+#pragma once
+
+// Runs the test app behind a WebHost on a loopback port for HTTP tests: the Device and the
+// host's main loop live on their own thread (the app's main thread); the test talks to it as a
+// browser would, with httplib::Client.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "TestApp.h"
+#include "host/Device.h"
+#include "host/WebHost.h"
+
+namespace webtest {
+
+namespace fs = std::filesystem;
+
+class WebHostHarness {
+public:
+    explicit WebHostHarness(const std::string& name, host::WebHostOptions options = {}) {
+        bundle_ = testapp::makeBundle("web-" + name);
+        fs::create_directories(bundle_ / "SamplePhotos");
+        fs::copy_file(fs::path(LENDROBE_SOURCE_DIR) / "resources/SamplePhotos/jeans-on-bed.jpg",
+                      bundle_ / "SamplePhotos/jeans-on-bed.jpg");
+        documents_ = fs::temp_directory_path() / ("lendrobe-web-docs-" + name);
+        fs::remove_all(documents_);
+        fs::create_directories(documents_);
+        options.port = 0;
+        options.webDirectory = fs::path(LENDROBE_SOURCE_DIR) / "web";
+        options.bundleDirectory = bundle_;
+        std::promise<std::string> started;
+        auto ready = started.get_future();
+        thread_ = std::thread([this, options, &started] {
+            host::Device device(bundle_, documents_, {375, 667}, host::Device::Clock::real,
+                                testapp::registerClasses);
+            if (auto booted = device.boot(); !booted) {
+                started.set_value("boot: " + booted.error);
+                return;
+            }
+            host::WebHost webHost(device, options);
+            std::string error;
+            if (!webHost.start(error)) {
+                started.set_value("start: " + error);
+                return;
+            }
+            port_ = webHost.port();
+            token_ = webHost.token();
+            host_ = &webHost;
+            started.set_value("");
+            webHost.run();
+            host_ = nullptr;
+        });
+        startError_ = ready.get();
+    }
+
+    ~WebHostHarness() {
+        if (auto* running = host_.load()) running->requestStop();
+        if (thread_.joinable()) thread_.join();
+        fs::remove_all(bundle_);
+        fs::remove_all(documents_);
+    }
+
+    WebHostHarness(const WebHostHarness&) = delete;
+    WebHostHarness& operator=(const WebHostHarness&) = delete;
+
+    const std::string& startError() const { return startError_; }
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    std::string hostHeader() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string cookie() const { return "lendrobe_" + std::to_string(port_) + "=" + token_; }
+
+    // A client that sends the session cookie with every request.
+    httplib::Client client() const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_default_headers({{"Cookie", cookie()}});
+        client.set_read_timeout(10, 0);
+        return client;
+    }
+    // A client without the cookie.
+    httplib::Client stranger() const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(10, 0);
+        return client;
+    }
+
+private:
+    fs::path bundle_;
+    fs::path documents_;
+    std::thread thread_;
+    std::string startError_;
+    int port_ = 0;
+    std::string token_;
+    std::atomic<host::WebHost*> host_{nullptr};
+};
+
+}  // namespace webtest
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace webtest {
+
+// A connection that sends exactly the bytes given (no client library fixing them up).
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    void send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (fd_ >= 0 && sent < bytes.size()) {
+            const auto n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    // Reads until the server closes or `timeoutMs` passes without a byte.
+    std::string receive(int timeoutMs = 5000) {
+        std::string out;
+        char buffer[4096];
+        pollfd poller{fd_, POLLIN, 0};
+        while (fd_ >= 0 && ::poll(&poller, 1, timeoutMs) > 0) {
+            const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The status code of a raw HTTP response ("HTTP/1.1 413 ..."), or 0.
+inline int statusOf(const std::string& response) {
+    if (response.rfind("HTTP/1.", 0) != 0 || response.size() < 12) return 0;
+    return std::atoi(response.substr(9, 3).c_str());
+}
+
+}  // namespace webtest

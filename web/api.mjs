@@ -1,0 +1,97 @@
+// Talks to the lendrobe server: the screen, events, photos, and the stream of screens that
+// change without a request (timers). The session cookie goes with every request.
+
+const JSON_HEADERS = { 'Content-Type': 'application/json' };
+
+export const PHOTO_LIMIT_BYTES = 25 * 1024 * 1024;
+
+async function readJson(response) {
+  const type = response.headers.get('Content-Type') ?? '';
+  if (!type.startsWith('application/json')) {
+    const text = await response.text();
+    return { ok: false, error: text.trim() || `The server answered ${response.status}.` };
+  }
+  return response.json();
+}
+
+export async function fetchRender() {
+  const response = await fetch('/api/render', { cache: 'no-store' });
+  if (!response.ok) throw new Error((await readJson(response)).error);
+  return response.json();
+}
+
+export async function fetchSamplePhotos() {
+  const response = await fetch('/api/sample-photos', { cache: 'no-store' });
+  if (!response.ok) return [];
+  const body = await response.json();
+  return Array.isArray(body.photos) ? body.photos.filter((name) => typeof name === 'string') : [];
+}
+
+// Events go one at a time, in the order they were made: typing must reach the app before the
+// return key that follows it.
+let queue = Promise.resolve();
+let pending = 0;
+const busyListeners = new Set();
+
+export function onBusyChange(listener) {
+  busyListeners.add(listener);
+}
+
+function track(delta) {
+  pending += delta;
+  for (const listener of busyListeners) listener(pending > 0);
+}
+
+function enqueue(send) {
+  track(1);
+  const result = queue.then(send, send);
+  queue = result.catch(() => {});
+  return result.finally(() => track(-1));
+}
+
+// Answers { ok, error?, render? } and never throws.
+export function sendEvent(event) {
+  return enqueue(async () => {
+    try {
+      const response = await fetch('/api/event', {
+        method: 'POST',
+        headers: JSON_HEADERS,
+        body: JSON.stringify(event),
+      });
+      return await readJson(response);
+    } catch (error) {
+      return { ok: false, error: `The app cannot be reached (${error.message}).` };
+    }
+  });
+}
+
+export function sendPhoto(blob) {
+  return enqueue(async () => {
+    try {
+      const response = await fetch('/api/photo', {
+        method: 'POST',
+        headers: { 'Content-Type': blob.type || 'application/octet-stream' },
+        body: blob,
+      });
+      return await readJson(response);
+    } catch (error) {
+      return { ok: false, error: `The photo could not be sent (${error.message}).` };
+    }
+  });
+}
+
+// Calls onRender(snapshot) for every screen the server pushes; onState(text) when the
+// connection drops or comes back. EventSource reconnects by itself.
+export function openStream(onRender, onState) {
+  const stream = new EventSource('/api/stream');
+  stream.addEventListener('render', (message) => {
+    try {
+      onRender(JSON.parse(message.data));
+    } catch {
+      // A malformed push is ignored; the next one or the next answer redraws.
+    }
+  });
+  stream.addEventListener('open', () => onState(''));
+  stream.addEventListener('error', () => onState('Reconnecting to the app…'));
+  return stream;
+}

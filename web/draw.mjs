@@ -1,0 +1,379 @@
+// Draws the app's render tree: one absolutely positioned element per view, kept by view id
+// from one render to the next, so focus, scroll positions and loaded pictures survive a
+// redraw. Texts are only ever set as text (textContent, value, attributes), never as markup.
+
+import { codeNameLabel, fontFamily, imageLabel } from './names.mjs';
+
+const SCROLLING_CLASSES = new Set(['UIScrollView', 'UICollectionView', 'UITableView']);
+const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented']);
+
+function kindOf(node, scrolls, insideButton) {
+  if (node.reuseIdentifier) return 'cell';
+  if (SCROLLING_CLASSES.has(node.class) || scrolls[String(node.id)]) return 'scroller';
+  switch (node.class) {
+    case 'UIButton': return 'button';
+    case 'UITextField': return 'input';
+    case 'UISearchBar': return 'search';
+    case 'UIImageView': return 'img';
+    case 'UILabel': return 'label';
+    case 'UISegmentedControl': return 'segmented';
+    case 'UINavigationBar': return 'navbar';
+    default: break;
+  }
+  if (node.segments) return 'segmented';
+  if (node.action && !insideButton) return 'button';
+  return insideButton ? 'inline' : 'view';
+}
+
+function setData(element, key, value) {
+  if (value === undefined || value === null || value === '') {
+    delete element.dataset[key];
+  } else if (element.dataset[key] !== String(value)) {
+    element.dataset[key] = String(value);
+  }
+}
+
+function setAttribute(element, name, value) {
+  if (value === undefined || value === null || value === false) {
+    element.removeAttribute(name);
+  } else if (element.getAttribute(name) !== String(value)) {
+    element.setAttribute(name, String(value));
+  }
+}
+
+function setStyle(style, property, value) {
+  const text = value === undefined || value === null ? '' : String(value);
+  if (style[property] !== text) style[property] = text;
+}
+
+function px(value) {
+  return `${Math.round(value * 1000) / 1000}px`;
+}
+
+function pictureUrl(imageId) {
+  const format = imageId.startsWith('px:') ? '&format=jpeg' : '';
+  return `/image?id=${encodeURIComponent(imageId)}${format}`;
+}
+
+const OBJECT_FIT = {
+  scaleToFill: 'fill',
+  scaleAspectFit: 'contain',
+  scaleAspectFill: 'cover',
+  center: 'none',
+};
+
+const JUSTIFY = { left: 'flex-start', center: 'center', right: 'flex-end', justified: 'flex-start' };
+
+// The accessible name of a button: its title, else its picture, else what it does.
+function buttonName(node) {
+  let title = '';
+  let picture = '';
+  const visit = (child) => {
+    if (child.hidden) return;
+    if (!title && child.text) title = child.text;
+    if (!picture && child.imageName) picture = imageLabel(child.imageName);
+    (child.children ?? []).forEach(visit);
+  };
+  (node.children ?? []).forEach(visit);
+  return title || picture || codeNameLabel(node.outlet) || codeNameLabel(node.action) || 'button';
+}
+
+export class ScreenDrawer {
+  // `actions`: tap(id), tapCell(listId, row), focus(id), blur(id), typed(id, text),
+  // pressReturn(id), segment(id, index), scrolled(id, x, y), isScrolling(id).
+  constructor(root, actions) {
+    this.root = root;
+    this.actions = actions;
+    this.elements = new Map();
+    this.focused = new Set();  // ids the app last said were being edited
+  }
+
+  draw(snapshot) {
+    const context = {
+      screens: snapshot.screens ?? {},
+      scrolls: snapshot.scrolls ?? {},
+      seen: new Set(),
+      nowFocused: new Set(),
+    };
+    const windowElement = this.drawNode(snapshot.tree.window, 0, 0, 0, 0, false, null, context);
+    if (this.root.firstElementChild !== windowElement || this.root.children.length !== 1) {
+      this.root.replaceChildren(windowElement);
+    }
+    for (const id of [...this.elements.keys()]) {
+      if (!context.seen.has(id)) this.elements.delete(id);
+    }
+    this.syncFocus(context.nowFocused);
+    return windowElement;
+  }
+
+  // The keyboard goes away when the app ends editing (the search key, for one).
+  syncFocus(nowFocused) {
+    const before = this.focused;
+    this.focused = nowFocused;  // first, so the blur below is not taken for a person leaving
+    for (const id of before) {
+      if (nowFocused.has(id)) continue;
+      const element = this.elements.get(id);
+      if (element && document.activeElement === element) element.blur();
+    }
+  }
+
+  element(node, kind) {
+    let element = this.elements.get(node.id);
+    if (element && element.dataset.kind === kind) return element;
+    element = this.create(kind);
+    element.dataset.kind = kind;
+    this.elements.set(node.id, element);
+    return element;
+  }
+
+  create(kind) {
+    const actions = this.actions;
+    const idOf = (element) => Number(element.dataset.id);
+    let element;
+    switch (kind) {
+      case 'button':
+        element = document.createElement('button');
+        element.type = 'button';
+        element.addEventListener('click', (event) => {
+          event.stopPropagation();
+          actions.tap(idOf(element));
+        });
+        break;
+      case 'input':
+      case 'search': {
+        element = document.createElement('input');
+        element.type = kind === 'search' ? 'search' : 'text';
+        element.autocomplete = 'off';
+        element.spellcheck = false;
+        element.addEventListener('click', (event) => event.stopPropagation());
+        element.addEventListener('focus', () => actions.focus(idOf(element)));
+        element.addEventListener('blur', () => actions.blur(idOf(element)));
+        element.addEventListener('input', () => actions.typed(idOf(element), element.value));
+        element.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter' && !event.isComposing) {
+            event.preventDefault();
+            actions.pressReturn(idOf(element), element.value);
+          }
+        });
+        break;
+      }
+      case 'img':
+        element = document.createElement('img');
+        element.draggable = false;
+        element.decoding = 'async';
+        break;
+      case 'label':
+      case 'inline':
+        element = document.createElement('span');
+        break;
+      case 'segmented':
+        element = document.createElement('div');
+        element.setAttribute('role', 'radiogroup');
+        break;
+      case 'scroller': {
+        element = document.createElement('div');
+        const content = document.createElement('div');
+        content.className = 'scroll-content';
+        element.append(content);
+        element.addEventListener('scroll', () => {
+          const serverLeft = Number(element.dataset.serverLeft ?? 0);
+          const serverTop = Number(element.dataset.serverTop ?? 0);
+          if (Math.abs(element.scrollTop - serverTop) < 1 && Math.abs(element.scrollLeft - serverLeft) < 1) return;
+          const insetLeft = Number(element.dataset.insetLeft ?? 0);
+          const insetTop = Number(element.dataset.insetTop ?? 0);
+          actions.scrolled(idOf(element), Math.round(element.scrollLeft - insetLeft),
+            Math.round(element.scrollTop - insetTop));
+        }, { passive: true });
+        break;
+      }
+      case 'cell':
+        element = document.createElement('div');
+        element.setAttribute('role', 'button');
+        element.tabIndex = 0;
+        element.addEventListener('click', () => actions.tapCell(Number(element.dataset.list), Number(element.dataset.row)));
+        element.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter' || event.key === ' ') {
+            event.preventDefault();
+            actions.tapCell(Number(element.dataset.list), Number(element.dataset.row));
+          }
+        });
+        break;
+      case 'navbar':
+        element = document.createElement('div');
+        element.setAttribute('role', 'navigation');
+        element.setAttribute('aria-label', 'Navigation bar');
+        break;
+      default:
+        element = document.createElement('div');
+        break;
+    }
+    element.classList.add('view', `kind-${kind}`);
+    return element;
+  }
+
+  drawNode(node, parentX, parentY, shiftX, shiftY, insideButton, listId, context) {
+    const kind = kindOf(node, context.scrolls, insideButton);
+    const element = this.element(node, kind);
+    context.seen.add(node.id);
+    const [x, y, width, height] = node.frame;
+
+    this.applyCommon(element, node, context);
+    const style = element.style;
+    setStyle(style, 'left', px(x - parentX + shiftX));
+    setStyle(style, 'top', px(y - parentY + shiftY));
+    setStyle(style, 'width', px(width));
+    setStyle(style, 'height', px(height));
+    if (kind === 'cell') setData(element, 'list', listId);
+
+    let childShiftX = 0;
+    let childShiftY = 0;
+    let container = element;
+    switch (kind) {
+      case 'label': this.applyLabel(element, node); break;
+      case 'input':
+      case 'search': this.applyInput(element, node, kind, context); break;
+      case 'img': this.applyImage(element, node); break;
+      case 'segmented': this.applySegments(element, node); break;
+      case 'button': this.applyButton(element, node); break;
+      case 'scroller': {
+        [childShiftX, childShiftY] = this.applyScroller(element, node, context);
+        container = element.firstElementChild;
+        break;
+      }
+      default: break;
+    }
+    if (LEAF_KINDS.has(kind)) return element;
+
+    const wanted = [];
+    for (const child of node.children ?? []) {
+      if (child.hidden) continue;
+      wanted.push(this.drawNode(child, x, y, childShiftX, childShiftY, insideButton || kind === 'button',
+        kind === 'scroller' ? node.id : listId, context));
+    }
+    syncChildren(container, wanted);
+    return element;
+  }
+
+  applyCommon(element, node, context) {
+    setData(element, 'id', node.id);
+    setData(element, 'class', node.class);
+    setData(element, 'outlet', node.outlet);
+    setData(element, 'index', node.outletIndex);
+    setData(element, 'action', node.action);
+    setData(element, 'reuse', node.reuseIdentifier);
+    setData(element, 'row', node.row);
+    setData(element, 'screen', context.screens[String(node.id)]);
+    const nav = node.action === 'back' ? 'back'
+      : node.action === 'leftBarButtonItem' ? 'left'
+        : node.action === 'rightBarButtonItem' ? 'right' : undefined;
+    setData(element, 'nav', nav);
+
+    const style = element.style;
+    setStyle(style, 'backgroundColor', node.backgroundColor);
+    setStyle(style, 'opacity', node.alpha !== undefined && node.alpha !== 1 ? node.alpha : '');
+    setStyle(style, 'borderRadius', node.cornerRadius ? px(node.cornerRadius) : '');
+    setStyle(style, 'border', node.borderWidth ? `${px(node.borderWidth)} solid ${node.borderColor ?? 'black'}` : '');
+    setStyle(style, 'overflow', node.clipsToBounds ? 'hidden' : '');
+  }
+
+  applyText(element, node) {
+    const style = element.style;
+    setStyle(style, 'color', node.textColor);
+    setStyle(style, 'fontFamily', fontFamily(node.fontName));
+    setStyle(style, 'fontSize', node.fontSize ? px(node.fontSize) : '');
+  }
+
+  applyLabel(element, node) {
+    const text = node.text ?? '';
+    if (element.textContent !== text) element.textContent = text;
+    this.applyText(element, node);
+    setStyle(element.style, 'justifyContent', JUSTIFY[node.textAlignment] ?? '');
+    setStyle(element.style, 'textAlign', node.textAlignment ?? '');
+  }
+
+  applyInput(element, node, kind, context) {
+    const text = node.text ?? '';
+    // While a person types, the field's own value is the truth; the app hears it shortly.
+    if (document.activeElement !== element && element.value !== text) element.value = text;
+    if (kind === 'input') element.type = node.secure ? 'password' : 'text';
+    setAttribute(element, 'placeholder', node.placeholder);
+    setAttribute(element, 'aria-label',
+      node.placeholder || codeNameLabel(node.outlet) || (kind === 'search' ? 'Search' : 'Text'));
+    element.disabled = node.enabled === false;
+    this.applyText(element, node);
+    setStyle(element.style, 'textAlign', node.textAlignment ?? '');
+    if (node.focused) context.nowFocused.add(node.id);
+  }
+
+  applyImage(element, node) {
+    if (node.imageId) {
+      const url = pictureUrl(node.imageId);
+      if (element.getAttribute('src') !== url) element.setAttribute('src', url);
+    } else if (element.hasAttribute('src')) {
+      element.removeAttribute('src');
+    }
+    const alt = node.imageId?.startsWith('px:') ? 'Photo' : imageLabel(node.imageName);
+    setAttribute(element, 'alt', alt);
+    setStyle(element.style, 'objectFit', OBJECT_FIT[node.contentMode] ?? 'fill');
+  }
+
+  applyButton(element, node) {
+    element.disabled = node.enabled === false;
+    setAttribute(element, 'aria-label', buttonName(node));
+    setAttribute(element, 'aria-current', node.selected ? 'true' : null);
+    setData(element, 'selected', node.selected ? 'true' : null);
+  }
+
+  applySegments(element, node) {
+    const segments = node.segments ?? [];
+    const buttons = [...element.children];
+    const same = buttons.length === segments.length && buttons.every((b, i) => b.textContent === segments[i]);
+    if (!same) {
+      element.replaceChildren(...segments.map((title, index) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.setAttribute('role', 'radio');
+        button.textContent = title;
+        button.dataset.segment = String(index);
+        button.addEventListener('click', (event) => {
+          event.stopPropagation();
+          this.actions.segment(Number(element.dataset.id), index);
+        });
+        return button;
+      }));
+    }
+    [...element.children].forEach((button, index) => {
+      setAttribute(button, 'aria-checked', index === node.selectedSegment ? 'true' : 'false');
+      button.disabled = node.enabled === false;
+    });
+    setAttribute(element, 'aria-label', codeNameLabel(node.outlet) || 'Choices');
+  }
+
+  // Returns the shift of the children: where the content stands in the scroll area.
+  applyScroller(element, node, context) {
+    const [x, y, contentWidth, contentHeight, insetTop, insetLeft, insetBottom, insetRight] =
+      context.scrolls[String(node.id)] ?? [0, 0, node.frame[2], node.frame[3], 0, 0, 0, 0];
+    const content = element.firstElementChild;
+    setStyle(content.style, 'width', px(Math.max(contentWidth + insetLeft + insetRight, 0)));
+    setStyle(content.style, 'height', px(Math.max(contentHeight + insetTop + insetBottom, 0)));
+    const left = x + insetLeft;
+    const top = y + insetTop;
+    element.dataset.serverLeft = String(left);
+    element.dataset.serverTop = String(top);
+    element.dataset.insetLeft = String(insetLeft);
+    element.dataset.insetTop = String(insetTop);
+    if (!this.actions.isScrolling(node.id)) {
+      if (Math.abs(element.scrollTop - top) >= 1) element.scrollTop = top;
+      if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
+    }
+    return [left, top];
+  }
+}
+
+function syncChildren(container, wanted) {
+  wanted.forEach((child, index) => {
+    const current = container.children[index];
+    if (current !== child) container.insertBefore(child, current ?? null);
+  });
+  while (container.children.length > wanted.length) container.lastElementChild.remove();
+}
