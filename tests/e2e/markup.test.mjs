@@ -1,0 +1,44 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  openApp, openBrowser, outlet, reachTabs, readJson, saveScreenshot, startApp, waitForScreen, writeJson,
+} from './support.mjs';
+
+const MARKUP_NAME = '<img src=x onerror=alert(1)>';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp({
+    prepareBundle(bundle) {
+      const users = readJson(`${bundle}/search.json`);
+      const wren = users.find((user) => user.user_ID === 123);
+      wren.closet[0].name = MARKUP_NAME;
+      wren.owner = '<b>Wren</b> & co';
+      writeJson(`${bundle}/search.json`, users);
+    },
+  });
+  browser = await openBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+test('a document item named like markup shows as plain text', async () => {
+  const { page } = browser;
+  await openApp(page, app);
+  await reachTabs(page);
+  await waitForScreen(page, 'ClosetViewController');
+  const firstName = page.locator('#window-layer [data-outlet="viewOfItems"] [data-row="0"] [data-outlet="itemName"]');
+  assert.equal(await firstName.textContent(), MARKUP_NAME);
+  assert.equal(await firstName.locator('*').count(), 0, 'no element was made from the text');
+  assert.equal(await page.locator('img[src="x"]').count(), 0);
+  assert.equal(await outlet(page, 'profileName').textContent(), '<b>Wren</b> & co');
+  assert.equal(await page.locator('#window-layer b').count(), 0);
+  await saveScreenshot(page, '19-markup-as-text');
+  assert.deepEqual(browser.problems, [], 'no script ran and no dialog opened');
+});

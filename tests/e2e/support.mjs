@@ -1,0 +1,204 @@
+// Shared by the browser tests: starts `lendrobe` on a free port with temporary copies of the
+// sample bundle and documents, drives Debian's Chromium through playwright-core with a fresh
+// profile, and saves screenshots of the screens for the README.
+
+import { spawn } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const shippedBundle = join(repoRoot, 'resources');
+const screenshotDirectory = join(repoRoot, 'docs', 'screenshots');
+
+const STARTUP_TIMEOUT_MS = 20_000;
+
+export function lendrobeBinary() {
+  const fromEnvironment = process.env.LENDROBE_BIN;
+  if (fromEnvironment) return fromEnvironment;
+  const buildDirectory = process.env.LENDROBE_BUILD_DIR ?? join(repoRoot, 'build');
+  return join(buildDirectory, 'lendrobe');
+}
+
+export function chromiumPath() {
+  return process.env.LENDROBE_CHROMIUM ?? '/usr/bin/chromium';
+}
+
+// Starts the app on its own copy of the sample bundle. `prepareBundle(dir)` may change the
+// copy before launch.
+export async function startApp({ prepareBundle, screen } = {}) {
+  const workDirectory = mkdtempSync(join(tmpdir(), 'lendrobe-e2e-'));
+  const bundle = join(workDirectory, 'Bundle');
+  const documents = join(workDirectory, 'Documents');
+  cpSync(shippedBundle, bundle, { recursive: true });
+  mkdirSync(documents);
+  if (prepareBundle) prepareBundle(bundle);
+
+  const args = ['--port', '0', '--bundle', bundle, '--documents', documents];
+  if (screen) args.push('--screen', screen);
+  const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+
+  const address = await new Promise((resolveAddress, reject) => {
+    let pending = '';
+    const timer = setTimeout(() => reject(new Error(`lendrobe did not print its address: ${errors}`)), STARTUP_TIMEOUT_MS);
+    child.stdout.on('data', (chunk) => {
+      pending += chunk;
+      let newline;
+      while ((newline = pending.indexOf('\n')) >= 0) {
+        const line = pending.slice(0, newline);
+        pending = pending.slice(newline + 1);
+        lines.push(line);
+        const match = /^Open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=[0-9a-f]{64})$/.exec(line);
+        if (match) {
+          clearTimeout(timer);
+          resolveAddress({ url: match[1], port: Number(match[2]) });
+        }
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`lendrobe exited (${code}) before printing its address: ${errors}`));
+    });
+  });
+
+  return {
+    ...address,
+    bundle,
+    documents,
+    lines,
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((done) => child.once('exit', done));
+        child.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(workDirectory, { recursive: true, force: true });
+      return child.exitCode;
+    },
+  };
+}
+
+export async function openBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'lendrobe-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+    viewport: { width: 520, height: 860 },
+    reducedMotion: 'reduce',
+  });
+  const page = context.pages()[0] ?? await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  page.on('dialog', (dialog) => {
+    problems.push(`unexpected dialog: ${dialog.message()}`);
+    dialog.dismiss();
+  });
+  return {
+    page,
+    problems,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens the printed address (which trades the token for the cookie) and waits for the first
+// drawn screen.
+export async function openApp(page, app) {
+  await page.goto(app.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  return page;
+}
+
+// Waits until no event is on its way and the page has drawn the latest answer.
+export async function settle(page) {
+  await page.waitForFunction(() => !document.documentElement.dataset.busy);
+}
+
+export async function tap(page, locator) {
+  await locator.click();
+  await settle(page);
+}
+
+export function screen(page, controllerClass) {
+  return page.locator(`#window-layer [data-screen="${controllerClass}"]`).first();
+}
+
+export async function waitForScreen(page, controllerClass) {
+  await screen(page, controllerClass).waitFor({ state: 'attached' });
+  await settle(page);
+}
+
+// Saves what the phone shows as docs/screenshots/<name>.png.
+export async function saveScreenshot(page, name) {
+  mkdirSync(screenshotDirectory, { recursive: true });
+  await page.locator('#phone').screenshot({ path: join(screenshotDirectory, `${name}.png`), animations: 'disabled' });
+}
+
+// From the start screen through the contacts alert and the first screen to the tabs.
+export async function reachTabs(page) {
+  await waitForScreen(page, 'StartViewController');
+  await tap(page, page.getByRole('button', { name: 'Continue', exact: true }));
+  await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'OK' }));
+  await waitForScreen(page, 'FirstViewController');
+  await tap(page, page.getByRole('button', { name: 'Continue with Facebook' }));
+  await waitForScreen(page, 'ClosetViewController');
+}
+
+export function tabButton(page, index) {
+  return page.locator(`#window-layer [data-outlet="buttons"][data-index="${index}"]`);
+}
+
+export function outlet(page, name) {
+  return page.locator(`#window-layer [data-outlet="${name}"]`);
+}
+
+export function readJson(file) {
+  return JSON.parse(readFileSync(file, 'utf8'));
+}
+
+export function writeJson(file, value) {
+  writeFileSync(file, JSON.stringify(value, null, 2));
+}
+
+export function samplePhotoPath(name) {
+  const file = join(shippedBundle, 'SamplePhotos', name);
+  if (!existsSync(file)) throw new Error(`no sample photo ${name}`);
+  return file;
+}
+
+async function scrollListTo(page, listOutlet, where) {
+  const list = outlet(page, listOutlet);
+  await list.evaluate((element, end) => { element.scrollTop = end ? element.scrollHeight : 0; }, where === 'end');
+  await page.waitForFunction((name) => {
+    const element = document.querySelector(`#window-layer [data-outlet="${name}"]`);
+    return element && Math.abs(Number(element.dataset.serverTop) - element.scrollTop) < 1;
+  }, listOutlet);
+  await settle(page);
+}
+
+// Scrolls a list to its end and answers how many rows it has (the last row's index + 1); the
+// list stays scrolled to the end, so its last cell is on screen.
+export async function scrollToEnd(page, listOutlet) {
+  await scrollListTo(page, listOutlet, 'end');
+  const rows = await outlet(page, listOutlet).locator('[data-row]').evaluateAll(
+    (cells) => cells.map((cell) => Number(cell.dataset.row)));
+  return rows.length === 0 ? 0 : Math.max(...rows) + 1;
+}
+
+export async function rowCount(page, listOutlet) {
+  const count = await scrollToEnd(page, listOutlet);
+  await scrollListTo(page, listOutlet, 'start');
+  return count;
+}

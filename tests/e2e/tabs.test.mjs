@@ -1,0 +1,55 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  openApp, openBrowser, outlet, reachTabs, saveScreenshot, screen, startApp, tabButton, tap, waitForScreen,
+} from './support.mjs';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp();
+  browser = await openBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+test('the tabs switch screens and keep each one; settings open from the news feed', async () => {
+  const { page } = browser;
+  await openApp(page, app);
+  await reachTabs(page);
+  assert.equal(await tabButton(page, 1).getAttribute('aria-current'), 'true', 'the closet tab is shown first');
+
+  await tap(page, tabButton(page, 2));
+  await waitForScreen(page, 'NewsViewController');
+  assert.equal(await screen(page, 'ClosetViewController').count(), 0);
+  assert.equal(await tabButton(page, 2).getAttribute('aria-current'), 'true');
+  assert.equal(await tabButton(page, 1).getAttribute('aria-current'), null);
+  assert.ok(await page.locator('#window-layer [data-reuse="cell"]').count() > 0, 'the feed has rows');
+  await saveScreenshot(page, '17-news');
+
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  await tap(page, await (async () => {
+    await tap(page, outlet(page, 'categoryButton'));
+    return page.getByRole('option', { name: 'Skirts', exact: true });
+  })());
+  await tap(page, tabButton(page, 1));
+  await waitForScreen(page, 'ClosetViewController');
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  assert.equal(await outlet(page, 'showingLabel').textContent(), 'Showing: Skirts', 'the browse screen kept its state');
+
+  await tap(page, tabButton(page, 2));
+  await waitForScreen(page, 'NewsViewController');
+  await tap(page, page.locator('#window-layer [data-action="pressedSettings"]'));
+  await waitForScreen(page, 'SettingsViewController');
+  await saveScreenshot(page, '18-settings');
+  await tap(page, page.locator('#window-layer [data-nav="back"]'));
+  await waitForScreen(page, 'NewsViewController');
+  assert.deepEqual(browser.problems, []);
+});
