@@ -1,8 +1,10 @@
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/UserCodec.h"
 
@@ -228,20 +230,29 @@ public:
     }
 };
 
-// One parser per thread keeps its buffers between reads; a huge document's buffers are let go.
-simdjson::dom::parser& threadParser() {
-    thread_local simdjson::dom::parser parser;
-    return parser;
+// One parser and one padded input buffer per thread keep their memory between reads (the
+// parser reads a little past the end of its input); a huge document's buffers are let go.
+struct ThreadBuffers {
+    simdjson::dom::parser parser;
+    std::vector<char> padded;
+};
+ThreadBuffers& threadBuffers() {
+    thread_local ThreadBuffers buffers;
+    return buffers;
 }
-constexpr std::size_t kKeepParserBuffersUpTo = 64u << 20;
+constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 
 }  // namespace
 
 DecodedUsers decodeUsers(std::string_view bytes) {
     DecodedUsers result;
-    auto& parser = threadParser();
+    auto& buffers = threadBuffers();
+    if (buffers.padded.size() < bytes.size() + simdjson::SIMDJSON_PADDING) {
+        buffers.padded.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
+    }
+    std::copy(bytes.begin(), bytes.end(), buffers.padded.begin());
     element root;
-    auto parseError = parser.parse(bytes.data(), bytes.size(), true).get(root);
+    auto parseError = buffers.parser.parse(buffers.padded.data(), bytes.size(), false).get(root);
     if (parseError) {
         result.error = std::string("not a valid JSON document: ") + simdjson::error_message(parseError);
     } else if (root.type() != element_type::ARRAY) {
@@ -260,7 +271,7 @@ DecodedUsers decodeUsers(std::string_view bytes) {
         }
     }
     if (!result.ok()) result.users.clear();
-    if (parser.capacity() > kKeepParserBuffersUpTo) parser = simdjson::dom::parser{};
+    if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers{};
     return result;
 }
 

@@ -121,9 +121,20 @@ bool allPricesFinite(const std::vector<a_User>& users) {
     return true;
 }
 
+// Room for the whole text up front (escapes aside), so the buffer never moves while growing.
 std::size_t estimatedSize(const std::vector<a_User>& users) {
+    constexpr std::size_t kItemFrame = 240;  // keys, indentation, punctuation and numbers
+    constexpr std::size_t kUserFrame = 120;
     std::size_t size = 16;
-    for (const auto& user : users) size += 160 + 320 * (user.borrowed.size() + user.closet.size());
+    for (const auto& user : users) {
+        size += kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size();
+        for (const auto* list : {&user.borrowed, &user.closet}) {
+            for (const auto& item : *list) {
+                size += kItemFrame + item.name.size() + item.image.size() + item.color.size() +
+                        item.size.size() + item.category.size() + item.distance.size();
+            }
+        }
+    }
     return size;
 }
 

@@ -43,6 +43,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 void BM_ParseFloor_SimdjsonDom(benchmark::State& state) {
     const auto& f = fixture(state.range(0));
     simdjson::dom::parser parser;
+    simdjson::dom::element warm;
+    (void)parser.parse(f.text).get(warm);  // first use sizes the parser's buffers
     for (auto _ : state) {
         simdjson::dom::element root;
         if (parser.parse(f.text).get(root)) state.SkipWithError("parse failed");
@@ -53,6 +55,7 @@ void BM_ParseFloor_SimdjsonDom(benchmark::State& state) {
 
 void BM_Decode_Ours(benchmark::State& state) {
     const auto& f = fixture(state.range(0));
+    benchmark::DoNotOptimize(model::decodeUsers(f.text));  // sizes the reader's buffers
     for (auto _ : state) {
         auto decoded = model::decodeUsers(f.text);
         if (!decoded.ok()) state.SkipWithError(decoded.error.c_str());

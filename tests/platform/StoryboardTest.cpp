@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "LifecycleRecorder.h"
 #include "StoryboardFixtureClasses.h"
@@ -13,10 +12,10 @@
 #include "platform/AssetCatalog.h"
 #include "platform/NSBundle.h"
 #include "platform/UIScreen.h"
-#include "platform/StoryboardDocument.h"
 #include "platform/UIFont.h"
 #include "platform/UINavigationController.h"
 #include "platform/UIStoryboard.h"
+#include "shell/AppClasses.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ TEST_F(Storyboards, EveryFixtureSceneLoadsAndBinds) {
 
 TEST_F(Storyboards, OutletsActionsDelegatesAndAutoresizing) {
     lifecycle_test::ScreenFixture screen;
-    platform::UIScreen::mainScreen().setBounds({0, 0, 320, 568});
+    screen.window->setFrame({0, 0, 320, 568});
     auto storyboard = UIStoryboard::storyboardWithFile(kFixture);
     ASSERT_NE(storyboard, nullptr);
     auto start = std::dynamic_pointer_cast<FixtureStartViewController>(
@@ -59,7 +58,6 @@ TEST_F(Storyboards, OutletsActionsDelegatesAndAutoresizing) {
     EXPECT_EQ(start->title(), "Start");
     EXPECT_EQ(start->titleLabel, nullptr);  // not loaded yet
     screen.show(start);
-    platform::UIScreen::mainScreen().setBounds({0, 0, 375, 667});
 
     ASSERT_NE(start->titleLabel, nullptr);
     EXPECT_EQ(start->titleLabel->text(), "Lendrobe");
@@ -245,17 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"scene \"nav\"", "key \"rootScene\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The app's own storyboard, once it exists and its classes are registered in this program.
+// The app's own storyboard: every scene loads, binds and instantiates.
 TEST_F(Storyboards, TheAppStoryboardLoadsEveryScene) {
     const fs::path file = fs::path(LENDROBE_RESOURCES_DIR) / "Main.storyboard.json";
     if (!fs::exists(file)) GTEST_SKIP() << "no resources/Main.storyboard.json yet";
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto document = platform::parseStoryboard(text.str(), "Main", file);
-    for (const auto& scene : document->scenes) {
-        if (!platform::findClass(scene.className)) GTEST_SKIP() << scene.className << " is not registered in this program";
-    }
+    shell::registerAppClasses();
     platform::AssetCatalog::shared().load(fs::path(LENDROBE_RESOURCES_DIR) / "Assets");
     auto storyboard = UIStoryboard::storyboardWithFile(file);
     ASSERT_NE(storyboard, nullptr) << (lines.empty() ? "" : lines[0]);
