@@ -271,7 +271,7 @@ DecodedUsers decodeUsers(std::string_view bytes) {
         }
     }
     if (!result.ok()) result.users.clear();
-    if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers{};
+    if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers();
     return result;
 }
 

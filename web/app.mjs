@@ -167,9 +167,10 @@ window.addEventListener('resize', () => current && fitScreen(current.tree.screen
 
 async function start() {
   try {
-    overlays.setSamplePhotos(await fetchSamplePhotos());
+    const samples = fetchSamplePhotos();
     show(await fetchRender());
     openStream(show, say);
+    overlays.setSamplePhotos(await samples);
   } catch (error) {
     say(`The app cannot be reached: ${error.message}`);
   }

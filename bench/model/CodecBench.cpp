@@ -44,7 +44,10 @@ void BM_ParseFloor_SimdjsonDom(benchmark::State& state) {
     const auto& f = fixture(state.range(0));
     simdjson::dom::parser parser;
     simdjson::dom::element warm;
-    (void)parser.parse(f.text).get(warm);  // first use sizes the parser's buffers
+    if (parser.parse(f.text).get(warm)) {  // first use sizes the parser's buffers
+        state.SkipWithError("parse failed");
+        return;
+    }
     for (auto _ : state) {
         simdjson::dom::element root;
         if (parser.parse(f.text).get(root)) state.SkipWithError("parse failed");

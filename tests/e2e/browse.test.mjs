@@ -88,7 +88,7 @@ test('category, size and sort chosen from the drop-downs', async () => {
 
   // A tap beside an open list closes it and changes nothing.
   await choose(page, 'sortByButton', 'Price: High to low');
-  await page.locator('.dropdown-backdrop').click({ position: { x: 5, y: 5 } });
+  await page.locator('.dropdown-backdrop').click({ position: { x: 40, y: 620 } });
   await settle(page);
   assert.equal(await page.getByRole('listbox').count(), 0);
   assert.deepEqual(await shownPrices(page), rising);

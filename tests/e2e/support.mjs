@@ -90,14 +90,17 @@ export async function openBrowser() {
     executablePath: chromiumPath(),
     headless: true,
     args: ['--no-sandbox', '--disable-gpu'],
-    viewport: { width: 520, height: 860 },
+    viewport: { width: 900, height: 900 },
     reducedMotion: 'reduce',
   });
   const page = context.pages()[0] ?? await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    // Refused events (409) and refused photos (422) are answers the page shows; Chromium still
+    // logs them as failed loads.
+    if (/status of (409|422)\b/.test(message.text())) return;
+    if (message.type() === 'error') problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`);
   });
   page.on('dialog', (dialog) => {
     problems.push(`unexpected dialog: ${dialog.message()}`);

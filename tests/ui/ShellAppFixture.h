@@ -198,7 +198,9 @@ inline const json* userEntry(const json& document, std::int64_t userId) {
 // The closet item of the document whose image is that catalogue name, or null.
 inline const json* closetItemWithImage(const json& document, const std::string& image) {
     for (const auto& user : document) {
-        for (const auto& item : user.value("closet", json::array())) {
+        const auto closet = user.find("closet");
+        if (closet == user.end()) continue;
+        for (const auto& item : *closet) {
             if (item.value("image", std::string()) == image) return &item;
         }
     }
