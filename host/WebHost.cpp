@@ -110,6 +110,9 @@ bool WebHost::start(std::string& error) {
     server_->set_read_timeout(socketSeconds, 0);
     server_->set_write_timeout(socketSeconds, 0);
     server_->set_keep_alive_timeout(5);
+    // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
+    // body back until the client's delayed ACK, some 40 ms per answer.
+    server_->set_tcp_nodelay(true);
     // Bodies without a Content-Length (chunked) are cut off here; routes check their own limit.
     server_->set_payload_max_length(kPhotoBodyLimit);
     server_->set_default_headers(securityHeaders());

@@ -126,7 +126,17 @@ export async function openApp(page, app) {
 
 // Waits until no event is on its way and the page has drawn the latest answer.
 export async function settle(page) {
-  await page.waitForFunction(() => !document.documentElement.dataset.busy);
+  await page.locator('html:not([data-busy])').waitFor({ state: 'attached' });
+}
+
+// Polls a function in the page until it answers true. (The page's Content-Security-Policy
+// forbids the string evaluation that page.waitForFunction relies on.)
+export async function waitUntil(page, predicate, argument, timeoutMs = 10_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(predicate, argument))) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${predicate}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
 }
 
 export async function tap(page, locator) {
@@ -184,9 +194,9 @@ export function samplePhotoPath(name) {
 async function scrollListTo(page, listOutlet, where) {
   const list = outlet(page, listOutlet);
   await list.evaluate((element, end) => { element.scrollTop = end ? element.scrollHeight : 0; }, where === 'end');
-  await page.waitForFunction((name) => {
+  await waitUntil(page, (name) => {
     const element = document.querySelector(`#window-layer [data-outlet="${name}"]`);
-    return element && Math.abs(Number(element.dataset.serverTop) - element.scrollTop) < 1;
+    return !!element && Math.abs(Number(element.dataset.serverTop) - element.scrollTop) < 1;
   }, listOutlet);
   await settle(page);
 }

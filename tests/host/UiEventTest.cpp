@@ -85,7 +85,9 @@ TEST(UiEventTest, MalformedEventsAreRefusedWithAReason) {
     for (const auto& body : cases) {
         const auto parsed = parseUiEvent(body);
         EXPECT_FALSE(parsed.ok()) << body;
-        if (!parsed.ok()) EXPECT_FALSE(parsed.error().empty()) << body;
+        if (!parsed.ok()) {
+            EXPECT_FALSE(parsed.error().empty()) << body;
+        }
     }
 }
 

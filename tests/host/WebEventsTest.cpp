@@ -46,7 +46,7 @@ protected:
 
     json render() {
         auto answer = server->client().Get("/api/render");
-        EXPECT_TRUE(answer);
+        EXPECT_TRUE(answer) << httplib::to_string(answer.error());
         return answer ? json::parse(answer->body) : json();
     }
 

@@ -137,18 +137,31 @@ public:
             sent += static_cast<std::size_t>(n);
         }
     }
-    // Reads until the server closes or `timeoutMs` passes without a byte.
+    // Reads one response (headers and a Content-Length body), or what came before the server
+    // closed, or before `timeoutMs` passed without a byte.
     std::string receive(int timeoutMs = 5000) {
         std::string out;
         char buffer[4096];
         pollfd poller{fd_, POLLIN, 0};
-        while (fd_ >= 0 && ::poll(&poller, 1, timeoutMs) > 0) {
+        while (fd_ >= 0 && !isComplete(out) && ::poll(&poller, 1, timeoutMs) > 0) {
             const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             out.append(buffer, static_cast<std::size_t>(n));
         }
         return out;
     }
+
+private:
+    static bool isComplete(const std::string& response) {
+        const auto end = response.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        const auto length = response.find("Content-Length: ");
+        if (length == std::string::npos || length > end) return true;
+        const auto size = std::strtoul(response.c_str() + length + 16, nullptr, 10);
+        return response.size() >= end + 4 + size;
+    }
+
+public:
 
 private:
     int fd_ = -1;

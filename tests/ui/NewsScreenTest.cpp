@@ -4,6 +4,7 @@
 #include "ScreenTestSupport.h"
 
 #include "platform/FileURL.h"
+#include "platform/UITableView.h"
 
 namespace screentest {
 namespace {
