@@ -11,12 +11,18 @@ namespace closet {
 void CameraViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     view()->setBackgroundColor(platform::UIColor::blackColor());
-    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+    if (auto* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, animated);
+        hiddenBarStack_ = navigation->weak_from_this();
+    }
 }
 
 void CameraViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
-    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+    auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(hiddenBarStack_.lock());
+    if (auto* navigation = stack ? stack.get() : navigationController()) {
+        navigation->setNavigationBarHidden(false, animated);
+    }
 }
 
 void CameraViewController::clickedPhotoButton(platform::UIView*) {

@@ -31,6 +31,9 @@ public:
 private:
     // The capture waiting for its timer; a shutter tap meanwhile is ignored.
     std::shared_ptr<platform::NSTimer> pendingCapture_;
+    // The stack whose bar this screen hid: a pop takes the screen off the stack before its
+    // viewWillDisappear, so navigationController() is empty by then.
+    std::weak_ptr<platform::UIViewController> hiddenBarStack_;
 };
 
 }  // namespace closet

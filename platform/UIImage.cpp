@@ -42,6 +42,11 @@ std::shared_ptr<const PixelImage> UIImage::pixels() const {
 }
 
 std::string UIImage::contentId() const {
+    std::call_once(contentIdOnce_, [this] { contentId_ = computeContentId(); });
+    return contentId_;
+}
+
+std::string UIImage::computeContentId() const {
     if (!catalogueName_.empty()) return "asset:" + catalogueName_;
     auto p = pixels();
     if (!p || p->empty()) return "px:none";

@@ -40,10 +40,14 @@ public:
     const std::filesystem::path& catalogueFile() const { return catalogueFile_; }
 
 private:
+    std::string computeContentId() const;
     std::string catalogueName_;
     std::filesystem::path catalogueFile_;
     mutable std::once_flag decodeOnce_;
     mutable std::shared_ptr<const PixelImage> pixels_;
+    // The pixels never change once decoded, so their id is hashed once.
+    mutable std::once_flag contentIdOnce_;
+    mutable std::string contentId_;
 };
 
 }  // namespace platform

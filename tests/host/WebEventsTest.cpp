@@ -22,7 +22,8 @@ using webtest::WebHostHarness;
 // Depth-first search of the render tree for a node with this outlet.
 const json* findOutlet(const json& node, const std::string& outlet) {
     if (node.value("outlet", "") == outlet) return &node;
-    for (const auto& child : node.value("children", json::array())) {
+    if (!node.contains("children")) return nullptr;
+    for (const auto& child : node["children"]) {
         if (const json* found = findOutlet(child, outlet)) return found;
     }
     return nullptr;
@@ -31,7 +32,8 @@ const json* findOutlet(const json& node, const std::string& outlet) {
 // The first descendant that carries text.
 std::string textOf(const json& node) {
     if (node.contains("text")) return node["text"];
-    for (const auto& child : node.value("children", json::array())) {
+    if (!node.contains("children")) return {};
+    for (const auto& child : node["children"]) {
         if (auto text = textOf(child); !text.empty()) return text;
     }
     return {};

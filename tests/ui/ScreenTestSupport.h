@@ -50,11 +50,17 @@ protected:
         openTabs();
     }
 
-    // A view of the visible screen by outlet.
-    platform::UIView* onScreen(const std::string& outlet) { return app().findByOutlet(outlet, visibleScreenClass()); }
+    // A view of the visible screen by outlet (on the tabs, of the tab on show).
+    platform::UIView* onScreen(const std::string& outlet) {
+        const std::string screen = visibleScreenClass();
+        return app().findByOutlet(outlet, screen == "MainViewController" ? std::string() : screen);
+    }
+    // A label's or field's text; a button's title label (the text a person reads on it).
     std::string textOn(const std::string& outlet) {
         platform::UIView* view = onScreen(outlet);
-        return view ? host::HeadlessDriver::textOf(*view) : "(no " + outlet + ")";
+        if (!view) return "(no " + outlet + ")";
+        if (auto* button = dynamic_cast<platform::UIButton*>(view)) return button->titleLabel()->text();
+        return host::HeadlessDriver::textOf(*view);
     }
     std::string imageNameOn(const std::string& outlet) {
         auto* view = dynamic_cast<platform::UIImageView*>(onScreen(outlet));

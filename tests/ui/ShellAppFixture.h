@@ -116,6 +116,7 @@ protected:
         platform::UIWindow* window = app().device().window();
         if (!window) return nullptr;
         platform::UIViewController* top = window->topmostPresentedViewController();
+        if (!top) top = window->rootViewController().get();
         if (auto* nav = dynamic_cast<platform::UINavigationController*>(top)) return nav->topViewController();
         return top;
     }
@@ -127,9 +128,11 @@ protected:
     shell::MainViewController* tabs() {
         return dynamic_cast<shell::MainViewController*>(app().screen("MainViewController"));
     }
+    // The navigation controller presented above the tabs, or null.
     platform::UINavigationController* navigation() {
-        shell::MainViewController* main = tabs();
-        return main ? main->navigationController() : nullptr;
+        platform::UIWindow* window = app().device().window();
+        if (!window) return nullptr;
+        return dynamic_cast<platform::UINavigationController*>(window->topmostPresentedViewController());
     }
 
     void pressTab(int index) {

@@ -184,8 +184,11 @@ TEST_F(StoryboardSceneTest, EverySceneFitsNarrowAndWideScreens) {
             EXPECT_GE(f.minX(), -1e-9) << where;
             EXPECT_LE(f.maxX(), view.bounds().width() + 1e-9) << where;
             EXPECT_GE(f.width(), 0) << where;
-            // List contents scroll and cells are placed by their layout.
-            if (!dynamic_cast<platform::UIScrollView*>(child.get())) check(*child, where);
+            // List contents scroll and cells are placed by their layout; a button places its
+            // own title and image.
+            if (!dynamic_cast<platform::UIScrollView*>(child.get()) && !dynamic_cast<platform::UIButton*>(child.get())) {
+                check(*child, where);
+            }
         }
     };
     for (double width : {320.0, 414.0}) {
