@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  openApp, openBrowser, outlet, reachTabs, readJson, saveScreenshot, startApp, waitForScreen, writeJson,
+  openApp, openBrowser, outlet, reachTabs, readJson, startApp, waitForScreen, writeJson,
 } from './support.mjs';
 
 const MARKUP_NAME = '<img src=x onerror=alert(1)>';
@@ -39,6 +39,5 @@ test('a document item named like markup shows as plain text', async () => {
   assert.equal(await page.locator('img[src="x"]').count(), 0);
   assert.equal(await outlet(page, 'profileName').textContent(), '<b>Wren</b> & co');
   assert.equal(await page.locator('#window-layer b').count(), 0);
-  await saveScreenshot(page, '19-markup-as-text');
   assert.deepEqual(browser.problems, [], 'no script ran and no dialog opened');
 });

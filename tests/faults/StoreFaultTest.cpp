@@ -173,7 +173,8 @@ TEST_F(StoreUnderFaults, SaveAfterFailedFlushWritesAFreshFile) {
     loadAndChange();
     {
         InjectedFault flushFails("posix/io/sync/fsync", EIO, FIU_ONETIME);
-        EXPECT_FALSE(model::saveUserDocument("search", false));
+        const Lines lines = captured([] { EXPECT_FALSE(model::saveUserDocument("search", false)); });
+        EXPECT_EQ(lines.back(), "oh no");
     }
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
     model::users()[0].closet[0].name = "Changed twice";

@@ -5,6 +5,7 @@
 // browser would, with httplib::Client.
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -22,7 +23,9 @@ namespace fs = std::filesystem;
 
 class WebHostHarness {
 public:
-    explicit WebHostHarness(const std::string& name, host::WebHostOptions options = {}) {
+    explicit WebHostHarness(const std::string& testName, host::WebHostOptions options = {}) {
+        // CTest runs each test in its own process, several at once: every process its own files.
+        const std::string name = testName + "-" + std::to_string(::getpid());
         bundle_ = testapp::makeBundle("web-" + name);
         fs::create_directories(bundle_ / "SamplePhotos");
         fs::copy_file(fs::path(LENDROBE_SOURCE_DIR) / "resources/SamplePhotos/jeans-on-bed.jpg",
