@@ -227,6 +227,7 @@ std::uint64_t hashElement(dom::element element) {
 // ---- JsonValue -------------------------------------------------------------------------
 
 JsonParseResult JsonValue::parse(std::string_view bytes) {
+    if (bytes.data() == nullptr) bytes = std::string_view("", 0);  // never hand the reader a null pointer
     auto document = std::make_shared<Document>();
     dom::parser parser;
     dom::element root;

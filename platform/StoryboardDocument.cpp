@@ -35,7 +35,7 @@ std::shared_ptr<StoryboardDocument> parseStoryboard(const std::string& text, con
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
         fail(name, "", "", std::string("malformed JSON: ") + error.what());
     }
     if (!root.is_object()) fail(name, "", "", "the document must be a JSON object");

@@ -196,6 +196,7 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
                 httplib::Client client("127.0.0.1", app.port());
                 client.set_default_headers({{"Cookie", app.cookie()}});
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);  // as browsers do
                 for (int i = 0; i < kRequestsPerClient; ++i) {
                     const std::string body = "{\"type\":\"scroll\",\"view\":" + std::to_string(app.gridId()) +
                                              ",\"x\":0,\"y\":" + std::to_string(static_cast<long>(app.offset(c + i))) + "}";

@@ -82,7 +82,8 @@ TEST_F(ItemDetailScreenTest, ABorrowPrintsTheDumpsAndTheSaveLinesThenOkGoesBackT
     ASSERT_EQ(tree.alert->actions.size(), 1u);
     EXPECT_EQ(tree.alert->actions[0].title, "Ok");
 
-    const json* lent = shelltest::closetItemWithImage(document(), "dress_red_midi");
+    const json after = document();
+    const json* lent = shelltest::closetItemWithImage(after, "dress_red_midi");
     ASSERT_NE(lent, nullptr);
     EXPECT_EQ((*lent)["borrowed_by"], 123);
 
