@@ -110,6 +110,7 @@ bool WebHost::start(std::string& error) {
     server_->set_read_timeout(socketSeconds, 0);
     server_->set_write_timeout(socketSeconds, 0);
     server_->set_keep_alive_timeout(5);
+    server_->set_keep_alive_max_count(1000);
     // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
     // body back until the client's delayed ACK, some 40 ms per answer.
     server_->set_tcp_nodelay(true);

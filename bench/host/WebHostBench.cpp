@@ -190,6 +190,7 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
     std::vector<double> latencies;
     for (auto _ : state) {
         std::vector<std::vector<double>> perClient(clients);
+        std::string failure;  // the last one wins; any one fails the run
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
@@ -197,6 +198,7 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
                 client.set_default_headers({{"Cookie", app.cookie()}});
                 client.set_keep_alive(true);
                 client.set_tcp_nodelay(true);  // as browsers do
+                client.set_read_timeout(30, 0);
                 for (int i = 0; i < kRequestsPerClient; ++i) {
                     const std::string body = "{\"type\":\"scroll\",\"view\":" + std::to_string(app.gridId()) +
                                              ",\"x\":0,\"y\":" + std::to_string(static_cast<long>(app.offset(c + i))) + "}";
@@ -204,7 +206,8 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
                     auto answer = client.Post("/api/event", body, "application/json");
                     const auto stop = Clock::now();
                     if (!answer || answer->status != 200) {
-                        state.SkipWithError("a scroll event failed");
+                        failure = answer ? "status " + std::to_string(answer->status) + ": " + answer->body
+                                         : "no answer: " + httplib::to_string(answer.error());
                         return;
                     }
                     perClient[c].push_back(std::chrono::duration<double, std::milli>(stop - start).count());
@@ -212,6 +215,10 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
             });
         }
         for (auto& thread : threads) thread.join();
+        if (!failure.empty()) {
+            state.SkipWithError(("a scroll event failed: " + failure).c_str());
+            return;
+        }
         for (auto& some : perClient) latencies.insert(latencies.end(), some.begin(), some.end());
     }
     if (!latencies.empty()) reportLatencies(state, latencies);
