@@ -206,8 +206,8 @@ void BM_ScrollEventOverHttp(benchmark::State& state) {
                     auto answer = client.Post("/api/event", body, "application/json");
                     const auto stop = Clock::now();
                     if (!answer || answer->status != 200) {
-                        failure = answer ? "status " + std::to_string(answer->status) + ": " + answer->body
-                                         : "no answer: " + httplib::to_string(answer.error());
+                        failure = "request " + std::to_string(i) + ": " + (answer ? "status " + std::to_string(answer->status) + ": " + answer->body
+                                         : "no answer: " + httplib::to_string(answer.error()));
                         return;
                     }
                     perClient[c].push_back(std::chrono::duration<double, std::milli>(stop - start).count());
