@@ -1,6 +1,7 @@
 #include "host/WebHost.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "host/RenderTree.h"
 #include "host/web/AccessToken.h"
@@ -16,6 +17,14 @@
 #include "platform/Console.h"
 
 namespace host {
+
+// The HTTP library listens with a backlog of 5: twenty browsers (or clients) connecting at once
+// would overflow it and lose connections. Listening again on the bound socket raises it.
+class WebHostServer : public httplib::Server {
+public:
+    bool raiseListenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
 namespace {
 
 using httplib::Request;
@@ -103,7 +112,9 @@ bool WebHost::start(std::string& error) {
     if (!files) return false;
     files_ = std::make_unique<web::ClientFiles>(std::move(*files));
 
-    server_ = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<WebHostServer>();
+    WebHostServer* ownServer = server.get();
+    server_ = std::move(server);
     const std::size_t workers = std::max<std::size_t>(options_.workerThreads, 4);
     server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     const auto socketSeconds = static_cast<time_t>(options_.socketTimeout.count());
@@ -117,6 +128,13 @@ bool WebHost::start(std::string& error) {
     // Bodies without a Content-Length (chunked) are cut off here; routes check their own limit.
     server_->set_payload_max_length(kPhotoBodyLimit);
     server_->set_default_headers(securityHeaders());
+    // The library's default also sets SO_REUSEPORT, which lets a second launch on the same port
+    // share it and receive half of the first one's connections. Address reuse alone only
+    // spares a restart the wait for old connections to time out.
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.listenAddress);
@@ -129,6 +147,7 @@ bool WebHost::start(std::string& error) {
         server_.reset();
         return false;
     }
+    ownServer->raiseListenBacklog();
     guard_ = std::make_unique<web::RequestGuard>(token_, port_, web::allowedHostNames(options_.listenAddress));
     installRoutes();
     serverThread_ = std::thread([this] { server_->listen_after_bind(); });

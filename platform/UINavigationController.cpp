@@ -108,13 +108,13 @@ std::vector<UIViewController*> UINavigationController::childrenForAppearanceForw
 
 void UINavigationController::transition(const std::shared_ptr<UIViewController>& outgoing,
                                         const std::shared_ptr<UIViewController>& incoming,
-                                        bool animated, bool pushing) {
+                                        bool animated, bool pushing, bool outgoingBegun) {
     (void)pushing;
     if (incoming && isViewLoaded()) incoming->viewPointer();
     if (delegate_ && incoming) delegate_->navigationControllerWillShowViewController(this, incoming.get(), animated);
     const bool onScreen = isAppeared();
     if (onScreen) {
-        if (outgoing) outgoing->beginAppearanceTransition(false, animated);
+        if (outgoing && !outgoingBegun) outgoing->beginAppearanceTransition(false, animated);
         if (incoming) incoming->beginAppearanceTransition(true, animated);
     }
     if (isViewLoaded()) {
@@ -209,8 +209,12 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToView
     auto outgoing = popped.back();
     auto incoming = *at;
     for (auto& c : popped) c->willMoveToParentViewController(nullptr);
+    // The leaving screen is told before it leaves the stack, so navigationController() still
+    // answers inside its viewWillDisappear, as on the device.
+    const bool onScreen = isAppeared();
+    if (onScreen) outgoing->beginAppearanceTransition(false, animated);
     for (auto& c : popped) detachChild(c.get());
-    transition(outgoing, incoming, animated, false);
+    transition(outgoing, incoming, animated, false, onScreen);
     for (auto& c : popped) {
         if (c->isViewLoaded() && c->view()->superview() == view()) c->view()->removeFromSuperview();
         c->didMoveToParentViewController(nullptr);

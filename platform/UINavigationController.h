@@ -82,9 +82,10 @@ protected:
 
 private:
     // One transition from the current top to `incoming` (already the new top in the stack).
+    // `outgoingBegun`: the caller already told the outgoing screen it will disappear.
     void transition(const std::shared_ptr<UIViewController>& outgoing,
                     const std::shared_ptr<UIViewController>& incoming, bool animated,
-                    bool pushing);
+                    bool pushing, bool outgoingBegun = false);
     CGRect contentFrame();
     void placeTopView();
     void layoutForBar();

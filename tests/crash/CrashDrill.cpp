@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<model::a_User> start = model::decodeUsers(*text).users;
     std::set<std::string> wholePhotos;
-    for (int shade = 0; shade < crash::kPhotoShades; ++shade) wholePhotos.insert(crash::photoBytes(shade));
+    for (int shade = 0; shade < crash::kPhotoShades; ++shade) wholePhotos.insert(crash::photoFileBytes(shade));
 
     // Calibrate: how long a load and a save take here, so the kills land across the load and
     // the first few saves.
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
     const double saveSeconds = probe.savesSeconds / double(probe.lastSaved - probe.loaded);
     const double window = probe.loadSeconds + 3 * saveSeconds;
     std::mt19937_64 random(options.seed);
-    std::uniform_real_distribution<double> delaySeconds(0.0, window);
+    // Most kills land in the saves; some in the load, which writes nothing.
+    std::uniform_real_distribution<double> delaySeconds(0.8 * probe.loadSeconds, window);
 
     int midSave = 0, duringLoad = 0, betweenSaves = 0, strayTemporaries = 0, failures = 0;
     std::int64_t onDisk = 0;
@@ -226,6 +227,10 @@ int main(int argc, char** argv) {
             report("search.json carries version " + std::to_string(*version) + " but not its content");
         }
         onDisk = *version;
+        if ((kill + 1) % 50 == 0) {
+            std::cout << "after " << kill + 1 << " kills: " << midSave << " mid-save, version " << onDisk << ", "
+                      << failures << " unsound" << std::endl;
+        }
         for (int slot = 0; slot < crash::kPhotoSlots; ++slot) {
             const fs::path photo = documents / ("SavedImage" + std::to_string(slot));
             if (!fs::exists(photo)) continue;

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     for (std::int64_t version = *start + 1;; ++version) {
         announce("saving " + std::to_string(version));
         model::imageCounter() = crash::photoSlotOf(version);
-        auto photo = platform::UIImage::imageWithData(crash::photoBytes(crash::photoShadeOf(version)));
-        if (!photo || !model::ImageRetriever().saveImage(photo)) return 2;
+        auto photo = std::make_shared<platform::UIImage>(crash::photoPixels(crash::photoShadeOf(version)));
+        if (!model::ImageRetriever().saveImage(photo)) return 2;
         crash::applyVersion(model::users(), version);
         if (!model::saveUserDocument("search", false) || failed) return 2;
         announce("saved " + std::to_string(version));

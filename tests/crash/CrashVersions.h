@@ -5,6 +5,7 @@
 // what a file must hold after any kill.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,16 +50,22 @@ inline std::vector<model::a_User> documentAt(std::vector<model::a_User> start, s
 // The photo a version saves: slot version mod kPhotoSlots, one shade of grey per version.
 inline int photoSlotOf(std::int64_t version) { return static_cast<int>(version % kPhotoSlots); }
 
-inline std::string photoBytes(int shade) {
-    platform::PixelImage pixels;
-    pixels.width = 320;
-    pixels.height = 240;
-    pixels.rgba.resize(std::size_t(pixels.width) * std::size_t(pixels.height) * 4);
-    for (std::size_t i = 0; i < pixels.rgba.size(); ++i) {
-        // A pattern, not a flat colour, so the file is large enough to be caught mid-write.
-        pixels.rgba[i] = static_cast<std::uint8_t>((i % 4 == 3) ? 255 : (shade + i * 7 / 13) & 0xff);
+// The pixels of one shade: a pattern, not a flat colour, so the JPEG file is large enough to
+// be caught in the middle of its write.
+inline std::shared_ptr<const platform::PixelImage> photoPixels(int shade) {
+    auto pixels = std::make_shared<platform::PixelImage>();
+    pixels->width = 320;
+    pixels->height = 240;
+    pixels->rgba.resize(std::size_t(pixels->width) * std::size_t(pixels->height) * 4);
+    for (std::size_t i = 0; i < pixels->rgba.size(); ++i) {
+        pixels->rgba[i] = static_cast<std::uint8_t>((i % 4 == 3) ? 255 : (shade + i * 7 / 13) & 0xff);
     }
-    auto jpeg = platform::encodeJpeg(pixels, 1.0);
+    return pixels;
+}
+
+// The file the image store writes for a shade (it encodes at quality 1.0).
+inline std::string photoFileBytes(int shade) {
+    auto jpeg = platform::encodeJpeg(*photoPixels(shade), 1.0);
     return jpeg ? std::string(jpeg->begin(), jpeg->end()) : std::string();
 }
 

@@ -21,8 +21,13 @@ test('the onboarding alert: "Don\'t Allow" stays, "OK" moves on to the tabs', as
   const started = Date.now();
   await openApp(page, app);
   const firstDraw = await page.evaluate(() => window.lendrobeFirstDrawMs);
-  console.log(`page load to first drawn screen: ${firstDraw.toFixed(1)} ms (navigation ${Date.now() - started} ms)`);
   assert.equal(new URL(page.url()).search, '', 'the token leaves the address bar');
+  // A figure to report, not a check: the first load also warms the browser up.
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  const warmDraw = await page.evaluate(() => window.lendrobeFirstDrawMs);
+  console.log(`page load to first drawn screen: ${firstDraw.toFixed(1)} ms first, ${warmDraw.toFixed(1)} ms reloaded ` +
+    `(navigation ${Date.now() - started} ms)`);
 
   await waitForScreen(page, 'StartViewController');
   await saveScreenshot(page, '01-start');

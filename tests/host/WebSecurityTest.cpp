@@ -239,3 +239,16 @@ TEST_F(WebSecurityTest, AnAbandonedRequestDoesNotStallTheApp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebHostPortTest, ASecondServerCannotShareTheSamePort) {
+    WebHostHarness first("port-first");
+    ASSERT_EQ(first.startError(), "");
+    // The library's own defaults ask to share the port (SO_REUSEPORT); the host does not
+    // offer it, so a second launch on the same port fails instead of taking half its requests.
+    httplib::Server second;
+    EXPECT_FALSE(second.bind_to_port("127.0.0.1", first.port()));
+}
+
+}  // namespace

@@ -187,6 +187,27 @@ TEST(Navigation, PopToAScreenNotOnTheStackChangesNothing) {
     EXPECT_TRUE(f.log->empty());
 }
 
+// A screen leaving by a pop still finds its navigation controller in viewWillDisappear (the
+// mock camera shows the bar again from there).
+class BarRestoringController : public UIViewController {
+public:
+    UINavigationController* seenInWillDisappear = nullptr;
+    void viewWillDisappear(bool animated) override {
+        UIViewController::viewWillDisappear(animated);
+        seenInWillDisappear = navigationController();
+    }
+};
+
+TEST(Navigation, APoppedScreenStillHasItsNavigationControllerWhenToldItWillDisappear) {
+    ScreenFixture f;
+    auto nav = navWith(f, {"A"});
+    auto leaving = std::make_shared<BarRestoringController>();
+    nav->pushViewController(leaving, false);
+    nav->popToViewController(nav->viewControllers().front().get(), true);
+    EXPECT_EQ(leaving->seenInWillDisappear, nav.get());
+    EXPECT_EQ(leaving->navigationController(), nullptr);
+}
+
 TEST(Navigation, PoppedScreensAreReleased) {
     ScreenFixture f;
     auto nav = navWith(f, {"A", "B", "C"});
