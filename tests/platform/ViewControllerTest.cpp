@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "LifecycleRecorder.h"
@@ -183,7 +184,10 @@ TEST(Navigation, PopToAScreenNotOnTheStackChangesNothing) {
     auto stranger = f.make("X");
     EXPECT_TRUE(nav->popToViewController(stranger.get(), false).empty());
     EXPECT_EQ(nav->viewControllers().size(), 2u);
-    EXPECT_EQ(lines.size(), 1u);
+    // Only the refusal is about navigation (the bar's first text may also report on fonts).
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("popToViewController"); }),
+              1);
     EXPECT_TRUE(f.log->empty());
 }
 
