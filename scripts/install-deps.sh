@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gnuplot-nox fonts-dejavu-core
   chromium
+  libfiu-dev fiu-utils
 )
 # Node.js runs the browser tests; a machine may already have its own build of it.
 if ! command -v node >/dev/null 2>&1; then packages+=(nodejs); fi
