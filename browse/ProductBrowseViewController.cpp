@@ -11,6 +11,7 @@
 #include "browse/ProductCell.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "platform/ChoiceButton.h"
 #include "platform/UIApplication.h"
 #include "platform/UIColor.h"
 #include "platform/UIFont.h"
@@ -24,31 +25,6 @@ namespace {
 using platform::CGFloat;
 
 constexpr CGFloat kMenuRowHeight = 60;
-
-std::vector<std::string> textsOf(std::span<const std::string_view> texts) {
-    return {texts.begin(), texts.end()};
-}
-
-// Puts the arrow after the button's title: the image is pushed right by the room the title
-// leaves, plus a per-button nudge.
-void placeArrow(platform::UIButton& button, const platform::UIImagePtr& arrow, CGFloat nudge) {
-    button.setImage(arrow, platform::UIControlStateNormal);
-    button.imageView()->setContentMode(platform::UIViewContentModeScaleAspectFit);
-    const bool rightToLeft = platform::UIApplication::sharedApplication().userInterfaceLayoutDirection() ==
-                             platform::UIUserInterfaceLayoutDirectionRightToLeft;
-    button.setSemanticContentAttribute(rightToLeft ? platform::UISemanticContentAttributeForceLeftToRight
-                                                   : platform::UISemanticContentAttributeForceRightToLeft);
-    const CGFloat left =
-        button.frame().width() - button.titleLabel()->intrinsicContentSize().width + nudge;
-    button.setImageEdgeInsets({0, left, 0, 0});
-}
-
-void anchorBelow(platform::DropDown& menu, platform::UIView* anchor) {
-    menu.setAnchorView(anchor);
-    menu.setDirection(platform::DropDown::Direction::bottom);
-    menu.setDismissMode(platform::DropDown::DismissMode::automatic);
-    menu.setBottomOffset({0, anchor ? anchor->bounds().height() : 0});
-}
 
 }  // namespace
 
@@ -71,9 +47,9 @@ void ProductBrowseViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
 
     const auto arrow = platform::UIImage::imageNamed("downarrow3");
-    placeArrow(*categoryButton, arrow, 5);
-    placeArrow(*filterButton, arrow, -40);
-    placeArrow(*sortByButton, arrow, 0);
+    platform::placeArrowAfterTitle(*categoryButton, arrow, 5);
+    platform::placeArrowAfterTitle(*filterButton, arrow, -40);
+    platform::placeArrowAfterTitle(*sortByButton, arrow, 0);
 
     sortIndex() = kPriceLowToHigh;
     categoryFilterOn() = false;
@@ -114,15 +90,15 @@ void ProductBrowseViewController::styleMenus() {
     platform::DropDown::setBackgroundColor(platform::UIColor::whiteColor());
     platform::DropDown::setCellHeight(kMenuRowHeight);
 
-    anchorBelow(categoryMenu(), categoryButton);
-    anchorBelow(sizeMenu(), filterButton);
-    anchorBelow(sortMenu(), sortByButton);
+    platform::anchorBelow(categoryMenu(), categoryButton);
+    platform::anchorBelow(sizeMenu(), filterButton);
+    platform::anchorBelow(sortMenu(), sortByButton);
 }
 
 // Each handler holds the screen weakly: once the screen is gone a choice still sets the query
 // input, and nothing else.
 void ProductBrowseViewController::setUpCategoryMenu() {
-    categoryMenu().setDataSource(textsOf(kCategoryMenuTexts));
+    categoryMenu().setDataSource(platform::choiceTexts(kCategoryMenuTexts));
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     categoryMenu().setSelectionAction([weakSelf](int index, std::string text) {
         if (index < 0 || index >= static_cast<int>(kCategoryMenuTexts.size())) return;
@@ -136,7 +112,7 @@ void ProductBrowseViewController::setUpCategoryMenu() {
 }
 
 void ProductBrowseViewController::setUpSizeMenu() {
-    sizeMenu().setDataSource(textsOf(kSizeMenuTexts));
+    sizeMenu().setDataSource(platform::choiceTexts(kSizeMenuTexts));
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     sizeMenu().setSelectionAction([weakSelf](int index, std::string text) {
         sizeIndex() = index;
@@ -147,7 +123,7 @@ void ProductBrowseViewController::setUpSizeMenu() {
 }
 
 void ProductBrowseViewController::setUpSortMenu() {
-    sortMenu().setDataSource(textsOf(kSortMenuTexts));
+    sortMenu().setDataSource(platform::choiceTexts(kSortMenuTexts));
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     sortMenu().setSelectionAction([weakSelf](int index, std::string) {
         sortIndex() = index;

@@ -8,6 +8,7 @@
 #include "closet/AddItemState.h"
 #include "closet/NewItem.h"
 #include "model/AppState.h"
+#include "platform/ChoiceButton.h"
 #include "platform/UIApplication.h"
 #include "platform/UIBarButtonItem.h"
 #include "platform/UIColor.h"
@@ -22,29 +23,6 @@ namespace {
 using platform::CGFloat;
 
 constexpr CGFloat kMenuRowHeight = 40;
-
-std::vector<std::string> textsOf(std::span<const std::string_view> texts) {
-    return {texts.begin(), texts.end()};
-}
-
-// Puts the arrow after the button's title, pushed right by the room the title leaves.
-void placeArrow(platform::UIButton& button, const platform::UIImagePtr& arrow) {
-    button.setImage(arrow, platform::UIControlStateNormal);
-    button.imageView()->setContentMode(platform::UIViewContentModeScaleAspectFit);
-    const bool rightToLeft = platform::UIApplication::sharedApplication().userInterfaceLayoutDirection() ==
-                             platform::UIUserInterfaceLayoutDirectionRightToLeft;
-    button.setSemanticContentAttribute(rightToLeft ? platform::UISemanticContentAttributeForceLeftToRight
-                                                   : platform::UISemanticContentAttributeForceRightToLeft);
-    const CGFloat left = button.frame().width() - button.titleLabel()->intrinsicContentSize().width;
-    button.setImageEdgeInsets({0, left, 0, 0});
-}
-
-void anchorBelow(platform::DropDown& menu, platform::UIView* anchor) {
-    menu.setAnchorView(anchor);
-    menu.setDirection(platform::DropDown::Direction::bottom);
-    menu.setDismissMode(platform::DropDown::DismissMode::automatic);
-    menu.setBottomOffset({0, anchor ? anchor->bounds().height() : 0});
-}
 
 }  // namespace
 
@@ -64,8 +42,8 @@ void AddItemViewController::viewDidLoad() {
     missingDetailsText_ = missingDetailsLabel->text();
 
     const auto arrow = platform::UIImage::imageNamed("downarrow3");
-    placeArrow(*categoryButton, arrow);
-    placeArrow(*sizeButton, arrow);
+    platform::placeArrowAfterTitle(*categoryButton, arrow);
+    platform::placeArrowAfterTitle(*sizeButton, arrow);
 
     clearFormChoices();
     styleMenus();
@@ -85,22 +63,22 @@ void AddItemViewController::styleMenus() {
     platform::DropDown::setTextFont(platform::UIFont::fontWithName("Alike-Regular", 17));
     platform::DropDown::setBackgroundColor(platform::UIColor::whiteColor());
     platform::DropDown::setCellHeight(kMenuRowHeight);
-    anchorBelow(itemCategoryMenu(), categoryButton);
-    anchorBelow(itemSizeMenu(), sizeButton);
+    platform::anchorBelow(itemCategoryMenu(), categoryButton);
+    platform::anchorBelow(itemSizeMenu(), sizeButton);
 }
 
 // The handlers hold the form weakly: a choice is stored (and printed) even when the form is
 // gone; only the button title needs the form.
 void AddItemViewController::setUpMenus() {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
-    itemCategoryMenu().setDataSource(textsOf(kCategoryChoices));
+    itemCategoryMenu().setDataSource(platform::choiceTexts(kCategoryChoices));
     itemCategoryMenu().setSelectionAction([weakSelf](int index, std::string) {
         if (index < 0) return;
         auto chosen = chooseCategory(static_cast<std::size_t>(index));
         auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
         if (chosen && self) self->categoryButton->setTitle(*chosen, platform::UIControlStateNormal);
     });
-    itemSizeMenu().setDataSource(textsOf(kSizeChoices));
+    itemSizeMenu().setDataSource(platform::choiceTexts(kSizeChoices));
     itemSizeMenu().setSelectionAction([weakSelf](int index, std::string) {
         if (index < 0) return;
         auto chosen = chooseSize(static_cast<std::size_t>(index));
