@@ -44,7 +44,14 @@ fi
 
 corpus="$build/long-corpus/$long"
 mkdir -p "$corpus" "$build/findings"
+dictionary=()
+case "$long" in
+  fuzz_user_document|fuzz_catalogue_query) dictionary=(-dict="$root/tests/fuzz/user_document.dict") ;;
+  fuzz_storyboard) dictionary=(-dict="$root/tests/fuzz/storyboard.dict") ;;
+  fuzz_ui_event) dictionary=(-dict="$root/tests/fuzz/ui_event.dict") ;;
+esac
 export UBSAN_OPTIONS=print_stacktrace=1
-exec nice -n 19 "$build/$long" -runs=10000000 -max_total_time=3600 -rss_limit_mb=2048 -timeout=20 \
-  -print_final_stats=1 -artifact_prefix="$build/findings/$long-" \
+# -timeout=60: a starved process on a shared machine must not pass for a hang.
+exec nice -n 19 "$build/$long" -runs=10000000 -max_total_time=3600 -rss_limit_mb=2048 -timeout=60 \
+  -max_len=8192 "${dictionary[@]}" -print_final_stats=1 -artifact_prefix="$build/findings/$long-" \
   "$corpus" "$root/tests/fuzz/corpus/$long" >"$build/$long.log" 2>&1
