@@ -180,18 +180,35 @@ int main(int argc, char** argv) {
         std::cerr << "crash_drill: the saver did not save three times in five minutes\n";
         return 1;
     }
-    const double saveSeconds = probe.savesSeconds / double(probe.lastSaved - probe.loaded);
-    const double window = probe.loadSeconds + 3 * saveSeconds;
+    // The machine's speed changes while the drill runs (other work shares it), so the window
+    // follows what the saver reports: the latest load and save times, smoothed.
+    double loadSeconds = probe.loadSeconds;
+    double saveSeconds = probe.savesSeconds / double(probe.lastSaved - probe.loaded);
     std::mt19937_64 random(options.seed);
-    // Most kills land in the saves; some in the load, which writes nothing.
-    std::uniform_real_distribution<double> delaySeconds(0.8 * probe.loadSeconds, window);
+    auto nextDelay = [&] {
+        // Most kills land in the saves; some in the load, which writes nothing.
+        std::uniform_real_distribution<double> seconds(0.8 * loadSeconds, loadSeconds + 3 * saveSeconds);
+        return std::chrono::microseconds(static_cast<std::int64_t>(seconds(random) * 1e6));
+    };
+    auto learn = [&](const SaverTrace& trace, std::chrono::microseconds delay) {
+        const double killedAt = std::chrono::duration<double>(delay).count();
+        if (trace.loaded < 0) {
+            loadSeconds = std::max(loadSeconds, killedAt);
+            return;
+        }
+        loadSeconds = 0.7 * loadSeconds + 0.3 * trace.loadSeconds;
+        if (trace.lastSaved > trace.loaded) {
+            saveSeconds = 0.7 * saveSeconds + 0.3 * trace.savesSeconds / double(trace.lastSaved - trace.loaded);
+        }
+    };
 
     int midSave = 0, duringLoad = 0, betweenSaves = 0, strayTemporaries = 0, failures = 0;
     std::int64_t onDisk = 0;
     for (int kill = 0; kill < options.kills && failures < 5; ++kill) {
         // The calibration run counts as the first kill: it died just after its third save.
-        const auto delay = std::chrono::microseconds(static_cast<std::int64_t>(delaySeconds(random) * 1e6));
+        const auto delay = nextDelay();
         const SaverTrace trace = kill == 0 ? probe : runAndKill(options, bundle, documents, delay);
+        if (kill > 0) learn(trace, delay);
         auto report = [&](const std::string& problem) {
             std::cout << "kill " << kill << ": " << problem << "\n";
             ++failures;
@@ -243,8 +260,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "crash drill: " << options.kills << " kills of a saver over " << options.items
               << " items; " << midSave << " in the middle of a save, " << betweenSaves << " between saves, "
-              << duringLoad << " while loading (load " << probe.loadSeconds << " s, save " << saveSeconds
-              << " s); last version on disk " << onDisk << "; " << strayTemporaries
+              << duringLoad << " while loading (load " << loadSeconds << " s, save " << saveSeconds
+              << " s at the end); last version on disk " << onDisk << "; " << strayTemporaries
               << " temporary files left behind by killed saves; " << failures << " unsound outcomes\n";
     fs::remove_all(work);
     return failures == 0 ? 0 : 1;

@@ -157,7 +157,8 @@ protected:
 
     // The id of the first shown control that sends that action.
     std::uint64_t controlWithAction(const std::string& action) {
-        const platform::RenderNode* node = host::findNode(app().render().window, [&](const platform::RenderNode& n) {
+        const auto tree = app().render();  // findNode points into it: keep it past this line
+        const platform::RenderNode* node = host::findNode(tree.window, [&](const platform::RenderNode& n) {
             return n.action == action && !n.hidden;
         });
         return node ? node->id : 0;
