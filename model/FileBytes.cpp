@@ -36,6 +36,7 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
     }
 
     FileBytes result;
+    result.bytes.reserve(size + kReadSlackBytes);
     result.bytes.resize(size);
     std::size_t filled = 0;
     while (true) {
@@ -58,6 +59,7 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
         filled += static_cast<std::size_t>(got);
     }
     result.bytes.resize(filled);
+    if (result.bytes.capacity() < filled + kReadSlackBytes) result.bytes.reserve(filled + kReadSlackBytes);
     return result;
 }
 

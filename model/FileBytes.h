@@ -11,8 +11,12 @@ inline constexpr std::uint64_t kMaxDocumentBytes = 512ull << 20;
 // The largest photo file the image store reads.
 inline constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;
 
+// Spare capacity left after a file's bytes, so a JSON reader that reads a little past the end
+// of its input (simdjson) can read them in place instead of copying them.
+inline constexpr std::size_t kReadSlackBytes = 64;
+
 struct FileBytes {
-    std::string bytes;
+    std::string bytes;  // with at least kReadSlackBytes of spare capacity
     std::string error;  // empty on success: one line naming the file and the reason
 
     bool ok() const { return error.empty(); }

@@ -23,7 +23,9 @@ struct DecodedUsers {
 // repeated key the first counts. "distance" keeps a JSON string and is "1.2 mi" otherwise.
 // The first fault stops the whole read; its text names the place and the key, counting users
 // and items from 1: `user 2, closet item 5, "price": expected a number, found a string`.
-DecodedUsers decodeUsers(std::string_view bytes);
+// Bytes with 64 spare bytes of capacity after them (as readWholeFile leaves) are read in place;
+// others are copied into a padded buffer first.
+DecodedUsers decodeUsers(const std::string& bytes);
 
 // Pretty-printed JSON of the users (one key per line, two-space indent, keys in record order).
 // Nothing when a price is not finite or a text is not valid UTF-8: neither could be read back.

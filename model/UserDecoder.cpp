@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/FileBytes.h"
 #include "model/UserCodec.h"
 
 namespace model {
@@ -170,11 +171,64 @@ public:
         return values;
     }
 
+    // The common case in one pass over the item's fields: every key present once with its
+    // kind, read straight into the item. Anything else (a key missing, a wrong kind, a number
+    // that is not a plain integer) returns false and the careful reading below takes over; it
+    // reads the same values and names the fault.
+    static bool readWellFormedItem(simdjson::dom::object object, Item& item) {
+        unsigned seen = 0;
+        for (auto field : object) {
+            const int key = itemKeyIndex(field.key);
+            if (key < 0 || (seen & (1u << key))) continue;
+            seen |= 1u << key;
+            const element value = field.value;
+            const element_type type = value.type();
+            switch (key) {
+                case kItemId:
+                case kOwner:
+                case kBorrowedBy: {
+                    if (type != element_type::INT64) return false;
+                    const std::int64_t number = value.get_int64().value_unsafe();
+                    (key == kItemId ? item.item_id : key == kOwner ? item.owner : item.borrowed_by) = number;
+                    break;
+                }
+                case kBorrowed:
+                    if (type != element_type::BOOL) return false;
+                    item.borrowed = value.get_bool().value_unsafe();
+                    break;
+                case kPrice:
+                    if (type == element_type::DOUBLE) item.price = value.get_double().value_unsafe();
+                    else if (type == element_type::INT64) item.price = double(value.get_int64().value_unsafe());
+                    else return false;
+                    break;
+                case kItemDistance:
+                    readDistance(&value, item.distance);
+                    break;
+                default: {
+                    if (type != element_type::STRING) return false;
+                    const std::string_view text = value.get_string().value_unsafe();
+                    switch (key) {
+                        case kName: item.name.assign(text); break;
+                        case kImage: item.image.assign(text); break;
+                        case kColor: item.color.assign(text); break;
+                        case kSize: item.size.assign(text); break;
+                        default: item.category.assign(text); break;
+                    }
+                }
+            }
+        }
+        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance);
+        if ((seen & kRequired) != kRequired) return false;
+        if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
+        return true;
+    }
+
     bool readItem(const Place& place, element value, Item& item) {
         if (value.type() != element_type::OBJECT) {
             error = place.text() + ": expected an object, found " + kindOf(value.type());
             return false;
         }
+        if (readWellFormedItem(value.get_object().value_unsafe(), item)) return true;
         std::array<bool, kItemKeyCount> present;
         auto values = collect(value.get_object().value_unsafe(), present, itemKeyIndex);
         auto need = [&](int key) { return present[key] || fail(place, kItemKeys[key], "key not found"); };
@@ -244,15 +298,20 @@ constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 
 }  // namespace
 
-DecodedUsers decodeUsers(std::string_view bytes) {
+DecodedUsers decodeUsers(const std::string& bytes) {
+    static_assert(simdjson::SIMDJSON_PADDING <= kReadSlackBytes);
     DecodedUsers result;
     auto& buffers = threadBuffers();
-    if (buffers.padded.size() < bytes.size() + simdjson::SIMDJSON_PADDING) {
-        buffers.padded.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
+    const char* input = bytes.data();
+    if (bytes.capacity() - bytes.size() < simdjson::SIMDJSON_PADDING) {
+        if (buffers.padded.size() < bytes.size() + simdjson::SIMDJSON_PADDING) {
+            buffers.padded.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
+        }
+        std::copy(bytes.begin(), bytes.end(), buffers.padded.begin());
+        input = buffers.padded.data();
     }
-    std::copy(bytes.begin(), bytes.end(), buffers.padded.begin());
     element root;
-    auto parseError = buffers.parser.parse(buffers.padded.data(), bytes.size(), false).get(root);
+    auto parseError = buffers.parser.parse(input, bytes.size(), false).get(root);
     if (parseError) {
         result.error = std::string("not a valid JSON document: ") + simdjson::error_message(parseError);
     } else if (root.type() != element_type::ARRAY) {

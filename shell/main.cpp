@@ -1,10 +1,12 @@
 #include <CLI/CLI.hpp>
 
 #include "host/web/RunOptions.h"
+#include "platform/ProcessHeap.h"
 #include "shell/AppClasses.h"
 #include "shell/cli/Commands.h"
 
 int main(int argc, char** argv) {
+    platform::keepFreedHeapForReuse();
     CLI::App app{"Lendrobe: lend and borrow clothes between neighbours.\n"
                  "With no subcommand, runs the app and serves it to a web browser."};
     app.set_version_flag("--version", std::string("lendrobe ") + LENDROBE_VERSION);

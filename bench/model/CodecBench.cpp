@@ -12,9 +12,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProcessHeap.h"
 
 namespace {
 
@@ -31,7 +33,10 @@ const Fixture& fixture(std::int64_t items) {
     f.users = model::makeSyntheticUsers({.items = std::uint64_t(items),
                                          .users = std::uint64_t(std::max<std::int64_t>(1, items / 6)),
                                          .seed = 1});
-    f.text = *model::encodeUsers(f.users);
+    // Held as the document store holds a file it read: with spare capacity after the bytes.
+    const std::string encoded = *model::encodeUsers(f.users);
+    f.text.reserve(encoded.size() + model::kReadSlackBytes);
+    f.text = encoded;
     return cache.emplace(items, std::move(f)).first->second;
 }
 
@@ -205,4 +210,21 @@ BENCHMARK(BM_Save_EncodeAndAtomicWrite)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Measured under the heap settings the app runs with (see platform/ProcessHeap.h); pass
+// --default-heap to measure glibc's defaults instead.
+int main(int argc, char** argv) {
+    bool defaultHeap = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--default-heap") defaultHeap = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (!defaultHeap) platform::keepFreedHeapForReuse();
+    benchmark::AddCustomContext("heap", defaultHeap ? "glibc defaults" : "app settings");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

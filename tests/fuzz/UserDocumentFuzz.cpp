@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
+#include "model/FileBytes.h"
 #include "model/UserCodec.h"
 
 namespace {
@@ -19,7 +20,11 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // Odd sizes are read in place (spare capacity after the bytes, as files are read), even
+    // sizes through the reader's own padded copy.
+    std::string bytes;
+    if (size % 2 == 1) bytes.reserve(size + model::kReadSlackBytes);
+    bytes.assign(reinterpret_cast<const char*>(data), size);
     model::DecodedUsers decoded = model::decodeUsers(bytes);
     if (!decoded.ok()) {
         if (!decoded.users.empty()) fail("a failed read returned users");
