@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <future>
+
 #include "host/RenderTree.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ClientFiles.h"
@@ -15,6 +17,7 @@
 #include "host/web/ScreenMap.h"
 #include "host/web/UiEvent.h"
 #include "platform/Console.h"
+#include "platform/RunLoop.h"
 
 namespace host {
 
@@ -263,25 +266,31 @@ void WebHost::handlePhoto(const Request& request, Response& response) {
 }
 
 void WebHost::answerEvent(std::function<EventResult()> event, Response& response) {
-    auto result = web::callOnMainLoop(
-        [this, event = std::move(event)] {
+    struct Answer {
+        EventResult result;
+        RenderSnapshot screen;
+    };
+    // One wait per request: the event's task posts the render, which so runs after whatever the
+    // event queued and shows all of its effect. The task keeps the promise alive on its own; a
+    // worker that gave up leaves nothing the task touches.
+    auto answer = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> answered = answer->get_future();
+    platform::RunLoop::main().post([this, event = std::move(event), answer] {
+        ++ownTasksRun_;
+        EventResult result = event();
+        platform::RunLoop::main().post([this, answer, result = std::move(result)]() mutable {
             ++ownTasksRun_;
-            return event();
-        },
-        options_.mainLoopTimeout);
-    if (!result) return answerError(response, 503, "The app did not answer in time.");
-    // Queued after whatever the event queued, so the screen shows all of its effect.
-    auto snapshot = web::callOnMainLoop(
-        [this] {
-            ++ownTasksRun_;
-            return publishNow();
-        },
-        options_.mainLoopTimeout);
-    if (!snapshot) return answerError(response, 503, "The app did not answer in time.");
-    std::string body = result->ok ? "{\"ok\":true" : "{\"ok\":false,\"error\":" + jsonQuoted(result->error);
-    body += ",\"render\":" + snapshot->json + "}";
-    response.status = result->ok ? 200 : 409;
-    response.set_content(body, kJson);
+            answer->set_value(Answer{std::move(result), currentScreen()});
+        });
+    });
+    if (answered.wait_for(options_.mainLoopTimeout) != std::future_status::ready) {
+        return answerError(response, 503, "The app did not answer in time.");
+    }
+    const Answer done = answered.get();
+    std::string body = done.result.ok ? "{\"ok\":true" : "{\"ok\":false,\"error\":" + jsonQuoted(done.result.error);
+    body += ",\"render\":" + done.screen.json + "}";
+    response.status = done.result.ok ? 200 : 409;
+    response.set_content(std::move(body), kJson);
 }
 
 EventResult WebHost::applyEvent(const web::UiEvent& event) {
@@ -351,7 +360,17 @@ void WebHost::handleImage(const Request& request, Response& response) {
     response.set_content(*found.bytes, found.contentType.c_str());
 }
 
+RenderSnapshot WebHost::currentScreen() {
+    const std::uint64_t started = platform::RunLoop::main().callbacksStarted();
+    if (renderedAtCallback_ && started == *renderedAtCallback_ + 1) {
+        renderedAtCallback_ = started;
+        return publisher_->current();
+    }
+    return publishNow();
+}
+
 RenderSnapshot WebHost::publishNow() {
+    renderedAtCallback_ = platform::RunLoop::main().callbacksStarted();
     RenderTree tree = device_.render();
     pictures_->rememberOnScreen(tree.pixelImages);
     std::string members = "\"tree\":" + toJson(tree);

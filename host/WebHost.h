@@ -93,6 +93,10 @@ private:
     // Runs one event on the main loop and answers with the screen it led to.
     void answerEvent(std::function<EventResult()> event, httplib::Response& response);
     EventResult applyEvent(const web::UiEvent& event);
+    // Main thread, inside a run-loop task: the screen as it is now. When nothing but this task
+    // ran since the last render (answers to many clients queued one after another), that
+    // render is still the screen and is answered again instead of being redone.
+    web::RenderSnapshot currentScreen();
 
     Device& device_;
     WebHostOptions options_;
@@ -106,6 +110,8 @@ private:
     std::thread serverThread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::size_t> ownTasksRun_{0};
+    // Main thread: the run loop's callback count at the last render.
+    std::optional<std::uint64_t> renderedAtCallback_;
 };
 
 }  // namespace host

@@ -64,6 +64,7 @@ void RunLoop::post(Task task) {
 }
 
 bool RunLoop::runTask(const Task& task) {
+    ++callbacksStarted_;
     try {
         task();
     } catch (const std::exception& error) {

@@ -75,6 +75,10 @@ public:
     std::size_t runOnce(double maxWaitSeconds);
     // Wakes a thread blocked in runOnce.
     void wakeUp();
+    // Main thread: how many tasks and timer callbacks have started since the loop was made (a
+    // running callback counts itself). Two readings that differ by one around a callback mean
+    // nothing else ran on the main thread in between.
+    std::uint64_t callbacksStarted() const { return callbacksStarted_; }
 
     // Timers: the callback runs firstDelay seconds from now, then every interval seconds when
     // repeating. Callbacks are released (outside any lock) when the timer is cancelled or, for a
@@ -116,6 +120,7 @@ private:
     std::uint64_t nextTimerOrder_ = 1;
     bool draining_ = false;
     bool woken_ = false;
+    std::uint64_t callbacksStarted_ = 0;
 };
 
 template <class F>

@@ -186,3 +186,15 @@ TEST_F(RunLoopTest, BadIntervalsAreClampedSoAdvanceEnds) {
 }
 
 }  // namespace
+
+TEST_F(RunLoopTest, CallbacksStartedCountsTasksAndTimersAndTheRunningOneSeesItself) {
+    const std::uint64_t before = loop().callbacksStarted();
+    std::vector<std::uint64_t> seen;
+    loop().post([&] { seen.push_back(loop().callbacksStarted()); });
+    loop().post([&] { seen.push_back(loop().callbacksStarted()); });
+    NSTimer::scheduledTimerWithTimeInterval(1.0, nullptr, [&] { seen.push_back(loop().callbacksStarted()); }, false);
+    loop().drain();
+    loop().advance(1.0);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{before + 1, before + 2, before + 3}));
+    EXPECT_EQ(loop().callbacksStarted(), before + 3) << "reading the count runs nothing";
+}
