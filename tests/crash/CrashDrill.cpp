@@ -1,9 +1,11 @@
-// Crash drill: kills the saver (a real process saving through the document and image stores)
-// with SIGKILL at random moments, and after every kill checks what is on disk:
-//   - search.json reads back whole and equals exactly the version before or after the save
-//     that was under way (or the last one finished, when none was);
-//   - every photo file SavedImage<n> is absent or byte for byte one whole JPEG the saver
-//     writes.
+// Crash drill: kills the saver (a real process borrowing and adding items through the app's
+// own operations, which write through the document and image stores) with SIGKILL at random
+// moments, and after every kill checks what is on disk:
+//   - search.json reads back whole and is byte for byte the document before or after the step
+//     that was under way (or after the last one finished, when none was), as a replay of the
+//     same steps on a scratch copy writes it;
+//   - the photo of every finished step is there, byte for byte; the photo of a step cut short
+//     is absent or whole; every other photo file is one whole JPEG the saver writes.
 // Temporary files a killed save leaves beside its target are counted and removed.
 // Exit status 0 when every kill left sound files; the summary goes to standard output.
 #include <fcntl.h>
@@ -18,18 +20,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "CrashVersions.h"
+#include "DrillSteps.h"
+#include "model/DocumentStore.h"
 #include "model/FileBytes.h"
+#include "model/ImageRetriever.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/Console.h"
+#include "platform/NSBundle.h"
+#include "platform/NSFileManager.h"
 
 extern char** environ;
 
@@ -138,6 +147,105 @@ int sweepTemporaries(const fs::path& directory) {
     return count;
 }
 
+// The document and the photo one step leaves.
+struct StepFiles {
+    std::string document;
+    std::string photoName;  // empty for a borrow
+    std::string photoBytes;
+};
+
+// Replays the saver's steps in this process on a scratch copy (the bundle and documents
+// directories of the app's state point there), so the drill knows the exact files each step
+// writes.
+class StepReplay {
+public:
+    explicit StepReplay(const fs::path& scratch) : bundle_(scratch / "Bundle"), documents_(scratch / "Documents") {
+        fs::create_directories(bundle_);
+        fs::create_directories(documents_);
+        platform::setConsoleSink([this](std::string_view line) {
+            if (line == "oh no" || line == "array didn't work" || line.find("not saved") != std::string_view::npos) {
+                failed_ = true;
+            }
+        });
+    }
+
+    // The photo counter a saver starting now restores from `documents`.
+    static std::int64_t counterRestoredFrom(const fs::path& documents) {
+        platform::NSFileManager::defaultManager().setDocumentsDirectory(documents);
+        model::imageCounter() = 0;
+        model::restoreImageCounter();
+        return model::imageCounter();
+    }
+
+    // The files of the `count` steps after `document`, with the photo counter at `counter`, as
+    // a saver with its photos in `saverDocuments` writes them (a saved photo's reference in the
+    // document is its file URL).
+    std::vector<StepFiles> stepsAfter(const std::string& document, std::int64_t counter, std::int64_t count,
+                                      const fs::path& saverDocuments) {
+        std::vector<StepFiles> steps;
+        if (count <= 0) return steps;
+        fs::remove_all(documents_);
+        fs::create_directories(documents_);
+        if (!platform::writeFileAtomically(bundle_ / "search.json", document)) {
+            throw std::runtime_error("cannot write the replay's document");
+        }
+        platform::NSBundle::setMainBundleDirectory(bundle_);
+        platform::NSFileManager::defaultManager().setDocumentsDirectory(documents_);
+        model::resetAppState();
+        closet::resetAddItemState();
+        failed_ = false;
+        model::loadUserDocument();
+        model::selectCurrentUser();
+        model::imageCounter() = counter;
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::set<fs::path> before;
+            for (const auto& entry : fs::directory_iterator(documents_)) before.insert(entry.path());
+            if (!crash::performNextStep() || failed_) throw std::runtime_error("the replay could not take a step");
+            StepFiles files;
+            files.document = model::readWholeFile(bundle_ / "search.json", model::kMaxDocumentBytes).bytes;
+            replaceAll(files.document, documents_.string() + "/", saverDocuments.string() + "/");
+            for (const auto& entry : fs::directory_iterator(documents_)) {
+                if (before.contains(entry.path())) continue;
+                files.photoName = entry.path().filename().string();
+                files.photoBytes = model::readWholeFile(entry.path(), model::kMaxImageFileBytes).bytes;
+            }
+            steps.push_back(std::move(files));
+        }
+        return steps;
+    }
+
+private:
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+
+    fs::path bundle_;
+    fs::path documents_;
+    bool failed_ = false;
+};
+
+// The starting document: synthetic users, with the signed-in user (the first) holding no
+// loans, so a document's step count is what the steps did.
+std::optional<std::string> startingDocument(const Options& options) {
+    model::SyntheticOptions synthetic;
+    synthetic.items = options.items;
+    synthetic.seed = options.seed;
+    std::vector<model::a_User> users = model::makeSyntheticUsers(synthetic);
+    const std::int64_t me = users.front().user_ID;
+    for (auto& user : users) {
+        for (auto& item : user.closet) {
+            if (item.borrowed && item.borrowed_by == me) {
+                item.borrowed = false;
+                item.borrowed_by = 0;
+            }
+        }
+    }
+    users.front().borrowed.clear();
+    return model::encodeUsers(users);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,21 +268,20 @@ int main(int argc, char** argv) {
     fs::create_directories(bundle);
     fs::create_directories(documents);
 
-    // The starting document, as the reader gives it back.
-    model::SyntheticOptions synthetic;
-    synthetic.items = options.items;
-    synthetic.seed = options.seed;
-    auto text = model::encodeUsers(model::makeSyntheticUsers(synthetic));
-    if (!text || !platform::writeFileAtomically(bundle / "search.json", *text)) {
+    const auto start = startingDocument(options);
+    if (!start || !platform::writeFileAtomically(bundle / "search.json", *start)) {
         std::cerr << "crash_drill: cannot write the starting document\n";
         return 1;
     }
-    const std::vector<model::a_User> start = model::decodeUsers(*text).users;
     std::set<std::string> wholePhotos;
     for (int shade = 0; shade < crash::kPhotoShades; ++shade) wholePhotos.insert(crash::photoFileBytes(shade));
+    StepReplay replay(work / "Replay");
+    std::string onDiskDocument = *start;
+    std::int64_t onDisk = 0;  // steps in the document on disk
 
     // Calibrate: how long a load and a save take here, so the kills land across the load and
     // the first few saves.
+    std::int64_t counter = StepReplay::counterRestoredFrom(documents);
     const SaverTrace probe = runAndKill(options, bundle, documents, std::chrono::minutes(5), 3);
     if (probe.died || probe.lastSaved < 3) {
         std::cerr << "crash_drill: the saver did not save three times in five minutes\n";
@@ -186,7 +293,7 @@ int main(int argc, char** argv) {
     double saveSeconds = probe.savesSeconds / double(probe.lastSaved - probe.loaded);
     std::mt19937_64 random(options.seed);
     auto nextDelay = [&] {
-        // Most kills land in the saves; some in the load, which writes nothing.
+        // Most kills land in the steps; some in the load, which writes nothing.
         std::uniform_real_distribution<double> seconds(0.8 * loadSeconds, loadSeconds + 3 * saveSeconds);
         return std::chrono::microseconds(static_cast<std::int64_t>(seconds(random) * 1e6));
     };
@@ -202,10 +309,10 @@ int main(int argc, char** argv) {
         }
     };
 
-    int midSave = 0, duringLoad = 0, betweenSaves = 0, strayTemporaries = 0, failures = 0;
-    std::int64_t onDisk = 0;
+    int midSave = 0, duringLoad = 0, betweenSaves = 0, strayTemporaries = 0, failures = 0, photosChecked = 0;
     for (int kill = 0; kill < options.kills && failures < 5; ++kill) {
-        // The calibration run counts as the first kill: it died just after its third save.
+        // The calibration run counts as the first kill: it died just after its third step.
+        if (kill > 0) counter = StepReplay::counterRestoredFrom(documents);
         const auto delay = nextDelay();
         const SaverTrace trace = kill == 0 ? probe : runAndKill(options, bundle, documents, delay);
         if (kill > 0) learn(trace, delay);
@@ -214,13 +321,16 @@ int main(int argc, char** argv) {
             ++failures;
         };
         if (trace.died) report("the saver ended by itself");
+        if (trace.loaded >= 0 && trace.loaded != onDisk) {
+            report("the saver loaded " + std::to_string(trace.loaded) + " steps, the disk held " + std::to_string(onDisk));
+        }
         strayTemporaries += sweepTemporaries(bundle) + sweepTemporaries(documents);
 
-        // Which versions the document may hold now.
+        // How many steps the document may hold now, and whether a step was cut short.
         std::int64_t before = onDisk, after = onDisk;
         if (trace.loaded < 0) {
             ++duringLoad;
-        } else if (trace.lastSaving > trace.lastSaved) {
+        } else if (trace.lastSaving > std::max(trace.lastSaved, trace.loaded)) {
             ++midSave;
             before = trace.lastSaving - 1;
             after = trace.lastSaving;
@@ -228,40 +338,66 @@ int main(int argc, char** argv) {
             ++betweenSaves;
             before = after = std::max(trace.lastSaved, trace.loaded);
         }
+        std::vector<StepFiles> steps;
+        try {
+            steps = replay.stepsAfter(onDiskDocument, counter, after - onDisk, documents);
+        } catch (const std::exception& error) {
+            report(error.what());
+            break;
+        }
+        auto documentAt = [&](std::int64_t step) -> const std::string& {
+            return step == onDisk ? onDiskDocument : steps[static_cast<std::size_t>(step - onDisk - 1)].document;
+        };
         model::FileBytes file = model::readWholeFile(bundle / "search.json", model::kMaxDocumentBytes);
         model::DecodedUsers decoded = model::decodeUsers(file.bytes);
         if (!file.ok() || !decoded.ok()) {
             report("search.json does not read: " + file.error + decoded.error);
             continue;
         }
-        const auto version = crash::versionOf(decoded.users);
-        if (!version || (*version != before && *version != after)) {
-            report("search.json holds version " + (version ? std::to_string(*version) : "?") + ", expected " +
-                   std::to_string(before) + " or " + std::to_string(after));
+        std::int64_t found = -1;
+        if (file.bytes == documentAt(after)) found = after;
+        else if (file.bytes == documentAt(before)) found = before;
+        if (found < 0) {
+            if (std::getenv("CRASH_DRILL_DUMP")) {
+                std::ofstream(work.parent_path() / "drill-disk.json") << file.bytes;
+                std::ofstream(work.parent_path() / "drill-expected.json") << documentAt(after);
+            }
+            report("search.json holds " + std::to_string(crash::stepsIn(decoded.users, decoded.users.front().user_ID)) +
+                   " steps but is neither the document after step " + std::to_string(before) + " nor after step " +
+                   std::to_string(after));
             continue;
         }
-        if (decoded.users != crash::documentAt(start, *version)) {
-            report("search.json carries version " + std::to_string(*version) + " but not its content");
-        }
-        onDisk = *version;
-        if ((kill + 1) % 50 == 0) {
-            std::cout << "after " << kill + 1 << " kills: " << midSave << " mid-save, version " << onDisk << ", "
-                      << failures << " unsound" << std::endl;
-        }
-        for (int slot = 0; slot < crash::kPhotoSlots; ++slot) {
-            const fs::path photo = documents / ("SavedImage" + std::to_string(slot));
-            if (!fs::exists(photo)) continue;
-            model::FileBytes bytes = model::readWholeFile(photo, model::kMaxImageFileBytes);
-            if (!bytes.ok() || !wholePhotos.contains(bytes.bytes)) {
-                report(photo.filename().string() + " is not one whole photo (" + std::to_string(bytes.bytes.size()) +
-                       " bytes)");
+        // Photos: a finished step's photo is there, byte for byte; a cut-short step's is absent or whole.
+        for (std::int64_t step = onDisk + 1; step <= after; ++step) {
+            const StepFiles& files = steps[static_cast<std::size_t>(step - onDisk - 1)];
+            if (files.photoName.empty()) continue;
+            ++photosChecked;
+            const fs::path photo = documents / files.photoName;
+            const bool present = fs::exists(photo);
+            if (!present && step <= found) report("the photo of finished step " + std::to_string(step) + " is missing");
+            if (present && model::readWholeFile(photo, model::kMaxImageFileBytes).bytes != files.photoBytes) {
+                report(files.photoName + " is not the photo step " + std::to_string(step) + " saves");
             }
+        }
+        onDisk = found;
+        onDiskDocument = std::move(file.bytes);
+        for (const auto& entry : fs::directory_iterator(documents)) {
+            model::FileBytes bytes = model::readWholeFile(entry.path(), model::kMaxImageFileBytes);
+            if (!bytes.ok() || !wholePhotos.contains(bytes.bytes)) {
+                report(entry.path().filename().string() + " is not one whole photo (" +
+                       std::to_string(bytes.bytes.size()) + " bytes)");
+            }
+        }
+        if ((kill + 1) % 50 == 0) {
+            std::cout << "after " << kill + 1 << " kills: " << midSave << " mid-step, " << onDisk << " steps on disk, "
+                      << failures << " unsound" << std::endl;
         }
     }
     std::cout << "crash drill: " << options.kills << " kills of a saver over " << options.items
-              << " items; " << midSave << " in the middle of a save, " << betweenSaves << " between saves, "
-              << duringLoad << " while loading (load " << loadSeconds << " s, save " << saveSeconds
-              << " s at the end); last version on disk " << onDisk << "; " << strayTemporaries
+              << " items; " << midSave << " in the middle of a step, " << betweenSaves << " between steps, "
+              << duringLoad << " while loading (load " << loadSeconds << " s, step " << saveSeconds
+              << " s at the end); " << onDisk << " steps on disk (borrows and added items); " << photosChecked
+              << " photos of steps checked; " << strayTemporaries
               << " temporary files left behind by killed saves; " << failures << " unsound outcomes\n";
     fs::remove_all(work);
     return failures == 0 ? 0 : 1;

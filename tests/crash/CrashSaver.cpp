@@ -1,27 +1,32 @@
-// The crash drill's saver: loads "search.json" from the bundle through the document store,
-// then saves version after version (a photo through the image store, then the document
-// through the document store) until it is killed. It announces each step on standard output
-// before and after it, unbuffered, so the drill knows what may be half done at a kill.
+// The crash drill's saver: starts the app's state from "search.json" of the bundle as the app
+// does (document, signed-in user, photo counter), then takes step after step (a borrow, an
+// added item with its photo, ...) through the app's own operations until it is killed. It
+// announces each step on standard output before and after it, unbuffered, so the drill knows
+// what may be half done at a kill.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "CrashVersions.h"
+#include "DrillSteps.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/Console.h"
 #include "platform/NSBundle.h"
 #include "platform/NSFileManager.h"
-#include "platform/UIImage.h"
 
 namespace {
 
 void announce(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::_Exit(3);
+}
+
+bool isFailureLine(std::string_view line) {
+    return line == "oh no" || line == "array didn't work" || line.starts_with("The borrow was not saved") ||
+           line.starts_with("The new item was not saved") || line.starts_with("No closet for the current user");
 }
 
 }  // namespace
@@ -35,27 +40,25 @@ int main(int argc, char** argv) {
     platform::NSFileManager::defaultManager().setDocumentsDirectory(argv[2]);
     bool failed = false;
     platform::setConsoleSink([&failed](std::string_view line) {
-        if (line == "oh no" || line == "array didn't work") failed = true;
-        else if (line != "DONE ENCODING" && line != "continuing" && line != "tried to write") {
+        if (isFailureLine(line)) {
             std::fprintf(stderr, "crash_saver: %.*s\n", int(line.size()), line.data());
             failed = true;
         }
     });
 
     model::loadUserDocument();
-    auto start = crash::versionOf(model::users());
-    if (failed || !start) {
+    model::selectCurrentUser();
+    model::restoreImageCounter();
+    std::int64_t steps = crash::stepsIn(model::users(), model::currentUser().user_ID);
+    if (failed || steps < 0) {
         std::fprintf(stderr, "crash_saver: the document does not read as a drill document\n");
         return 2;
     }
-    announce("loaded " + std::to_string(*start));
-    for (std::int64_t version = *start + 1;; ++version) {
-        announce("saving " + std::to_string(version));
-        model::imageCounter() = crash::photoSlotOf(version);
-        auto photo = std::make_shared<platform::UIImage>(crash::photoPixels(crash::photoShadeOf(version)));
-        if (!model::ImageRetriever().saveImage(photo)) return 2;
-        crash::applyVersion(model::users(), version);
-        if (!model::saveUserDocument("search", false) || failed) return 2;
-        announce("saved " + std::to_string(version));
+    announce("loaded " + std::to_string(steps));
+    for (;;) {
+        announce("saving " + std::to_string(steps + 1));
+        if (!crash::performNextStep() || failed) return 2;
+        ++steps;
+        announce("saved " + std::to_string(steps));
     }
 }
