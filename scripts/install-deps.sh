@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin gnuplot-nox fonts-dejavu-core
   chromium
   libfiu-dev fiu-utils
+  clang-14 libclang-rt-14-dev
 )
 # Node.js runs the browser tests; a machine may already have its own build of it.
 if ! command -v node >/dev/null 2>&1; then packages+=(nodejs); fi
