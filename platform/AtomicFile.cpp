@@ -1,11 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -49,6 +51,28 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
                        "-" + std::to_string(counter.fetch_add(1)) + "-" +
                        std::to_string(random() & 0xffffff);
     return target.parent_path() / name;
+}
+
+// Removes the temporary files of this target that a writer killed mid-write left behind
+// (their process is gone), so a crash costs disk space only until the next write. A file
+// whose process still runs, or whose name does not parse, is left alone.
+void removeAbandonedTemporaries(const std::filesystem::path& target, const std::filesystem::path& directory) {
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (errno != 0 || end == rest.c_str() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -99,6 +123,7 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     struct stat existing {};
     const bool targetExists = ::stat(target.c_str(), &existing) == 0;
 
+    removeAbandonedTemporaries(target, directory);
     std::filesystem::path temporary;
     int fd = -1;
     if (!stepAllowed(AtomicWriteStep::createTemporary)) {

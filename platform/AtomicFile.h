@@ -12,6 +12,8 @@ namespace platform {
 // directory is written in full and flushed, renamed over the target, and the directory is
 // flushed. On failure the temporary file is removed and the target keeps its old content.
 // An existing target keeps its permission bits; a new one gets 0666 less the umask.
+// Temporary files of the same target left by a writer that was killed (its process is gone)
+// are removed first.
 // Returns false with a one-line reason in `error` (when given) on failure.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);

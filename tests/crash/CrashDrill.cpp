@@ -57,6 +57,7 @@ struct Options {
 
 // What one run of the saver said before it died.
 struct SaverTrace {
+    pid_t pid = -1;
     std::int64_t loaded = -1;
     std::int64_t lastSaving = -1;
     std::int64_t lastSaved = -1;
@@ -125,6 +126,7 @@ SaverTrace runAndKill(const Options& options, const fs::path& bundle, const fs::
             else open = false;  // the saver ended by itself
         }
     }
+    trace.pid = pid;
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -135,16 +137,17 @@ SaverTrace runAndKill(const Options& options, const fs::path& bundle, const fs::
     return trace;
 }
 
-// Removes and counts the temporary files killed saves left beside their targets.
-int sweepTemporaries(const fs::path& directory) {
-    int count = 0;
+// The temporary files killed saves left beside their targets, with the process that made
+// each (its name says: ".<target>.tmp-<pid>-...").
+std::vector<std::pair<fs::path, pid_t>> temporariesIn(const fs::path& directory) {
+    std::vector<std::pair<fs::path, pid_t>> found;
     for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
-            fs::remove(entry.path());
-            ++count;
-        }
+        const std::string name = entry.path().filename().string();
+        const auto at = name.find(".tmp-");
+        if (at == std::string::npos) continue;
+        found.emplace_back(entry.path(), static_cast<pid_t>(std::atol(name.c_str() + at + 5)));
     }
-    return count;
+    return found;
 }
 
 // The document and the photo one step leaves.
@@ -309,7 +312,8 @@ int main(int argc, char** argv) {
         }
     };
 
-    int midSave = 0, duringLoad = 0, betweenSaves = 0, strayTemporaries = 0, failures = 0, photosChecked = 0;
+    int midSave = 0, duringLoad = 0, betweenSaves = 0, failures = 0, photosChecked = 0;
+    std::size_t mostTemporaries = 0;
     for (int kill = 0; kill < options.kills && failures < 5; ++kill) {
         // The calibration run counts as the first kill: it died just after its third step.
         if (kill > 0) counter = StepReplay::counterRestoredFrom(documents);
@@ -324,7 +328,16 @@ int main(int argc, char** argv) {
         if (trace.loaded >= 0 && trace.loaded != onDisk) {
             report("the saver loaded " + std::to_string(trace.loaded) + " steps, the disk held " + std::to_string(onDisk));
         }
-        strayTemporaries += sweepTemporaries(bundle) + sweepTemporaries(documents);
+        // A killed save leaves its temporary file; the next save of the same file removes it.
+        // So once this run saved the document, no older run's temporary document may be left.
+        const auto leftInBundle = temporariesIn(bundle);
+        const std::size_t left = leftInBundle.size() + temporariesIn(documents).size();
+        mostTemporaries = std::max(mostTemporaries, left);
+        if (trace.loaded >= 0 && trace.lastSaved > trace.loaded) {
+            for (const auto& [path, owner] : leftInBundle) {
+                if (owner != trace.pid) report(path.filename().string() + " of a killed save outlived a later save");
+            }
+        }
 
         // How many steps the document may hold now, and whether a step was cut short.
         std::int64_t before = onDisk, after = onDisk;
@@ -382,6 +395,7 @@ int main(int argc, char** argv) {
         onDisk = found;
         onDiskDocument = std::move(file.bytes);
         for (const auto& entry : fs::directory_iterator(documents)) {
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) continue;
             model::FileBytes bytes = model::readWholeFile(entry.path(), model::kMaxImageFileBytes);
             if (!bytes.ok() || !wholePhotos.contains(bytes.bytes)) {
                 report(entry.path().filename().string() + " is not one whole photo (" +
@@ -397,8 +411,9 @@ int main(int argc, char** argv) {
               << " items; " << midSave << " in the middle of a step, " << betweenSaves << " between steps, "
               << duringLoad << " while loading (load " << loadSeconds << " s, step " << saveSeconds
               << " s at the end); " << onDisk << " steps on disk (borrows and added items); " << photosChecked
-              << " photos of steps checked; " << strayTemporaries
-              << " temporary files left behind by killed saves; " << failures << " unsound outcomes\n";
+              << " photos of steps checked; at most " << mostTemporaries
+              << " temporary files of killed saves on disk at once, " << temporariesIn(bundle).size() + temporariesIn(documents).size()
+              << " at the end; " << failures << " unsound outcomes\n";
     fs::remove_all(work);
     return failures == 0 ? 0 : 1;
 }

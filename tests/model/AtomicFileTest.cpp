@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "ModelTestSupport.h"
 #include "model/SyntheticDocument.h"
@@ -60,6 +61,29 @@ TEST(AtomicFile, CreatesReplacesAndRefusesWhatItCannotWrite) {
     EXPECT_FALSE(platform::writeFileAtomically(dir / "a-directory", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "a-directory"));
     EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(AtomicFile, RemovesTemporariesOfKilledWritersOnlyAndOnlyOfItsTarget) {
+    model_test::TempDir dir("atomic");
+    // A process that is gone: a child that has exited and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::vector<std::string> files = {
+        ".doc.json.tmp-" + dead + "-0-77",                   // a killed writer's: removed
+        ".doc.json.tmp-1-0-77",                              // pid 1 runs: kept
+        ".other.json.tmp-" + dead + "-0-77",                 // another target's: kept
+        ".doc.json.tmp-notapid",                             // not one of ours: kept
+    };
+    for (const auto& name : files) {
+        ASSERT_TRUE(platform::writeFileAtomically(dir / name, "left behind"));
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(dir / "doc.json", "new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / files[0]));
+    for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(std::filesystem::exists(dir / files[i])) << files[i];
+    EXPECT_EQ(model_test::readText(dir / "doc.json"), "new");
 }
 
 TEST(AtomicFile, ReadOnlyDirectoryRefusesTheWrite) {
