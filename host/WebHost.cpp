@@ -268,6 +268,7 @@ void WebHost::handlePhoto(const Request& request, Response& response) {
 void WebHost::answerEvent(std::function<EventResult()> event, Response& response) {
     struct Answer {
         EventResult result;
+        std::uint64_t sequence;
         RenderSnapshot screen;
     };
     // One wait per request: the event's task posts the render, which so runs after whatever the
@@ -278,16 +279,21 @@ void WebHost::answerEvent(std::function<EventResult()> event, Response& response
     platform::RunLoop::main().post([this, event = std::move(event), answer] {
         ++ownTasksRun_;
         EventResult result = event();
-        platform::RunLoop::main().post([this, answer, result = std::move(result)]() mutable {
+        // The order the main thread applied events in: replaying them in this order one by one
+        // gives the same app.
+        const std::uint64_t sequence = ++eventsApplied_;
+        platform::RunLoop::main().post([this, answer, sequence, result = std::move(result)]() mutable {
             ++ownTasksRun_;
-            answer->set_value(Answer{std::move(result), currentScreen()});
+            answer->set_value(Answer{std::move(result), sequence, currentScreen()});
         });
     });
     if (answered.wait_for(options_.mainLoopTimeout) != std::future_status::ready) {
         return answerError(response, 503, "The app did not answer in time.");
     }
     const Answer done = answered.get();
-    std::string body = done.result.ok ? "{\"ok\":true" : "{\"ok\":false,\"error\":" + jsonQuoted(done.result.error);
+    std::string body = done.result.ok ? "{\"ok\":true" : "{\"ok\":false";
+    body += ",\"sequence\":" + std::to_string(done.sequence);
+    if (!done.result.ok) body += ",\"error\":" + jsonQuoted(done.result.error);
     body += ",\"render\":" + done.screen.json + "}";
     response.status = done.result.ok ? 200 : 409;
     response.set_content(std::move(body), kJson);

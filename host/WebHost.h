@@ -52,7 +52,10 @@ struct WebHostOptions {
     std::filesystem::path bundleDirectory;  // fonts and sample photos
     std::chrono::milliseconds mainLoopTimeout{5000};
     std::chrono::seconds socketTimeout{10};
-    std::size_t workerThreads = 32;
+    // Each open connection holds one worker for as long as it stays open (kept alive between
+    // requests, or an event stream): this is how many connections are served at once; one
+    // more waits until another closes. A browser opens up to six to one server.
+    std::size_t workerThreads = 128;
 };
 
 class WebHost {
@@ -112,6 +115,8 @@ private:
     std::atomic<std::size_t> ownTasksRun_{0};
     // Main thread: the run loop's callback count at the last render.
     std::optional<std::uint64_t> renderedAtCallback_;
+    // Main thread: events applied so far; each answer carries its event's number.
+    std::uint64_t eventsApplied_ = 0;
 };
 
 }  // namespace host

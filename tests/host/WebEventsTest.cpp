@@ -104,6 +104,8 @@ TEST_F(WebEventsTest, AnAlertIsAnsweredAndItsHandlerRunsBeforeTheAnswer) {
     auto [behind, refusal] = post({{"type", "tap"}, {"view", idOf("menuButton")}});
     EXPECT_EQ(behind, 409);
     EXPECT_NE(refusal["error"].get<std::string>().find("alert"), std::string::npos);
+    // Answers, refusals too, carry the order the app applied their events in.
+    EXPECT_EQ(refusal.value("sequence", 0), answer.value("sequence", 0) + 1) << refusal.dump().substr(0, 80);
 
     auto [chosen, after] = post({{"type", "alertAction"}, {"index", 0}});
     ASSERT_EQ(chosen, 200) << after.dump();
