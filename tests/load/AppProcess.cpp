@@ -8,8 +8,9 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <charconv>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,16 +35,25 @@ std::string describeStatus(int status) {
 
 // The port and token of the "Open http://127.0.0.1:PORT/?token=HEX" line, once it is there.
 bool findAddress(const fs::path& output, int& port, std::string& token) {
-    static const std::regex kOpenLine(R"(^Open http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64})$)");
+    // "Open http://127.0.0.1:PORT/?token=<64 hex digits>"
+    static constexpr std::string_view kStart = "Open http://127.0.0.1:";
+    static constexpr std::string_view kToken = "/?token=";
     std::ifstream in(output);
     std::string line;
-    std::smatch match;
     while (std::getline(in, line)) {
-        if (std::regex_match(line, match, kOpenLine)) {
-            port = std::stoi(match[1].str());
-            token = match[2].str();
-            return true;
-        }
+        std::string_view rest(line);
+        if (!rest.starts_with(kStart)) continue;
+        rest.remove_prefix(kStart.size());
+        int number = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+        if (error != std::errc() || end == rest.data()) continue;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (!rest.starts_with(kToken)) continue;
+        rest.remove_prefix(kToken.size());
+        if (rest.size() != 64 || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+        port = number;
+        token = std::string(rest);
+        return true;
     }
     return false;
 }
