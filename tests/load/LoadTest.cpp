@@ -41,6 +41,14 @@ using loadtest::AppSession;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kRssSlack = 64 * kMiB;
+#if defined(__SANITIZE_ADDRESS__)
+// Built with AddressSanitizer (so is the app under test then): freed memory waits in a
+// quarantine of up to 256 MiB before it is reused, so resident memory grows by design and the
+// bound says nothing.
+constexpr bool kMemoryBoundApplies = false;
+#else
+constexpr bool kMemoryBoundApplies = true;
+#endif
 constexpr auto kLongestWarmUp = 10s;
 constexpr auto kStopPatience = 20s;
 constexpr std::size_t kProblemsShown = 5;
@@ -297,7 +305,9 @@ int main(int argc, char** argv) {
     const loadtest::RssFigures memory = rss.figures();
     const std::uint64_t bound = memory.warmUpPeak + kRssSlack;
     if (memory.warmUpPeak == 0) failures.push_back("no memory sample was taken during the warm-up");
-    if (memory.laterPeak > bound) {
+    if (!kMemoryBoundApplies) {
+        std::cout << "load_test: memory bound not checked: built with AddressSanitizer\n";
+    } else if (memory.laterPeak > bound) {
         failures.push_back("resident memory grew to " + mebibytes(memory.laterPeak) + ", beyond the bound " +
                            mebibytes(bound));
     }
