@@ -99,11 +99,11 @@ public:
             if (segue.cellPrototype != reuseIdentifier) continue;
             std::weak_ptr<UIViewController> controller = controller_.weak_from_this();
             std::weak_ptr<UIStoryboard> storyboard = storyboard_;
-            StoryboardSegueSpec spec = segue;
-            cell->setSelectionSegue([controller, storyboard, spec](UIView* tapped) {
+            StoryboardSegueEntry entry = segue;
+            cell->setSelectionSegue([controller, storyboard, entry](UIView* tapped) {
                 auto source = controller.lock();
                 auto board = storyboard.lock();
-                if (source && board) board->performSegueSpec(*source, spec, tapped);
+                if (source && board) board->performSegueEntry(*source, entry, tapped);
             });
         }
         return cell;

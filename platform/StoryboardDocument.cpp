@@ -83,7 +83,7 @@ std::shared_ptr<StoryboardDocument> parseStoryboard(const std::string& text, con
                     (void)unused;
                     if (!segueKeys.count(key)) fail(name, scene.id, "segues." + key, "unknown key");
                 }
-                StoryboardSegueSpec segue;
+                StoryboardSegueEntry segue;
                 segue.identifier = textMember(s, "identifier", name, scene.id, false);
                 segue.cellPrototype = textMember(s, "cellPrototype", name, scene.id, false);
                 segue.destination = textMember(s, "destination", name, scene.id, true);

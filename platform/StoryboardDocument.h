@@ -14,7 +14,7 @@
 
 namespace platform {
 
-struct StoryboardSegueSpec {
+struct StoryboardSegueEntry {
     std::string identifier;     // empty for a segue triggered by a cell prototype
     std::string cellPrototype;  // the reuse identifier of the triggering prototype, or empty
     std::string destination;    // scene id
@@ -29,7 +29,7 @@ struct StoryboardSceneSpec {
     nlohmann::json view;       // null: a plain view the size of the screen
     std::string rootScene;     // navigation controller scenes
     bool navigationBarHidden = false;
-    std::vector<StoryboardSegueSpec> segues;
+    std::vector<StoryboardSegueEntry> segues;
 };
 
 struct StoryboardDocument {

@@ -170,7 +170,7 @@ bool UIStoryboard::performSegue(UIViewController& source, const std::string& ide
     if (scene) {
         for (const auto& segue : scene->segues) {
             if (segue.identifier == identifier) {
-                performSegueSpec(source, segue, sender);
+                performSegueEntry(source, segue, sender);
                 return true;
             }
         }
@@ -179,7 +179,7 @@ bool UIStoryboard::performSegue(UIViewController& source, const std::string& ide
     return false;
 }
 
-void UIStoryboard::performSegueSpec(UIViewController& source, const StoryboardSegueSpec& segue, UIResponder* sender) {
+void UIStoryboard::performSegueEntry(UIViewController& source, const StoryboardSegueEntry& segue, UIResponder* sender) {
     if (!source.shouldPerformSegueWithIdentifier(segue.identifier, sender)) return;
     auto destination = instantiateScene(segue.destination);
     auto keepSource = source.weak_from_this().lock();

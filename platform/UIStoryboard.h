@@ -26,7 +26,7 @@
 namespace platform {
 
 struct StoryboardDocument;
-struct StoryboardSegueSpec;
+struct StoryboardSegueEntry;
 
 class UIStoryboard : public std::enable_shared_from_this<UIStoryboard> {
 public:
@@ -51,7 +51,7 @@ public:
     // Internal to view controllers: performs the segue with that identifier from the scene.
     // False (one line printed) when the scene has none.
     bool performSegue(UIViewController& source, const std::string& identifier, UIResponder* sender);
-    void performSegueSpec(UIViewController& source, const StoryboardSegueSpec& segue, UIResponder* sender);
+    void performSegueEntry(UIViewController& source, const StoryboardSegueEntry& segue, UIResponder* sender);
 
 private:
     std::shared_ptr<const StoryboardDocument> document_;

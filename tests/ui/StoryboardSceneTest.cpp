@@ -120,7 +120,7 @@ TEST_F(StoryboardSceneTest, SeguesLeadFromTheRightScreenToTheRightScreen) {
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(std::string(e.source) + " " + e.trigger);
-        const platform::StoryboardSegueSpec* found = nullptr;
+        const platform::StoryboardSegueEntry* found = nullptr;
         for (const auto& scene : document->scenes) {
             if (scene.className != e.source) continue;
             for (const auto& segue : scene.segues) {
