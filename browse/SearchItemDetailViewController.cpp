@@ -14,7 +14,7 @@
 #include "platform/Console.h"
 #include "platform/UIAlertController.h"
 #include "platform/UIImage.h"
-#include "shell/PopBack.h"
+#include "platform/PopBack.h"
 
 namespace browse {
 namespace {
@@ -88,7 +88,7 @@ void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     alert->addAction(platform::UIAlertAction::actionWithTitle(
         "Ok", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
-            if (auto self = weakSelf.lock()) shell::popBack(self->navigationController(), 1, true);
+            if (auto self = weakSelf.lock()) platform::popBack(self->navigationController(), 1, true);
         }));
     presentViewController(alert, true);
 }

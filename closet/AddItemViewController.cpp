@@ -15,7 +15,7 @@
 #include "platform/UIFont.h"
 #include "platform/UIImage.h"
 #include "platform/UINavigationItem.h"
-#include "shell/PopBack.h"
+#include "platform/PopBack.h"
 
 namespace closet {
 namespace {
@@ -111,6 +111,6 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
 
 void AddItemViewController::backWithSender(platform::UIView*) { goBack(backLevels()); }
 
-void AddItemViewController::goBack(int levels) { shell::popBack(navigationController(), levels, true); }
+void AddItemViewController::goBack(int levels) { platform::popBack(navigationController(), levels, true); }
 
 }  // namespace closet

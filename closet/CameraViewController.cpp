@@ -4,7 +4,7 @@
 #include "platform/UIColor.h"
 #include "platform/UIImage.h"
 #include "platform/UINavigationController.h"
-#include "shell/PopBack.h"
+#include "platform/PopBack.h"
 
 namespace closet {
 
@@ -39,6 +39,6 @@ void CameraViewController::timeToMoveOn() {
     performSegueWithIdentifier("toAddItemPage", this);
 }
 
-void CameraViewController::pressedExit(platform::UIView*) { shell::popBack(navigationController(), 1, true); }
+void CameraViewController::pressedExit(platform::UIView*) { platform::popBack(navigationController(), 1, true); }
 
 }  // namespace closet

@@ -83,11 +83,11 @@ std::string describeView(const UIView& view) {
 }
 
 Device::Device(std::filesystem::path bundleDirectory, std::filesystem::path documentsDirectory,
-               platform::CGSize screenSize, Clock clock, RegisterClasses registerClasses)
+               platform::CGSize screenSize, Clock clock, AppEntry appEntry)
     : bundleDirectory_(std::move(bundleDirectory)),
       documentsDirectory_(std::move(documentsDirectory)),
       screenSize_(checkedScreenSize(screenSize)),
-      registerClasses_(std::move(registerClasses)) {
+      appEntry_(std::move(appEntry)) {
     RunLoop& loop = RunLoop::main();
     loop.bindToCurrentThread();
     loop.reset();
@@ -115,7 +115,7 @@ EventResult Device::boot() {
     if (running_) return EventResult::failure("the app is already running");
     EventResult result = RunLoop::main().postAndWait([this] {
         return guarded("boot", [this] {
-            if (registerClasses_) registerClasses_();
+            if (!appEntry_) return EventResult::failure("the device was given no app to start");
             // UIApplicationMain explains a failure on the console; keep its words for the result.
             std::string lastLine;
             struct PassOn {
@@ -133,7 +133,7 @@ EventResult Device::boot() {
                 std::shared_ptr<PassOn> passOn;
                 ~Restore() { platform::setConsoleSink(std::move(passOn->previous)); }
             } restore{passOn};
-            const int status = platform::UIApplicationMain(0, nullptr, nullptr, "AppDelegate");
+            const int status = appEntry_();
             if (status != 0) {
                 return EventResult::failure(lastLine.empty() ? "the app did not start" : lastLine);
             }

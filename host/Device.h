@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the app as a phone would: a bundle, a documents directory, a screen, a clock. Boots it
-// through UIApplicationMain with "AppDelegate", delivers a person's events and renders what
-// the screen shows.
+// through the app's entry (which hands control to UIApplicationMain with the app's own
+// delegate), delivers a person's events and renders what the screen shows.
 //
 // Decisions:
 // - One Device runs at a time in a process: the application, the main run loop, the screen and
@@ -46,12 +46,13 @@ struct EventResult {
 class Device {
 public:
     enum class Clock { manual, real };
-    // Registers the app's classes (and anything else it needs) before UIApplicationMain runs.
-    using RegisterClasses = std::function<void()>;
+    // The app's entry: registers its classes, then calls UIApplicationMain with its delegate's
+    // class name and returns that call's status (0 once the app has started).
+    using AppEntry = std::function<int()>;
 
     Device(std::filesystem::path bundleDirectory, std::filesystem::path documentsDirectory,
            platform::CGSize screenSize = {375, 667}, Clock clock = Clock::manual,
-           RegisterClasses registerClasses = {});
+           AppEntry appEntry = {});
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -106,7 +107,7 @@ private:
     std::filesystem::path bundleDirectory_;
     std::filesystem::path documentsDirectory_;
     platform::CGSize screenSize_;
-    RegisterClasses registerClasses_;
+    AppEntry appEntry_;
     bool running_ = false;
 };
 

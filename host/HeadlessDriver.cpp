@@ -48,7 +48,7 @@ HeadlessDriver::HeadlessDriver(Options options) {
     });
     device_ = std::make_unique<Device>(std::move(options.bundleDirectory),
                                        std::move(options.documentsDirectory), options.screenSize,
-                                       Device::Clock::manual, std::move(options.registerClasses));
+                                       Device::Clock::manual, std::move(options.appEntry));
 }
 
 HeadlessDriver::~HeadlessDriver() {

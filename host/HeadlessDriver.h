@@ -34,7 +34,7 @@ public:
         std::filesystem::path bundleDirectory;
         std::filesystem::path documentsDirectory;
         platform::CGSize screenSize{375, 667};
-        Device::RegisterClasses registerClasses;
+        Device::AppEntry appEntry;
         bool echoConsole = false;
     };
 

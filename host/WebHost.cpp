@@ -153,7 +153,13 @@ bool WebHost::start(std::string& error) {
     ownServer->raiseListenBacklog();
     guard_ = std::make_unique<web::RequestGuard>(token_, port_, web::allowedHostNames(options_.listenAddress));
     installRoutes();
-    serverThread_ = std::thread([this] { server_->listen_after_bind(); });
+    serverThread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenEnded_.store(true);
+    });
+    // The library's stop() only reaches a server that is already listening: wait until it is,
+    // so a stop asked for right after start (a test, an early Ctrl-C) is never lost.
+    while (!server_->is_running() && !listenEnded_.load()) std::this_thread::yield();
     return true;
 }
 

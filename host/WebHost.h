@@ -112,6 +112,7 @@ private:
     std::unique_ptr<web::RenderPublisher> publisher_;
     std::thread serverThread_;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> listenEnded_{false};
     std::atomic<std::size_t> ownTasksRun_{0};
     // Main thread: the run loop's callback count at the last render.
     std::optional<std::uint64_t> renderedAtCallback_;

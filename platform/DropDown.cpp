@@ -39,6 +39,16 @@ void DropDown::setCellHeight(CGFloat height) {
 
 void DropDown::resetAppearance() { sharedAppearance() = DropDownAppearance{}; }
 
+void DropDown::reset() {
+    if (isVisible()) hide();
+    anchor_.reset();
+    direction_ = Direction::any;
+    dismissMode_ = DismissMode::automatic;
+    bottomOffset_ = {};
+    dataSource_.clear();
+    selectionAction_ = nullptr;
+}
+
 DropDown::~DropDown() {
     if (openList() == this) openList() = nullptr;
 }

@@ -65,6 +65,9 @@ public:
     ~DropDown();
     DropDown(const DropDown&) = delete;
     DropDown& operator=(const DropDown&) = delete;
+    // Back to a list that was never set up: closed, no anchor, texts or action, the default
+    // direction, dismiss mode and offset.
+    void reset();
 
     UIView* anchorView() const;
     void setAnchorView(UIView* view);

@@ -32,7 +32,7 @@ if [[ -n "$long" ]] && ! printf '%s\n' "${targets[@]}" | grep -qx "$long"; then
   echo "fuzz.sh: no target '$long' (one of: ${targets[*]})" >&2; exit 64
 fi
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" tests
 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENDROBE_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" ${long:+--target "$long"}

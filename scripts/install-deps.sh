@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the app need; skips what is present.
-# Then the browser tests' one npm package (playwright-core), when node_modules lacks it.
+# Installs the Debian packages that are missing (skipping what is present).
+#
+#   scripts/install-deps.sh app     what building and running the app needs
+#   scripts/install-deps.sh tests   that, plus the tests, benchmarks, browser tests and fuzzing
+#                                   (and the browser tests' npm package when node_modules lacks it)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+profile="${1:-tests}"
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
+app_packages=(
+  build-essential cmake ninja-build pkg-config
   libsimdjson-dev rapidjson-dev nlohmann-json3-dev libcli11-dev
   libicu-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev liburiparser-dev
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin gnuplot-nox fonts-dejavu-core
+  fonts-dejavu-core
+)
+test_packages=(
+  git libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin gnuplot-nox
   chromium
   libfiu-dev fiu-utils
   clang-14 libclang-rt-14-dev
 )
-# Node.js runs the browser tests; a machine may already have its own build of it.
-if ! command -v node >/dev/null 2>&1; then packages+=(nodejs); fi
-if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
+case "$profile" in
+  app) packages=("${app_packages[@]}") ;;
+  tests) packages=("${app_packages[@]}" "${test_packages[@]}")
+    # Node.js runs the browser tests; a machine may already have its own build of it.
+    if ! command -v node >/dev/null 2>&1; then packages+=(nodejs); fi
+    if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi ;;
+  *) echo "install-deps.sh: unknown profile '$profile' (app or tests)" >&2; exit 64 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -35,7 +47,7 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [[ ! -d "$root/node_modules/playwright-core" ]]; then
-  echo "Installing the browser tests' npm package (npm ci)"
+if [[ "$profile" == tests && ! -d "$root/node_modules/playwright-core" ]]; then
+  echo "Installing the browser tests' npm packages (npm ci)"
   (cd "$root" && npm ci --no-audit --no-fund)
 fi

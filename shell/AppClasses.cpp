@@ -1,9 +1,15 @@
 #include "shell/AppClasses.h"
 
 #include "browse/BrowseClasses.h"
+#include "browse/BrowseState.h"
+#include "browse/ProductBrowseViewController.h"
+#include "closet/AddItemState.h"
+#include "closet/AddItemViewController.h"
 #include "closet/ClosetClasses.h"
+#include "model/AppState.h"
 #include "news/NewsClasses.h"
 #include "platform/ClassRegistry.h"
+#include "platform/DropDown.h"
 #include "shell/AppDelegate.h"
 #include "shell/FirstViewController.h"
 #include "shell/MainViewController.h"
@@ -23,6 +29,17 @@ void registerAppClasses() {
     browse::registerBrowseClasses();
     closet::registerClosetClasses();
     news::registerNewsClasses();
+}
+
+void resetAppValues() {
+    model::resetAppState();
+    browse::resetBrowseState();
+    closet::resetAddItemState();
+    for (platform::DropDown* menu : {&browse::categoryMenu(), &browse::sizeMenu(), &browse::sortMenu(),
+                                     &closet::itemCategoryMenu(), &closet::itemSizeMenu()}) {
+        menu->reset();
+    }
+    platform::DropDown::resetAppearance();
 }
 
 }  // namespace shell

@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's entry logic, shared by the executable's browser host and the Device: register
-// the app's classes and hand control to UIApplicationMain with the application delegate.
+// The app's one entry, used by the program (through the browser host's Device), by the tests'
+// devices and by the benchmarks: register the app's classes and hand control to
+// UIApplicationMain with the application delegate.
 
 namespace shell {
 

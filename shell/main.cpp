@@ -2,7 +2,7 @@
 
 #include "host/web/RunOptions.h"
 #include "platform/ProcessHeap.h"
-#include "shell/AppClasses.h"
+#include "shell/AppMain.h"
 #include "shell/cli/Commands.h"
 
 int main(int argc, char** argv) {
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         return app.exit(error);
     }
     if (app.get_subcommands().empty()) {
-        return host::web::runInBrowser(runOptions, shell::registerAppClasses, LENDROBE_RESOURCES_DIR,
-                                       LENDROBE_WEB_DIR);
+        const auto appEntry = [argc, argv] { return shell::appMain(argc, argv); };
+        return host::web::runInBrowser(runOptions, appEntry, LENDROBE_RESOURCES_DIR, LENDROBE_WEB_DIR);
     }
     return exitCode;
 }

@@ -25,6 +25,7 @@
 #include "platform/UIButton.h"
 #include "platform/UIWindow.h"
 #include "shell/AppClasses.h"
+#include "shell/AppMain.h"
 #include "shell/MainViewController.h"
 
 namespace {
@@ -74,12 +75,6 @@ fs::path bundleWith(std::uint64_t syntheticItems) {
     return dir;
 }
 
-void resetAppValues() {
-    model::resetAppState();
-    browse::resetBrowseState();
-    closet::resetAddItemState();
-}
-
 // The first shown button sending that action.
 platform::UIButton* buttonSending(platform::UIView& view, const std::string& action) {
     if (auto* button = dynamic_cast<platform::UIButton*>(&view);
@@ -112,7 +107,7 @@ std::unique_ptr<host::Device> makeDevice(const fs::path& bundle) {
     const fs::path documents = benchRoot() / "Documents";
     fs::create_directories(documents);
     return std::make_unique<host::Device>(bundle, documents, platform::CGSize{375, 667}, host::Device::Clock::manual,
-                                          [] { shell::registerAppClasses(); });
+                                          [] { return shell::appMain(0, nullptr); });
 }
 
 void BM_MainToFirstClosetScreen(benchmark::State& state) {
@@ -120,7 +115,7 @@ void BM_MainToFirstClosetScreen(benchmark::State& state) {
     const fs::path bundle = bundleWith(static_cast<std::uint64_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        resetAppValues();
+        shell::resetAppValues();
         // A launch reads the storyboard afresh: a new modification time defeats the loader's cache.
         fs::last_write_time(bundle / "Main.storyboard.json", fs::file_time_type::clock::now());
         state.ResumeTiming();
@@ -137,7 +132,7 @@ BENCHMARK(BM_MainToFirstClosetScreen)->Arg(0)->Arg(100000)->ArgName("syntheticIt
 // in, which refreshes from the document and reloads the grid), then a render.
 void BM_ClosetAppearance(benchmark::State& state) {
     quietConsole();
-    resetAppValues();
+    shell::resetAppValues();
     auto device = makeDevice(bundleWith(static_cast<std::uint64_t>(state.range(0))));
     bootToCloset(*device);
     auto* main = dynamic_cast<shell::MainViewController*>(device->window()->topmostPresentedViewController()
@@ -149,21 +144,21 @@ void BM_ClosetAppearance(benchmark::State& state) {
         benchmark::DoNotOptimize(device->render().window.children.size());
     }
     device.reset();
-    resetAppValues();
+    shell::resetAppValues();
 }
 BENCHMARK(BM_ClosetAppearance)->Arg(0)->Arg(100000)->ArgName("syntheticItems")->Unit(benchmark::kMillisecond);
 
 // The peer: the document store's full refresh alone, which every closet appearance runs.
 void BM_DocumentRefreshAlone(benchmark::State& state) {
     quietConsole();
-    resetAppValues();
+    shell::resetAppValues();
     auto device = makeDevice(bundleWith(static_cast<std::uint64_t>(state.range(0))));
     for (auto _ : state) {
         model::refreshFromDocument();
         benchmark::DoNotOptimize(model::currentUser().closet.size());
     }
     device.reset();
-    resetAppValues();
+    shell::resetAppValues();
 }
 BENCHMARK(BM_DocumentRefreshAlone)->Arg(0)->Arg(100000)->ArgName("syntheticItems")->Unit(benchmark::kMillisecond);
 

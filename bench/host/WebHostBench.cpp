@@ -32,6 +32,7 @@
 #include "platform/UIScrollView.h"
 #include "platform/UIWindow.h"
 #include "shell/AppClasses.h"
+#include "shell/AppMain.h"
 #include "shell/MainViewController.h"
 
 namespace {
@@ -104,13 +105,11 @@ public:
         auto started = ready.get_future();
         thread_ = std::thread([this, bundle, &ready] {
             try {
-                model::resetAppState();
-                browse::resetBrowseState();
-                closet::resetAddItemState();
+                shell::resetAppValues();
                 const fs::path documents = benchRoot() / "Documents";
                 fs::create_directories(documents);
                 device_ = std::make_unique<host::Device>(bundle, documents, platform::CGSize{375, 667},
-                                                         host::Device::Clock::real, [] { shell::registerAppClasses(); });
+                                                         host::Device::Clock::real, [] { return shell::appMain(0, nullptr); });
                 if (!device_->boot()) throw std::runtime_error("the app did not start");
                 tapButtonSending(*device_, "continueButton");
                 if (!device_->tapAlertAction(std::string("OK"))) throw std::runtime_error("no contacts alert");

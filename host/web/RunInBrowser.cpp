@@ -38,7 +38,7 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int runInBrowser(const RunOptions& options, const std::function<void()>& registerClasses,
+int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                  const fs::path& shippedBundle, const fs::path& webDirectory) {
     std::string error;
     const auto screen = parseScreenSize(options.screen, error);
@@ -58,7 +58,7 @@ int runInBrowser(const RunOptions& options, const std::function<void()>& registe
     if (prepared == BundlePreparation::restored) std::printf("Restored the sample bundle in %s\n", bundle.c_str());
     if (!prepareDocuments(documents, error)) return fail(error);
 
-    Device device(bundle, documents, *screen, Device::Clock::real, registerClasses);
+    Device device(bundle, documents, *screen, Device::Clock::real, appEntry);
     // Photos saved in earlier runs keep their numbers: a new one never replaces one of them.
     model::restoreImageCounter();
     if (auto booted = device.boot(); !booted) return fail("the app did not start: " + booted.error);

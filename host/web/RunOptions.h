@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/Device.h"
 #include "platform/Geometry.h"
 
 namespace host::web {
@@ -31,9 +32,9 @@ std::optional<platform::CGSize> parseScreenSize(std::string_view text, std::stri
 void addRunOptions(CLI::App& app, RunOptions& options);
 
 // Prepares the data, boots the app, serves it until SIGINT or SIGTERM. Returns the exit code.
-// `registerClasses` registers the app's classes; `shippedBundle` is the bundle as shipped and
+// `appEntry` starts the app (see Device); `shippedBundle` is the bundle as shipped and
 // `webDirectory` the browser client.
-int runInBrowser(const RunOptions& options, const std::function<void()>& registerClasses,
+int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                  const std::filesystem::path& shippedBundle, const std::filesystem::path& webDirectory);
 
 }  // namespace host::web

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "closet/AddItemState.h"
 #include "model/AppState.h"
 #include "model/Records.h"
 #include "platform/AssetCatalog.h"
 #include "platform/Console.h"
 #include "platform/NSBundle.h"
 #include "platform/NSFileManager.h"
+#include "shell/AppClasses.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace apptest {
 
@@ -54,42 +56,30 @@ inline model::a_User makeUser(std::int64_t id, std::string name, std::vector<mod
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("lendrobe-app-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                 info->name());
-        fs::remove_all(root_);
+        root_ = std::make_unique<testsupport::TempDir>("app");
         fs::create_directories(bundle() / "Assets");
         fs::create_directories(documents());
         writeFile(searchDocument(), "[]");
         platform::NSBundle::setMainBundleDirectory(bundle());
         platform::NSFileManager::defaultManager().setDocumentsDirectory(documents());
         platform::AssetCatalog::shared().load(bundle() / "Assets");
-        model::resetAppState();
-        closet::resetAddItemState();
+        shell::resetAppValues();
         console_ = std::make_unique<platform::ScopedConsoleSink>(
             [this](std::string_view line) { lines_.emplace_back(line); });
     }
 
     void TearDown() override {
         console_.reset();
-        model::resetAppState();
-        closet::resetAddItemState();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        shell::resetAppValues();
+        root_.reset();
     }
 
-    fs::path bundle() const { return root_ / "Bundle"; }
-    fs::path documents() const { return root_ / "Documents"; }
+    fs::path bundle() const { return *root_ / "Bundle"; }
+    fs::path documents() const { return *root_ / "Documents"; }
     fs::path searchDocument() const { return bundle() / "search.json"; }
 
-    static void writeFile(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string readFile(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static void writeFile(const fs::path& path, const std::string& text) { testsupport::writeText(path, text); }
+    static std::string readFile(const fs::path& path) { return testsupport::readText(path); }
 
     // Puts catalogue pictures with these names into the bundle and re-indexes it.
     void addCatalogueImages(const std::vector<std::string>& names) {
@@ -122,7 +112,7 @@ protected:
     }
 
 private:
-    fs::path root_;
+    std::unique_ptr<testsupport::TempDir> root_;
     std::vector<std::string> lines_;
     std::unique_ptr<platform::ScopedConsoleSink> console_;
 };

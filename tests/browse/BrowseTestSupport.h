@@ -14,6 +14,8 @@
 #include "platform/Console.h"
 #include "platform/JsonValue.h"
 #include "platform/NSBundle.h"
+#include "shell/AppClasses.h"
+#include "tests/support/TempDir.h"
 
 namespace browsetest {
 
@@ -25,43 +27,19 @@ inline platform::JsonValue parsed(std::string_view json) {
     return result.value ? *result.value : platform::JsonValue{};
 }
 
-// A temporary directory removed with the fixture.
-class TemporaryDirectory {
-public:
-    explicit TemporaryDirectory(std::string_view label)
-        : path_(fs::temp_directory_path() /
-                ("lendrobe-" + std::string(label) + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path write(const std::string& name, std::string_view content) const {
-        fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-
-private:
-    fs::path path_;
-};
+using TemporaryDirectory = testsupport::TempDir;
 
 // Fresh app and browse state, the key lists filled as the browse screen fills them, and the
 // console captured.
 class BrowseTest : public ::testing::Test {
 protected:
     BrowseTest() : console_([this](std::string_view line) { lines.emplace_back(line); }) {
-        model::resetAppState();
-        browse::resetBrowseState();
+        shell::resetAppValues();
         browse::fillKeyLists();
         browse::sizeIndex() = browse::kAllSizesIndex;
     }
     ~BrowseTest() override {
-        browse::resetBrowseState();
-        model::resetAppState();
+        shell::resetAppValues();
         platform::NSBundle::setMainBundleDirectory({});
     }
 

@@ -23,7 +23,7 @@ TEST(CatalogueConformance, JsonParsingSuiteKeepsTheTreeOnRefusal) {
     const JsonValue before = *JsonValue::parse(R"([{"user_ID": 1, "closet": []}])").value;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bundle.put("search.json", c.bytes);
+        bundle.write("search.json", c.bytes);
         browse::catalogueTree() = before;
         ConsoleLines console;
         const browse::CatalogueLoad load = browse::loadCatalogueFrom(bundle.path() / "search.json");

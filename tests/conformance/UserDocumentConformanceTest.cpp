@@ -45,7 +45,7 @@ protected:
     // Loads `bytes` as the document over the sentinel users and checks the store's rule.
     // Returns the reader's own verdict for the caller's further checks.
     model::DecodedUsers loadThroughStore(const std::string& bytes) {
-        bundle.put("search.json", bytes);
+        bundle.write("search.json", bytes);
         model::users() = sentinelUsers();
         ConsoleLines console;
         model::loadUserDocument();

@@ -39,6 +39,7 @@
 #include "platform/Console.h"
 #include "platform/NSBundle.h"
 #include "platform/NSFileManager.h"
+#include "shell/AppClasses.h"
 
 extern char** environ;
 
@@ -194,8 +195,7 @@ public:
         }
         platform::NSBundle::setMainBundleDirectory(bundle_);
         platform::NSFileManager::defaultManager().setDocumentsDirectory(documents_);
-        model::resetAppState();
-        closet::resetAddItemState();
+        shell::resetAppValues();
         failed_ = false;
         model::loadUserDocument();
         model::selectCurrentUser();

@@ -25,6 +25,7 @@
 #include "platform/NSBundle.h"
 #include "platform/NSFileManager.h"
 #include "platform/UIImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ protected:
             if (fd >= 0) ::close(fd);
             ASSERT_LT(fd, 0) << "libfiu's POSIX preload is not loaded (LD_PRELOAD)";
         }
-        directory = fs::temp_directory_path() / ("lendrobe-faults-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
+        directory = testsupport::tempDirUntilExit("faults");
         fs::create_directories(directory / "Documents");
         std::ofstream(directory / "search.json", std::ios::binary) << kDocument;
         model::resetAppState();

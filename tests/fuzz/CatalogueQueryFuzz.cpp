@@ -21,6 +21,7 @@
 #include "model/AppState.h"
 #include "platform/Console.h"
 #include "platform/JsonValue.h"
+#include "shell/AppClasses.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::JsonParseResult parsed = JsonValue::parse(document);
     if (!parsed.value) return 0;
 
-    browse::resetBrowseState();
+    shell::resetAppValues();
     browse::fillKeyLists();
     browse::catalogueTree() = *parsed.value;
     browse::categoryFilterOn() = (data[0] & 1) != 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/web/DataLocations.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 class DataLocationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("lendrobe-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        root = testsupport::tempDirUntilExit("data");
         shipped = root / "resources";
         writeFile(shipped / "search.json", "[shipped]");
         writeFile(shipped / "Assets" / "logo.png", "png");

@@ -13,6 +13,7 @@
 #include "platform/UIButton.h"
 #include "platform/UILabel.h"
 #include "platform/UITextField.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ using platform::RenderNode;
 HeadlessDriver::Options appOptions(const std::string& name) {
     HeadlessDriver::Options options;
     options.bundleDirectory = testapp::makeBundle(name);
-    options.documentsDirectory = fs::temp_directory_path() / ("lendrobe-host-docs-" + name);
-    fs::create_directories(options.documentsDirectory);
-    options.registerClasses = testapp::registerClasses;
+    options.documentsDirectory = testsupport::tempDirUntilExit("host-docs-" + name);
+    options.appEntry = testapp::appMain;
     return options;
 }
 
@@ -257,8 +257,8 @@ TEST_F(DeviceTest, RenderingIsDeterministicAndItsJsonEscapesText) {
 TEST(Device, MissingStoryboardFailsTheBootWithAClearReason) {
     HeadlessDriver::Options options;
     options.bundleDirectory = testapp::makeBundle("empty", false);
-    options.documentsDirectory = fs::temp_directory_path();
-    options.registerClasses = testapp::registerClasses;
+    options.documentsDirectory = testsupport::tempDirUntilExit("host-docs-empty");
+    options.appEntry = testapp::appMain;
     HeadlessDriver driver(std::move(options));
     auto booted = driver.boot();
     EXPECT_FALSE(booted.ok);
@@ -272,7 +272,7 @@ TEST(Device, MissingStoryboardFailsTheBootWithAClearReason) {
 TEST(Device, EventsFromAnotherThreadRunOnTheMainRunLoop) {
     auto options = appOptions("threads");
     host::Device device(options.bundleDirectory, options.documentsDirectory, {320, 568},
-                        host::Device::Clock::real, testapp::registerClasses);
+                        host::Device::Clock::real, testapp::appMain);
     ASSERT_TRUE(device.boot().ok);
     std::uint64_t button = 0;
     {

@@ -10,6 +10,7 @@
 #include "platform/NSTimer.h"
 #include "platform/UIAlertController.h"
 #include "platform/UIApplication.h"
+#include "tests/support/TempDir.h"
 #include "platform/UIButton.h"
 #include "platform/UICollectionView.h"
 #include "platform/UIImagePickerController.h"
@@ -175,11 +176,12 @@ public:
 
 }  // namespace
 
-void registerClasses() {
-    registerObject<AppDelegate>("AppDelegate");
+int appMain() {
+    registerObject<AppDelegate>(kDelegateClassName);
     registerView<TileCell>("TileCell");
     registerViewController<TileGridViewController>("TileGridViewController");
     registerViewController<TileDetailViewController>("TileDetailViewController");
+    return UIApplicationMain(0, nullptr, nullptr, kDelegateClassName);
 }
 
 std::string jpegBytes(int width, int height) {
@@ -197,8 +199,7 @@ std::string jpegBytes(int width, int height) {
 
 std::filesystem::path makeBundle(const std::string& name, bool withStoryboard) {
     namespace fs = std::filesystem;
-    const fs::path bundle = fs::temp_directory_path() / ("lendrobe-host-" + name);
-    fs::remove_all(bundle);
+    const fs::path bundle = testsupport::tempDirUntilExit("host-" + name);
     fs::create_directories(bundle / "Assets");
     if (withStoryboard) {
         fs::copy_file(fs::path(LENDROBE_SOURCE_DIR) / "tests/host/fixtures/Main.storyboard.json",

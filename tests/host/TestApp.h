@@ -13,11 +13,16 @@ namespace testapp {
 inline constexpr int kTileCount = 60;
 inline const std::vector<std::string> kSizes = {"S", "M", "L"};
 
-// Registers the app's classes (the Device's registerClasses hook).
-void registerClasses();
+// The delegate class the test app registers; not "AppDelegate", so a Device that started a
+// delegate by a name of its own would not find it.
+inline constexpr char kDelegateClassName[] = "TileAppDelegate";
 
-// A bundle in a fresh temporary directory: the fixture storyboard and a catalogue picture
-// "dot"; `withStoryboard` false leaves the storyboard out.
+// The test app's entry for a Device: registers its classes and calls UIApplicationMain.
+int appMain();
+
+// A bundle in a fresh temporary directory of its own (removed when the program exits): the
+// fixture storyboard and a catalogue picture "dot"; `withStoryboard` false leaves the
+// storyboard out.
 std::filesystem::path makeBundle(const std::string& name, bool withStoryboard = true);
 
 // JPEG bytes of a small picture.

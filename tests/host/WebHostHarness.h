@@ -16,6 +16,7 @@
 #include "TestApp.h"
 #include "host/Device.h"
 #include "host/WebHost.h"
+#include "tests/support/TempDir.h"
 
 namespace webtest {
 
@@ -30,9 +31,7 @@ public:
         fs::create_directories(bundle_ / "SamplePhotos");
         fs::copy_file(fs::path(LENDROBE_SOURCE_DIR) / "resources/SamplePhotos/jeans-on-bed.jpg",
                       bundle_ / "SamplePhotos/jeans-on-bed.jpg");
-        documents_ = fs::temp_directory_path() / ("lendrobe-web-docs-" + name);
-        fs::remove_all(documents_);
-        fs::create_directories(documents_);
+        documents_ = testsupport::tempDirUntilExit("web-docs-" + name);
         options.port = 0;
         options.webDirectory = fs::path(LENDROBE_SOURCE_DIR) / "web";
         options.bundleDirectory = bundle_;
@@ -40,7 +39,7 @@ public:
         auto ready = started.get_future();
         thread_ = std::thread([this, options, &started] {
             host::Device device(bundle_, documents_, {375, 667}, host::Device::Clock::real,
-                                testapp::registerClasses);
+                                testapp::appMain);
             if (auto booted = device.boot(); !booted) {
                 started.set_value("boot: " + booted.error);
                 return;

@@ -9,54 +9,16 @@
 #include <vector>
 
 #include "model/Records.h"
-#include "platform/Console.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace model_test {
 
-// A fresh directory under the system's temporary directory, removed with everything inside.
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag) {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("lendrobe-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Collects the console lines printed while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-        : guard_([this](std::string_view line) { lines_.emplace_back(line); }) {}
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-    platform::ScopedConsoleSink guard_;
-};
+using TempDir = testsupport::TempDir;
+using testsupport::ConsoleCapture;
+using testsupport::readText;
+using testsupport::writeText;
 
 inline model::Item makeItem(std::int64_t id, std::int64_t owner, double price = 4.5) {
     model::Item item;

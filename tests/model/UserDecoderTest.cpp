@@ -153,9 +153,8 @@ TEST(DecodeUsers, AcceptsWhatTheStandardDecoderAccepts) {
 // The public JSON parsing suite: y_ must parse (a user document or not), n_ must be refused
 // as JSON, i_ may go either way without crashing.
 TEST(DecodeUsers, FollowsTheJsonParsingSuite) {
-    const std::filesystem::path suite =
-        std::filesystem::path(LENDROBE_SOURCE_DIR) / "tests/model/json-test-suite/test_parsing";
-    if (!std::filesystem::exists(suite)) GTEST_SKIP() << "no " << suite;
+    const std::filesystem::path suite = testsupport::jsonTestSuiteDirectory();
+    ASSERT_TRUE(std::filesystem::is_directory(suite)) << "no " << suite;
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(suite)) {
         const std::string name = entry.path().filename().string();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "StoryboardFixtureClasses.h"
 #include "platform/Console.h"
@@ -9,6 +10,7 @@
 #include "platform/UIFont.h"
 #include "platform/UINavigationController.h"
 #include "platform/UIScreen.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -34,9 +36,8 @@ protected:
         FontCatalog::shared().load(fs::path(LENDROBE_RESOURCES_DIR) / "fonts");
         registerObject<TestAppDelegate>("TestAppDelegate");
         TestAppDelegate::calls.clear();
-        bundle = fs::temp_directory_path() / "lendrobe-application-test";
-        fs::remove_all(bundle);
-        fs::create_directories(bundle);
+        bundleDir = std::make_unique<testsupport::TempDir>("application");
+        bundle = bundleDir->path();
         previousBundle = NSBundle::mainBundle().bundlePath();
         NSBundle::setMainBundleDirectory(bundle);
     }
@@ -44,8 +45,9 @@ protected:
         UIApplication::sharedApplication().reset();
         NSBundle::setMainBundleDirectory(previousBundle);
         UIScreen::mainScreen().setBounds({0, 0, 375, 667});
-        fs::remove_all(bundle);
+        bundleDir.reset();
     }
+    std::unique_ptr<testsupport::TempDir> bundleDir;
     fs::path bundle;
     fs::path previousBundle;
     std::vector<std::string> lines;

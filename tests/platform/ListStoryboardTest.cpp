@@ -10,6 +10,7 @@
 #include "platform/UICollectionView.h"
 #include "platform/UIStoryboard.h"
 #include "platform/UITableView.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ public:
 std::shared_ptr<UIStoryboard> load(const std::string& name, const std::string& listView) {
     registerPlatformClasses();
     registerViewController<RowsScreen>("RowsScreen");
-    const auto file = std::filesystem::temp_directory_path() / ("lendrobe-lists-" + name + ".storyboard.json");
+    const testsupport::TempDir dir("lists");
+    const auto file = dir / (name + ".storyboard.json");
     std::ofstream(file) << R"({"initialScene": "rows", "scenes": [{"id": "rows", "class": "RowsScreen",
         "view": {"subviews": [)" << listView << R"(]}}]})";
     return UIStoryboard::storyboardWithFile(file);

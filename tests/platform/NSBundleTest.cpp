@@ -4,14 +4,15 @@
 #include <fstream>
 
 #include "platform/NSBundle.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(NSBundle, FindsResourcesByNameAndExtensionOnly) {
-    fs::path dir = fs::temp_directory_path() / "lendrobe-bundle-test";
-    fs::remove_all(dir);
+    testsupport::TempDir tempDir("bundle");
+    const fs::path dir = tempDir.path();
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "search.json") << "[]";
     std::ofstream(dir / "sub" / "inner.json") << "[]";
@@ -32,7 +33,6 @@ TEST(NSBundle, FindsResourcesByNameAndExtensionOnly) {
             << c.name << "." << c.extension;
     }
     EXPECT_EQ(*bundle.URLForResource("search", "json"), dir / "search.json");
-    fs::remove_all(dir);
 }
 
 }  // namespace

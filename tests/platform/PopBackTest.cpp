@@ -2,7 +2,7 @@
 
 #include "LifecycleRecorder.h"
 #include "platform/UINavigationController.h"
-#include "shell/PopBack.h"
+#include "platform/PopBack.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(PopBack, GoesBackTheGivenNumberOfLevels) {
         f.show(nav);
         for (int i = 1; i < c.stack; ++i) nav->pushViewController(f.make("S" + std::to_string(i)), false);
         auto bottom = nav->viewControllers().front();
-        shell::popBack(nav.get(), c.levels, true);
+        platform::popBack(nav.get(), c.levels, true);
         ASSERT_EQ(static_cast<int>(nav->viewControllers().size()), c.remaining) << c.stack << " " << c.levels;
         EXPECT_EQ(nav->viewControllers().front(), bottom);
         EXPECT_TRUE(nav->topViewController()->isAppeared());
@@ -39,7 +39,7 @@ TEST(PopBack, ScreenOutsideANavigationControllerDoesNothing) {
     auto screen = f.make("Alone");
     f.show(screen);
     ASSERT_EQ(screen->navigationController(), nullptr);
-    shell::popBack(screen->navigationController(), 1, true);  // must not crash
+    platform::popBack(screen->navigationController(), 1, true);  // must not crash
     EXPECT_TRUE(f.log->empty());
 }
 

@@ -9,13 +9,12 @@
 #include "LifecycleRecorder.h"
 #include "StoryboardFixtureClasses.h"
 #include "platform/Console.h"
-#include "platform/AssetCatalog.h"
 #include "platform/NSBundle.h"
 #include "platform/UIScreen.h"
 #include "platform/UIFont.h"
 #include "platform/UINavigationController.h"
 #include "platform/UIStoryboard.h"
-#include "shell/AppClasses.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -163,8 +162,7 @@ TEST_P(StoryboardFaults, FailTheLoadWithOneClearLine) {
     std::ifstream in(kFixture);
     json root = json::parse(in);
     GetParam().edit(root);
-    fs::path dir = fs::temp_directory_path() / ("lendrobe-storyboard-fault-" + std::string(GetParam().name));
-    fs::create_directories(dir);
+    const testsupport::TempDir dir("storyboard-fault");
     fs::path file = dir / "Broken.storyboard.json";
     std::ofstream(file) << (std::string(GetParam().name) == "MalformedJson" ? std::string("{\"scenes\": [") : root.dump(1));
     lines.clear();
@@ -173,7 +171,6 @@ TEST_P(StoryboardFaults, FailTheLoadWithOneClearLine) {
     for (const auto& mention : GetParam().mentions) {
         EXPECT_NE(lines[0].find(mention), std::string::npos) << lines[0] << " lacks " << mention;
     }
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,19 +239,5 @@ INSTANTIATE_TEST_SUITE_P(
                   [](json& r) { sceneNamed(r, "nav")["rootScene"] = "nav"; },
                   {"scene \"nav\"", "key \"rootScene\""}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The app's own storyboard: every scene loads, binds and instantiates.
-TEST_F(Storyboards, TheAppStoryboardLoadsEveryScene) {
-    const fs::path file = fs::path(LENDROBE_RESOURCES_DIR) / "Main.storyboard.json";
-    if (!fs::exists(file)) GTEST_SKIP() << "no resources/Main.storyboard.json yet";
-    shell::registerAppClasses();
-    platform::AssetCatalog::shared().load(fs::path(LENDROBE_RESOURCES_DIR) / "Assets");
-    auto storyboard = UIStoryboard::storyboardWithFile(file);
-    ASSERT_NE(storyboard, nullptr) << (lines.empty() ? "" : lines[0]);
-    for (const auto& id : storyboard->sceneIds()) {
-        auto controller = storyboard->instantiateScene(id);
-        ASSERT_NE(controller, nullptr) << id;
-    }
-}
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(BrowseScreenTest, TheSearchAppliesOnlyWhenEditingEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        shelltest::resetAppValues();  // a fresh app each round
+        shell::resetAppValues();  // a fresh app each round
         openBrowse();
         expectOk(app().typeText("searchFieldText", "red"));
         EXPECT_EQ(tileImages().size(), 4u) << "typing alone must not filter";

@@ -90,7 +90,7 @@ TEST_F(OnboardingTest, SignUpButtonsLeadIntoTheTabsWhateverTheFieldsHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " with username '" + c.username + "'");
-        resetAppValues();
+        shell::resetAppValues();
         boot();
         expectOk(app().tapText("Continue"));
         expectOk(app().tapAlertAction("OK"));

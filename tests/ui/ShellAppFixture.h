@@ -26,24 +26,18 @@
 #include "platform/UINavigationController.h"
 #include "platform/UIWindow.h"
 #include "shell/AppClasses.h"
+#include "shell/AppMain.h"
 #include "shell/MainViewController.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-inline std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testsupport::readText;
+using testsupport::writeText;
 
 // The shipped bundle as the app reads it (the sample photos are not part of it).
 inline void copyShippedBundle(const fs::path& into) {
@@ -57,34 +51,23 @@ inline void copyShippedBundle(const fs::path& into) {
     }
 }
 
-inline void resetAppValues() {
-    model::resetAppState();
-    browse::resetBrowseState();
-    closet::resetAddItemState();
-}
-
 class ShellAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::temp_directory_path() / ("lendrobe-ui-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(root_);
+        root_ = std::make_unique<testsupport::TempDir>("ui");
         copyShippedBundle(bundle());
         fs::create_directories(documents());
-        resetAppValues();
+        shell::resetAppValues();
     }
 
     void TearDown() override {
         driver_.reset();
-        resetAppValues();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        shell::resetAppValues();
+        root_.reset();
     }
 
-    fs::path bundle() const { return root_ / "Bundle"; }
-    fs::path documents() const { return root_ / "Documents"; }
+    fs::path bundle() const { return *root_ / "Bundle"; }
+    fs::path documents() const { return *root_ / "Documents"; }
     fs::path documentFile() const { return bundle() / "search.json"; }
     json document() const { return json::parse(readText(documentFile())); }
 
@@ -94,7 +77,7 @@ protected:
         options.bundleDirectory = bundle();
         options.documentsDirectory = documents();
         options.screenSize = screen;
-        options.registerClasses = [] { shell::registerAppClasses(); };
+        options.appEntry = [] { return shell::appMain(0, nullptr); };
         driver_.reset();  // one Device at a time: the old one leaves the process-wide app first
         driver_ = std::make_unique<host::HeadlessDriver>(std::move(options));
         const host::EventResult booted = driver_->boot();
@@ -187,7 +170,7 @@ private:
         for (const auto& child : node.children) collectCells(child, reuseIdentifier, cells);
     }
 
-    fs::path root_;
+    std::unique_ptr<testsupport::TempDir> root_;
     std::unique_ptr<host::HeadlessDriver> driver_;
 };
 

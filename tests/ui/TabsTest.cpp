@@ -155,7 +155,7 @@ TEST_F(TabsTest, BrowseNewsBrowseKeepsTheSameBrowseScreenWithItsState) {
 TEST_F(TabsTest, TheTabBarSharesTheWidthInThirdsOnEveryScreenWidth) {
     for (double width : {320.0, 375.0, 414.0}) {
         SCOPED_TRACE("width " + std::to_string(width));
-        resetAppValues();
+        shell::resetAppValues();
         boot({width, 667});
         openTabs();
         shell::MainViewController* main = tabs();

@@ -1,10 +1,10 @@
-#include "shell/PopBack.h"
+#include "platform/PopBack.h"
 
 #include "platform/UINavigationController.h"
 
-namespace shell {
+namespace platform {
 
-void popBack(platform::UINavigationController* navigationController, long levels, bool animated) {
+void popBack(UINavigationController* navigationController, long levels, bool animated) {
     if (!navigationController || levels < 0) return;
     const auto count = static_cast<long>(navigationController->viewControllers().size());
     if (count <= levels) return;
@@ -13,4 +13,4 @@ void popBack(platform::UINavigationController* navigationController, long levels
     navigationController->popToViewController(target.get(), animated);
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -6,13 +6,13 @@
 
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "ModelTestSupport.h"
-#include "model/SyntheticDocument.h"
-#include "model/UserCodec.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -35,24 +35,24 @@ TEST(AtomicFile, EachFailingStepLeavesTheOldContentAndNoTemporaryFile) {
         {AtomicWriteStep::syncDirectory, "new"},
     };
     for (const auto& c : cases) {
-        model_test::TempDir dir("atomic");
-        model_test::writeText(dir / "doc.json", "old");
+        testsupport::TempDir dir("atomic");
+        testsupport::writeText(dir / "doc.json", "old");
         platform::setAtomicWriteFaultHook([&](AtomicWriteStep step) { return step != c.failing; });
         std::string error;
         EXPECT_FALSE(platform::writeFileAtomically(dir / "doc.json", "new", &error)) << int(c.failing);
         platform::setAtomicWriteFaultHook({});
         EXPECT_NE(error.find("doc.json"), std::string::npos) << error;
-        EXPECT_EQ(model_test::readText(dir / "doc.json"), c.contentAfter) << int(c.failing);
+        EXPECT_EQ(testsupport::readText(dir / "doc.json"), c.contentAfter) << int(c.failing);
         EXPECT_EQ(entriesIn(dir.path()), 1u) << int(c.failing);
     }
 }
 
 TEST(AtomicFile, CreatesReplacesAndRefusesWhatItCannotWrite) {
-    model_test::TempDir dir("atomic");
+    testsupport::TempDir dir("atomic");
     EXPECT_TRUE(platform::writeFileAtomically(dir / "new.bin", std::string("a\0b", 3)));
-    EXPECT_EQ(model_test::readText(dir / "new.bin"), std::string("a\0b", 3));
+    EXPECT_EQ(testsupport::readText(dir / "new.bin"), std::string("a\0b", 3));
     EXPECT_TRUE(platform::writeFileAtomically(dir / "new.bin", ""));
-    EXPECT_EQ(model_test::readText(dir / "new.bin"), "");
+    EXPECT_EQ(testsupport::readText(dir / "new.bin"), "");
 
     std::string error;
     EXPECT_FALSE(platform::writeFileAtomically(dir / "missing-dir" / "x", "x", &error));
@@ -64,7 +64,7 @@ TEST(AtomicFile, CreatesReplacesAndRefusesWhatItCannotWrite) {
 }
 
 TEST(AtomicFile, RemovesTemporariesOfKilledWritersOnlyAndOnlyOfItsTarget) {
-    model_test::TempDir dir("atomic");
+    testsupport::TempDir dir("atomic");
     // A process that is gone: a child that has exited and been reaped.
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
@@ -83,29 +83,35 @@ TEST(AtomicFile, RemovesTemporariesOfKilledWritersOnlyAndOnlyOfItsTarget) {
     ASSERT_TRUE(platform::writeFileAtomically(dir / "doc.json", "new"));
     EXPECT_FALSE(std::filesystem::exists(dir / files[0]));
     for (std::size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(std::filesystem::exists(dir / files[i])) << files[i];
-    EXPECT_EQ(model_test::readText(dir / "doc.json"), "new");
+    EXPECT_EQ(testsupport::readText(dir / "doc.json"), "new");
 }
 
 TEST(AtomicFile, ReadOnlyDirectoryRefusesTheWrite) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-    model_test::TempDir dir("atomic");
-    model_test::writeText(dir / "doc.json", "old");
+    testsupport::TempDir dir("atomic");
+    testsupport::writeText(dir / "doc.json", "old");
     ::chmod((dir / "doc.json").c_str(), 0444);
     ::chmod(dir.path().c_str(), 0555);
     EXPECT_FALSE(platform::writeFileAtomically(dir / "doc.json", "new"));
     ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(model_test::readText(dir / "doc.json"), "old");
+    EXPECT_EQ(testsupport::readText(dir / "doc.json"), "old");
+}
+
+// A few megabytes of text that differ from another seed's at every line.
+std::string largeVersion(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < 3'000'000) text += "line " + std::to_string(random()) + "\n";
+    return text;
 }
 
 // A child saves two large versions in turn; it is killed at many moments. Every time, the
-// document must read back whole as one of the two versions.
+// file must read back whole as one of the two versions, byte for byte.
 TEST(AtomicFile, SurvivesBeingKilledMidSave) {
-    model_test::TempDir dir("crash");
+    testsupport::TempDir dir("crash");
     const auto target = dir / "search.json";
-    const auto versionA = model::makeSyntheticUsers({.items = 20'000, .users = 200, .seed = 1});
-    const auto versionB = model::makeSyntheticUsers({.items = 20'000, .users = 200, .seed = 2});
-    const std::string textA = *model::encodeUsers(versionA);
-    const std::string textB = *model::encodeUsers(versionB);
+    const std::string textA = largeVersion(1);
+    const std::string textB = largeVersion(2);
     ASSERT_TRUE(platform::writeFileAtomically(target, textA));
 
     std::mt19937 random(7);
@@ -124,9 +130,8 @@ TEST(AtomicFile, SurvivesBeingKilledMidSave) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        auto decoded = model::decodeUsers(model_test::readText(target));
-        ASSERT_TRUE(decoded.ok()) << "kill " << kill << ": " << decoded.error;
-        ASSERT_TRUE(decoded.users == versionA || decoded.users == versionB) << "kill " << kill;
+        const std::string after = testsupport::readText(target);
+        ASSERT_TRUE(after == textA || after == textB) << "kill " << kill << ": " << after.size() << " bytes";
         // The killed writer's temporary file is all that may be left over.
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             if (entry.path() != target) std::filesystem::remove(entry.path());

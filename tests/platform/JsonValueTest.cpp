@@ -7,15 +7,21 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "BrowseTestSupport.h"
 #include "platform/JsonValue.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-using browsetest::parsed;
 using platform::JsonValue;
+
+JsonValue parsed(std::string_view json) {
+    platform::JsonParseResult result = JsonValue::parse(json);
+    EXPECT_TRUE(result.value.has_value()) << json << ": " << result.error;
+    return result.value ? *result.value : JsonValue{};
+}
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -200,14 +206,12 @@ TEST(JsonValue, DeepButAllowedNestingComparesAndHashes) {
 // either way; none may crash.
 TEST(JsonValue, ConformanceSuite) {
     namespace fs = std::filesystem;
-    const fs::path suite = fs::path(LENDROBE_SOURCE_DIR) / ".." / "shared" / "conformance" /
-                           "json-test-suite" / "test_parsing";
-    if (!fs::is_directory(suite)) GTEST_SKIP() << "no conformance suite at " << suite;
+    const fs::path suite = testsupport::jsonTestSuiteDirectory();
+    ASSERT_TRUE(fs::is_directory(suite)) << "no conformance suite at " << suite;
     int files = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(suite)) {
         const std::string name = entry.path().filename().string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = testsupport::readText(entry.path());
         platform::JsonParseResult result = JsonValue::parse(bytes);
         ++files;
         if (name.starts_with("y_")) {
