@@ -195,7 +195,7 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     } else {
         cell->productDistance->setText(distance ? withMilesSuffix(*distance) : std::string());
     }
-    cell->setAlpha(lentOut ? kLentOutTileAlpha : 1.0);
+    cell->setAlpha(lentOut ? kLentOutAlpha : 1.0);
     cell->setBackgroundColor(platform::UIColor::whiteColor());
     return cell;
 }

@@ -69,6 +69,7 @@ void SearchItemDetailViewController::viewDidLoad() {
     if (isLentOut(item)) {
         borrowButton->setTitle(std::string(kLentOutText), platform::UIControlStateDisabled);
         borrowButton->setEnabled(false);
+        borrowButton->setAlpha(kLentOutAlpha);
     }
 }
 

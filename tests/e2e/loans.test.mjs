@@ -22,8 +22,7 @@ before(async () => {
 });
 
 afterEach(async () => {
-  await app?.stop();
-  app = undefined;
+  await closeApp();
 });
 
 after(async () => {
@@ -31,6 +30,14 @@ after(async () => {
   if (todayBefore === undefined) delete process.env.LENDROBE_TODAY;
   else process.env.LENDROBE_TODAY = todayBefore;
 });
+
+// The page leaves before its app stops, so the app's event stream is never cut mid-way.
+async function closeApp() {
+  if (!app) return;
+  await browser.page.goto('about:blank');
+  await app.stop();
+  app = undefined;
+}
 
 // Starts the app on `day` (the child inherits the environment) and walks into the tabs.
 async function openOn(day, prepareBundle) {
@@ -76,7 +83,7 @@ test('a borrow is due in ten days, and three days later every screen says seven'
   assert.deepEqual(users.find((user) => user.user_ID === 123).borrowed.at(-1), shirt);
   // The feed knows at once, without a restart.
   assert.ok((await newsMessages(page)).includes('You have 10 days left to return "Red flannel shirt" to Maya R.'));
-  await app.stop();
+  await closeApp();
 
   await openOn('2026-12-19', (bundle) => writeFileSync(join(bundle, 'search.json'), document));
   await tap(page, page.getByRole('radio', { name: 'Borrowing' }));
@@ -142,6 +149,8 @@ test('an item out with someone else is marked on the grid and cannot be borrowed
   await waitForScreen(page, 'SearchItemDetailViewController');
   const button = page.getByRole('button', { name: 'Lent out', exact: true });
   assert.equal(await button.isDisabled(), true);
+  assert.equal(await page.locator('#window-layer [data-outlet="borrowButton"]').evaluate(
+    (element) => getComputedStyle(element).opacity), '0.5');
   await saveScreenshot(page, '36-detail-lent-out');
   assert.deepEqual(browser.problems, []);
 });

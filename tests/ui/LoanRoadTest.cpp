@@ -182,6 +182,7 @@ TEST_F(LoanRoadTest, AnItemLentToSomeoneElseIsMarkedOnTheGridAndCannotBeBorrowed
     ASSERT_NE(borrowButton(), nullptr);
     EXPECT_FALSE(borrowButton()->isEnabled());
     EXPECT_EQ(borrowButton()->titleLabel()->text(), "Lent out");
+    EXPECT_EQ(borrowButton()->alpha(), 0.5) << "drawn faint, as its tile";
     EXPECT_FALSE(app().device().tap(borrowButton()->viewId()).ok) << "a disabled button does nothing";
     EXPECT_FALSE(app().render().alert.has_value());
     EXPECT_EQ(shelltest::readText(documentFile()), before);
@@ -191,6 +192,7 @@ TEST_F(LoanRoadTest, AnItemLentToSomeoneElseIsMarkedOnTheGridAndCannotBeBorrowed
     expectOk(app().tapCell("myCollectionView", row == 0 ? 1 : 0));
     EXPECT_TRUE(borrowButton()->isEnabled());
     EXPECT_EQ(borrowButton()->titleLabel()->text(), "Borrow");
+    EXPECT_EQ(borrowButton()->alpha(), 1.0);
 }
 
 }  // namespace
