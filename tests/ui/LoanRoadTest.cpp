@@ -162,6 +162,23 @@ TEST_F(LoanRoadTest, TheOwnerMarksALentItemReturnedAndItCanBeBorrowedAgain) {
     EXPECT_EQ((*closetItem(document(), 123, 1017))["borrowed_by"], 104);
 }
 
+// Opened from the feed and ended there: back on the feed, the row is gone.
+TEST_F(LoanRoadTest, AReturnMadeFromTheNewsLeavesTheFeedAtOnce) {
+    bootIntoTabs();
+    pressTab(2);
+    const auto messages = column("cell", "message");
+    const auto row = std::find(messages.begin(), messages.end(),
+                               "Tamsin B. borrowed \"Blue denim skirt\" from your closet");
+    ASSERT_NE(row, messages.end());
+    expectOk(app().tapCell("myTableView", static_cast<int>(row - messages.begin())));
+    ASSERT_EQ(visibleScreenClass(), "BorrowedItemDetailViewController");
+    tapAction("markReturnedButton");
+    expectOk(app().tapBackButton());
+    ASSERT_EQ(visibleScreenClass(), "MainViewController");
+    EXPECT_FALSE(newsMentions("Blue denim skirt"));
+    EXPECT_EQ(column("cell", "message").size(), messages.size() - 1);
+}
+
 // The navy bomber jacket (1035) is out with Orla: its tile and its Borrow button say so.
 TEST_F(LoanRoadTest, AnItemLentToSomeoneElseIsMarkedOnTheGridAndCannotBeBorrowed) {
     bootIntoTabs();
