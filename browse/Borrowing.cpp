@@ -6,6 +6,7 @@
 #include "browse/RecordDump.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
+#include "model/LoanDue.h"
 #include "platform/Console.h"
 
 namespace browse {
@@ -69,6 +70,7 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
     auto& lent = users[position->ownerIndex].closet[position->itemIndex];
     lent.borrowed = true;
     lent.borrowed_by = borrowerId;
+    lent.due = model::dueDateForLoanMadeOn(model::today());
     auto& borrower = users[*borrowerIndex];
     borrower.borrowed.push_back(lent);
     currentUser.borrowed = borrower.borrowed;

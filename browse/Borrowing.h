@@ -7,8 +7,9 @@
 namespace browse {
 
 enum class BorrowOutcome {
-    // The item is marked borrowed in its owner's closet, copied into the borrower's list in
-    // users() and currentUser(), and the document is written.
+    // The item is marked borrowed in its owner's closet with its due date (kLoanDays from
+    // today), copied into the borrower's list in users() and currentUser(), and the document
+    // is written.
     Borrowed,
     // No closet holds the item, it is already lent out, or it is in the current user's own
     // closet. Nothing changed, nothing written.

@@ -135,12 +135,10 @@ void sortPassing(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& 
     auto priceOf = [&](std::uint32_t i) { return prepared.price[i]; };
     switch (order) {
         case kPriceLowToHigh:
-            sortByKey<std::int64_t>(passing, hasPrice, priceOf,
-                                    [](std::int64_t a, std::int64_t b) { return a < b; });
+            sortByKey<double>(passing, hasPrice, priceOf, [](double a, double b) { return a < b; });
             break;
         case kPriceHighToLow:
-            sortByKey<std::int64_t>(passing, hasPrice, priceOf,
-                                    [](std::int64_t a, std::int64_t b) { return b < a; });
+            sortByKey<double>(passing, hasPrice, priceOf, [](double a, double b) { return b < a; });
             break;
         case kDistanceLowToHigh:
             // NaN marks an item without a distance, so the keyed part never holds one.

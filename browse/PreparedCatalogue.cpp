@@ -34,7 +34,7 @@ void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::
     prepared.items.push_back(item);
     prepared.itemUser.push_back(user);
 
-    std::optional<std::int64_t> price = priceKey(item);
+    std::optional<double> price = priceKey(item);
     prepared.price.push_back(price.value_or(0));
     prepared.hasPrice.push_back(price.has_value());
     prepared.distance.push_back(

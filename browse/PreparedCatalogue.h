@@ -44,7 +44,7 @@ struct PreparedCatalogue {
     // Every member of every user's "closet", users in order, items in order.
     std::vector<platform::JsonValue> items;
     std::vector<std::uint32_t> itemUser;        // index into users
-    std::vector<std::int64_t> price;            // priceKey; meaningful when hasPrice
+    std::vector<double> price;                  // priceKey; meaningful when hasPrice
     std::vector<std::uint8_t> hasPrice;
     std::vector<double> distance;               // distanceKey; NaN when there is none
     std::vector<std::uint32_t> category;        // TextNumbers of canonical "category"; 0: none

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace browse {
 
 // The daily price of a browse tile and of the item detail screen, from the catalogue's
-// integer view of "price": "$12/day", "$-3/day".
-std::string dailyPriceText(std::int64_t wholePrice);
+// "price": a whole price as whole digits ("$12/day", "$-3/day"), any other as the closet
+// screens write it ("$3.5/day", "$1e-05/day"), so one price reads the same everywhere.
+std::string dailyPriceText(double price);
 
 }  // namespace browse

@@ -7,6 +7,7 @@
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/DistanceText.h"
+#include "browse/LentOut.h"
 #include "browse/PriceText.h"
 #include "browse/ProductCell.h"
 #include "model/AppState.h"
@@ -181,12 +182,20 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     // price or distance of the item it showed before.
     const auto image = item["image"].textValue();
     cell->productImage->setImage(image ? model::imageForReference(*image) : nullptr);
-    const auto price = item["price"].integerValue();
+    const auto price = item["price"].numberValue();
     cell->productPrice->setText(price ? dailyPriceText(*price) : std::string());
     cell->productImage->setContentMode(platform::UIViewContentModeScaleToFill);
     cell->productImage->layer().setBorderWidth(1);
+    // A lent-out item says so where its distance would be, and is drawn faint, so nobody is
+    // offered an item that Borrow would refuse.
+    const bool lentOut = isLentOut(item);
     const auto distance = item["distance"].textValue();
-    cell->productDistance->setText(distance ? withMilesSuffix(*distance) : std::string());
+    if (lentOut) {
+        cell->productDistance->setText(std::string(kLentOutText));
+    } else {
+        cell->productDistance->setText(distance ? withMilesSuffix(*distance) : std::string());
+    }
+    cell->setAlpha(lentOut ? kLentOutAlpha : 1.0);
     cell->setBackgroundColor(platform::UIColor::whiteColor());
     return cell;
 }

@@ -9,6 +9,7 @@
 #include "browse/Borrowing.h"
 #include "browse/BrowseState.h"
 #include "browse/DistanceText.h"
+#include "browse/LentOut.h"
 #include "browse/PriceText.h"
 #include "model/ImageRetriever.h"
 #include "platform/Console.h"
@@ -59,10 +60,17 @@ void SearchItemDetailViewController::viewDidLoad() {
     if (auto size = item["size"].textValue()) itemSize->setText("Size: " + std::string(*size));
     itemDescrip->setText(std::string(item["name"].textValue().value_or("")));
     if (auto image = item["image"].textValue()) itemImage->setImage(model::imageForReference(*image));
-    if (auto price = item["price"].integerValue()) priceDetail->setText(dailyPriceText(*price));
+    if (auto price = item["price"].numberValue()) priceDetail->setText(dailyPriceText(*price));
     if (auto distance = item["distance"].textValue()) distanceText->setText(withMilesSuffix(*distance));
     itemImage->setClipsToBounds(true);
     showOwner(item);
+    // An item already out cannot be borrowed: the button says why instead of offering it. The
+    // borrow itself still refuses such an item, in case the document changed meanwhile.
+    if (isLentOut(item)) {
+        borrowButton->setTitle(std::string(kLentOutText), platform::UIControlStateDisabled);
+        borrowButton->setEnabled(false);
+        borrowButton->setAlpha(kLentOutAlpha);
+    }
 }
 
 // Every user entry whose id equals the item's owner is applied in order (two missing ids are

@@ -2,6 +2,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/JsonValue.h"
+#include "platform/UIButton.h"
 #include "platform/UIImageView.h"
 #include "platform/UILabel.h"
 #include "platform/UIViewController.h"
@@ -18,6 +19,7 @@ public:
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
     platform::UILabel* itemSize = nullptr;
+    platform::UIButton* borrowButton = nullptr;
 
     static void bind(platform::ClassBinder<SearchItemDetailViewController>& b) {
         b.outlet("priceDetail", &SearchItemDetailViewController::priceDetail);
@@ -27,6 +29,7 @@ public:
         b.outlet("itemImage", &SearchItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
+        b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
         b.action("borrowItemButton", &SearchItemDetailViewController::borrowItemButton);
     }
 

@@ -16,8 +16,8 @@ bool keyedFirst(const std::optional<Key>& a, const std::optional<Key>& b, KeyedB
 
 }  // namespace
 
-std::optional<std::int64_t> priceKey(const platform::JsonValue& item) {
-    return item["price"].integerValue();
+std::optional<double> priceKey(const platform::JsonValue& item) {
+    return item["price"].numberValue();
 }
 
 std::optional<double> distanceKey(const platform::JsonValue& item) {
@@ -29,11 +29,11 @@ std::optional<double> distanceKey(const platform::JsonValue& item) {
 }
 
 bool priceLowToHigh(const platform::JsonValue& a, const platform::JsonValue& b) {
-    return keyedFirst(priceKey(a), priceKey(b), [](std::int64_t x, std::int64_t y) { return x < y; });
+    return keyedFirst(priceKey(a), priceKey(b), [](double x, double y) { return x < y; });
 }
 
 bool priceHighToLow(const platform::JsonValue& a, const platform::JsonValue& b) {
-    return keyedFirst(priceKey(a), priceKey(b), [](std::int64_t x, std::int64_t y) { return y < x; });
+    return keyedFirst(priceKey(a), priceKey(b), [](double x, double y) { return y < x; });
 }
 
 bool distanceLowToHigh(const platform::JsonValue& a, const platform::JsonValue& b) {

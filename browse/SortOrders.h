@@ -11,8 +11,8 @@ namespace browse {
 // one, whatever the direction, so each order below is a strict weak ordering for any items:
 // the items without a key form one group of equals at the end.
 
-// The integer view of "price" (12.5 counts as 12; see JsonValue::integerValue).
-std::optional<std::int64_t> priceKey(const platform::JsonValue& item);
+// The value of "price" as a number (12.5 stays 12.5; see JsonValue::numberValue).
+std::optional<double> priceKey(const platform::JsonValue& item);
 // The number "distance" starts with (see distanceNumber). NaN counts as no distance, since
 // it compares neither less nor greater than anything; infinities are ordinary keys.
 std::optional<double> distanceKey(const platform::JsonValue& item);

@@ -101,6 +101,7 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
         saveNewItem(Description->text(), Price->text(), categoryButton->titleLabel()->text(),
                     sizeButton->titleLabel()->text());
     if (outcome.status == NewItemStatus::Saved) {
+        missingDetailsLabel->setHidden(true);
         goBack(outcome.levelsToPop);
         return;
     }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/ClassRegistry.h"
+#include "platform/UIButton.h"
 #include "platform/UIImageView.h"
 #include "platform/UILabel.h"
 #include "platform/UIViewController.h"
 
 namespace closet {
 
-// An item of the user's own closet: who has it, or that it is at home.
+// An item of the user's own closet: who has it, or that it is at home. While it is out, the
+// owner can mark it returned.
 class BorrowedItemDetailViewController : public platform::UIViewController {
 public:
     platform::UILabel* sizeDetail = nullptr;
@@ -17,6 +19,7 @@ public:
     platform::UILabel* distanceText = nullptr;
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UIButton* returnButton = nullptr;
 
     static void bind(platform::ClassBinder<BorrowedItemDetailViewController>& b) {
         b.outlet("sizeDetail", &BorrowedItemDetailViewController::sizeDetail);
@@ -26,9 +29,15 @@ public:
         b.outlet("distanceText", &BorrowedItemDetailViewController::distanceText);
         b.outlet("itemImage", &BorrowedItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &BorrowedItemDetailViewController::itemDescrip);
+        b.outlet("returnButton", &BorrowedItemDetailViewController::returnButton);
+        b.action("markReturnedButton", &BorrowedItemDetailViewController::markReturnedButton);
     }
 
     void viewDidLoad() override;
+    void markReturnedButton(platform::UIView* sender);
+
+private:
+    void showSelectedItem();
 };
 
 }  // namespace closet

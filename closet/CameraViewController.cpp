@@ -39,6 +39,14 @@ void CameraViewController::timeToMoveOn() {
     performSegueWithIdentifier("toAddItemPage", this);
 }
 
-void CameraViewController::pressedExit(platform::UIView*) { platform::popBack(navigationController(), 1, true); }
+// A capture still waiting would otherwise fire after the screen is gone: it would overwrite
+// the picked photo and try to open the form from a screen that is no longer shown.
+void CameraViewController::pressedExit(platform::UIView*) {
+    if (pendingCapture_) {
+        pendingCapture_->invalidate();
+        pendingCapture_.reset();
+    }
+    platform::popBack(navigationController(), 1, true);
+}
 
 }  // namespace closet

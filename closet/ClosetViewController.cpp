@@ -4,10 +4,12 @@
 
 #include "closet/AddItemState.h"
 #include "closet/BorrowedCell.h"
+#include "closet/DueTexts.h"
 #include "closet/ItemCell.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "model/LoanDue.h"
 #include "platform/NumberText.h"
 #include "platform/UIAlertController.h"
 #include "platform/UIColor.h"
@@ -28,25 +30,26 @@ void showItemPicture(platform::UIImageView& view, const model::Item& item) {
     view.layer().setBorderWidth(1.0);
 }
 
-void fillLendingCell(ItemCell& cell, const model::Item& item) {
+void fillLendingCell(ItemCell& cell, const model::Item& item, model::Date today) {
     cell.itemName->setText(item.name);
     showItemPicture(*cell.img_display, item);
     if (!item.borrowed) {
         cell.setBackgroundColor(platform::UIColor::whiteColor());
-        cell.due_display->setText("Not borrowed");
+        cell.due_display->setText(std::string(kNotBorrowedText));
         cell.due_display->setTextColor(platform::UIColor::blackColor());
     } else {
         cell.setBackgroundColor(outOnLoanGrey());
-        cell.due_display->setText("1 day left");
+        cell.due_display->setText(lendingCellDueText(model::daysUntilDue(item, today)));
         cell.due_display->setTextColor(dueSoonRed());
     }
 }
 
-void fillBorrowingCell(BorrowedCell& cell, const model::Item& item) {
+void fillBorrowingCell(BorrowedCell& cell, const model::Item& item, model::Date today) {
     showItemPicture(*cell.img_display, item);
     cell.dist_display->setText("1.2 mi");
-    cell.due_display->setText("Due in 10 days");
-    cell.due_display->setTextColor(platform::UIColor::blackColor());
+    const DueLine due = borrowingCellDueLine(model::daysUntilDue(item, today));
+    cell.due_display->setText(due.text);
+    cell.due_display->setTextColor(due.overdue ? dueSoonRed() : platform::UIColor::blackColor());
     cell.price_display->setText(platform::formatDouble(item.price));
     cell.setBackgroundColor(platform::UIColor::whiteColor());
 }
@@ -113,13 +116,13 @@ platform::UICollectionViewCellPtr ClosetViewController::collectionViewCellForIte
     if (status_lending) {
         auto dequeued = collectionView->dequeueReusableCellWithReuseIdentifier("lendingCell", indexPath);
         if (auto cell = std::dynamic_pointer_cast<ItemCell>(dequeued); cell && rowExists) {
-            fillLendingCell(*cell, items[row]);
+            fillLendingCell(*cell, items[row], model::today());
         }
         return dequeued;
     }
     auto dequeued = collectionView->dequeueReusableCellWithReuseIdentifier("borrowingCell", indexPath);
     if (auto cell = std::dynamic_pointer_cast<BorrowedCell>(dequeued); cell && rowExists) {
-        fillBorrowingCell(*cell, items[row]);
+        fillBorrowingCell(*cell, items[row], model::today());
     }
     return dequeued;
 }

@@ -1,5 +1,6 @@
 #include "closet/DetailContent.h"
 
+#include "model/LoanDue.h"
 #include "platform/NumberText.h"
 
 namespace closet {
@@ -15,10 +16,11 @@ std::string dailyPriceText(double price) { return "$" + platform::formatDouble(p
 
 LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
                                 std::int64_t selectedItemID,
-                                const std::vector<model::a_User>& users) {
+                                const std::vector<model::a_User>& users, model::Date today) {
     LentItemContent content;
     for (const auto& item : closetItems) {
         if (item.item_id != selectedItemID) continue;
+        content.daysLeft = detailDaysLeftText(model::daysUntilDue(item, today));
         content.priceDisplay = dailyPriceText(item.price);
         content.distDisplay = item.distance;
         content.sizeDetail = item.size;
@@ -44,6 +46,7 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         content.itemImage = itemPicture(item);
         content.itemDescrip = item.name;
         content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);
+        content.canMarkReturned = item.borrowed;
         const std::int64_t personId = item.borrowed ? item.borrowed_by : item.owner;
         for (const auto& user : users) {
             if (user.user_ID != personId) continue;

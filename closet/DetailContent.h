@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "closet/DueTexts.h"
 #include "model/Records.h"
+#include "model/Today.h"
 
 namespace closet {
 
 // The price text of the closet detail screens: "$5.0/day", "$12.5/day".
 std::string dailyPriceText(double price);
 
-inline constexpr std::string_view kDaysLeftText = "10 days left";
 inline constexpr std::string_view kBorrowedByText = "Borrowed by";
 inline constexpr std::string_view kCurrentlyAvailableText = "Currently available";
 inline constexpr std::string_view kOwnedByYouText = "Owned by you";
@@ -31,7 +32,7 @@ struct PictureContent {
 // What LentItemViewController shows (an item the user borrowed). Each field is named after its
 // outlet; an empty field keeps what the storyboard laid out.
 struct LentItemContent {
-    std::string daysLeft{kDaysLeftText};
+    std::string daysLeft{kDetailFixedDaysLeft};
     std::optional<std::string> sizeDetail;
     std::optional<std::string> userName;
     std::optional<PictureContent> profPic;
@@ -43,6 +44,8 @@ struct LentItemContent {
 
 // What BorrowedItemDetailViewController shows (an item of the user's own closet).
 struct BorrowedItemContent {
+    // Whether the shown item is out on loan, so the owner can mark it returned.
+    bool canMarkReturned = false;
     std::optional<std::string> sizeDetail;
     std::optional<std::string> priceDetail;
     std::optional<std::string> userName;
@@ -53,10 +56,11 @@ struct BorrowedItemContent {
 };
 
 // Every item of closetItems with the selected id is applied in order, so the later one wins;
-// within an item, every user with the matching id is applied in order too.
+// within an item, every user with the matching id is applied in order too. daysLeft counts to
+// the item's due date from `today` when it has a usable one.
 LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
                                 std::int64_t selectedItemID,
-                                const std::vector<model::a_User>& users);
+                                const std::vector<model::a_User>& users, model::Date today);
 BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetItems,
                                         std::int64_t selectedItemID,
                                         const std::vector<model::a_User>& users);

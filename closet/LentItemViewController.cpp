@@ -9,7 +9,7 @@ namespace closet {
 void LentItemViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     const LentItemContent content =
-        lentItemContent(model::closetItems(), model::selectedItemID(), model::users());
+        lentItemContent(model::closetItems(), model::selectedItemID(), model::users(), model::today());
     daysLeft->setText(content.daysLeft);
     showText(*priceDisplay, content.priceDisplay);
     showText(*distDisplay, content.distDisplay);

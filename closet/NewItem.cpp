@@ -16,9 +16,19 @@
 namespace closet {
 namespace {
 
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool detailsMissing(std::string_view description, std::string_view priceText,
                     std::string_view categoryTitle, std::string_view sizeTitle) {
-    return description.empty() || priceText.empty() || categoryTitle == kCategoryButtonTitle ||
+    return description.empty() || trimmed(priceText).empty() || categoryTitle == kCategoryButtonTitle ||
            sizeTitle == kSizeButtonTitle;
 }
 
@@ -59,6 +69,7 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
     switch (status) {
         case NewItemStatus::OwnerUnknown: return kOwnerUnknownMessage;
         case NewItemStatus::SaveFailed: return kSaveFailedMessage;
+        case NewItemStatus::InvalidPrice: return kInvalidPriceMessage;
         case NewItemStatus::Saved:
         case NewItemStatus::MissingDetails: return std::nullopt;
     }
@@ -66,8 +77,28 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
 }
 
 std::optional<double> readPrice(std::string_view priceText) {
-    auto price = platform::parseDouble(priceText);
-    if (!price || !std::isfinite(*price)) return std::nullopt;
+    std::string_view text = trimmed(priceText);
+    if (!text.empty() && text.front() == '$') text = trimmed(text.substr(1));
+    // Digits, then at most one decimal point or comma; at least one digit somewhere.
+    std::string number;
+    bool separatorSeen = false;
+    bool digitSeen = false;
+    for (char c : text) {
+        if (isDigit(c)) {
+            digitSeen = true;
+            number += c;
+        } else if ((c == '.' || c == ',') && !separatorSeen) {
+            separatorSeen = true;
+            number += '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitSeen) return std::nullopt;
+    // Only digits and one point are left, so the platform's reading cannot meet a sign, an
+    // exponent or a word; an endless row of digits reads as infinity and is refused below.
+    auto price = platform::parseDouble(number);
+    if (!price || !(*price >= 0 && *price <= kHighestPrice)) return std::nullopt;
     return price;
 }
 
@@ -101,7 +132,7 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     }
     // Everything that can refuse the item is checked before the photo is written.
     auto price = readPrice(priceText);
-    if (!price) return {NewItemStatus::MissingDetails, 0};
+    if (!price) return {NewItemStatus::InvalidPrice, 0};
     auto ownerIndex = currentUserIndex();
     if (!ownerIndex) {
         platform::print("No closet for the current user; the item was not added.");

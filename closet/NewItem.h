@@ -12,8 +12,10 @@ namespace closet {
 enum class NewItemStatus {
     // The item is in the current user's closet and the document is written.
     Saved,
-    // A detail is missing or the price is not a finite number: the form shows its warning.
+    // A detail is missing: the form shows its warning.
     MissingDetails,
+    // The price is not a price (readPrice): the form says how to write one.
+    InvalidPrice,
     // users() has no entry for the current user, so there is no closet to add to.
     OwnerUnknown,
     // The document could not be written; the item is taken out of users() again.
@@ -37,11 +39,17 @@ inline constexpr std::string_view kOwnerUnknownMessage =
     "Your profile could not be found, so the item cannot be added.";
 inline constexpr std::string_view kSaveFailedMessage =
     "Your item could not be saved. Please try again.";
+inline constexpr std::string_view kInvalidPriceMessage = "Enter the price per day as a number, like 4.50";
+
+// The highest daily price the form takes.
+inline constexpr double kHighestPrice = 100000;
 
 // The text the form's warning label shows for an outcome; nothing keeps the label's own text.
 std::optional<std::string_view> messageFor(NewItemStatus status);
 
-// The price the Price field holds: the platform's reading of a double, finite only.
+// The price the Price field holds: a plain decimal number from 0 to kHighestPrice, with a "."
+// or a "," before its fraction ("4.50", "12,50", "7", ".5"), spaces around it and a leading
+// "$" allowed. Nothing for anything else: signs, exponents, hexadecimal, "inf", other words.
 std::optional<double> readPrice(std::string_view priceText);
 
 // The id a new item gets: 1 + the number of closet items of all users, unless an item of any

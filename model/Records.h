@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Item {
     double price = 0.0;  // per day
     std::string category;
     std::string distance;
+    // The day a loan made in the app ends, as the document writes it ("2026-12-26"). Absent on
+    // items at home and on loans from before due dates; kept as read, date or not, so a
+    // document is written back as it came (see LoanDue.h for how screens read it).
+    std::optional<std::string> due;
 
     bool operator==(const Item&) const = default;
 };

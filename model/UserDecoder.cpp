@@ -100,6 +100,16 @@ public:
         return true;
     }
 
+    // "due" is optional and only a text means anything; any other value is left out like an
+    // unknown key, so an odd "due" never costs the whole document.
+    static void readDue(const element* value, std::optional<std::string>& out) {
+        if (value && value->type() == element_type::STRING) {
+            out.emplace(value->get_string().value_unsafe());
+        } else {
+            out.reset();
+        }
+    }
+
     static void readDistance(const element* value, std::string& out) {
         if (value && value->type() == element_type::STRING) {
             out.assign(value->get_string().value_unsafe());
@@ -111,13 +121,16 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance"};
+        "color", "size", "price", "category", "distance", "due"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
+            case 3:
+                if (key == "due") return kDue;
+                break;
             case 4:
                 if (key == "name") return kName;
                 if (key == "size") return kSize;
@@ -204,6 +217,9 @@ public:
                 case kItemDistance:
                     readDistance(&value, item.distance);
                     break;
+                case kDue:
+                    readDue(&value, item.due);
+                    break;
                 default: {
                     if (type != element_type::STRING) return false;
                     const std::string_view text = value.get_string().value_unsafe();
@@ -217,7 +233,7 @@ public:
                 }
             }
         }
-        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance);
+        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -247,6 +263,7 @@ public:
                text(kCategory, item.category) &&
                (readDistance(present[kItemDistance] ? &values[kItemDistance] : nullptr,
                              item.distance),
+                readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
                 true);
     }
 

@@ -94,6 +94,11 @@ void appendItem(std::string& out, const Item& item) {
     appendString(out, item.category);
     out.append(",\n        \"distance\": ");
     appendString(out, item.distance);
+    // Last and only when present: a document without due dates is written as before.
+    if (item.due) {
+        out.append(",\n        \"due\": ");
+        appendString(out, *item.due);
+    }
     out.append(kItemClose);
 }
 
@@ -131,7 +136,8 @@ std::size_t estimatedSize(const std::vector<a_User>& users) {
         for (const auto* list : {&user.borrowed, &user.closet}) {
             for (const auto& item : *list) {
                 size += kItemFrame + item.name.size() + item.image.size() + item.color.size() +
-                        item.size.size() + item.category.size() + item.distance.size();
+                        item.size.size() + item.category.size() + item.distance.size() +
+                        (item.due ? item.due->size() + 20 : 0);
             }
         }
     }

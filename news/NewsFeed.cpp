@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "model/LoanDue.h"
 
 namespace news {
 namespace {
@@ -32,8 +33,11 @@ std::string borrowedRowDistance(std::size_t row, const model::Item& item) {
 
 }  // namespace
 
-std::string borrowedItemMessage(std::string_view itemName, std::string_view person) {
-    std::string message = "You have 10 days left to return \"";
+std::string borrowedItemMessage(std::string_view itemName, std::string_view person,
+                                std::optional<int> daysLeft) {
+    const int days = daysLeft.value_or(model::kLoanDays);
+    std::string message = days < 0 ? "You are " + model::daysText(-days) + " late to return \""
+                                   : "You have " + model::daysText(days) + " left to return \"";
     message += itemName;
     message += "\" to ";
     message += person;
@@ -48,7 +52,7 @@ std::string lentItemMessage(std::string_view itemName, std::string_view person) 
     return message;
 }
 
-std::vector<Cell> buildNewsFeed() {
+std::vector<Cell> buildNewsFeed(model::Date today) {
     model::selectCurrentUser();
     const model::a_User& user = model::currentUser();
     std::vector<Cell> rows;
@@ -57,7 +61,8 @@ std::vector<Cell> buildNewsFeed() {
         const auto& item = user.borrowed[i];
         Person owner = personFor(item.owner, item);
         rows.push_back(Cell{model::imageForReference(item.image), owner.picture, owner.name,
-                            borrowedRowDistance(i, item), borrowedItemMessage(item.name, owner.name),
+                            borrowedRowDistance(i, item),
+                            borrowedItemMessage(item.name, owner.name, model::daysUntilDue(item, today)),
                             true, item.item_id});
     }
     for (const auto& item : user.closet) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Records.h"
+#include "model/Today.h"
 #include "platform/UIImage.h"
 
 namespace news {
@@ -30,14 +31,17 @@ inline constexpr std::array<std::string_view, 4> kBorrowedRowDistances = {"1.2 m
 inline constexpr std::string_view kBorrowedItemSegue = "goToItemYouBorrowed";
 inline constexpr std::string_view kLentItemSegue = "goToItemYouLent";
 
-// "You have 10 days left to return "NAME" to PERSON"
-std::string borrowedItemMessage(std::string_view itemName, std::string_view person);
+// "You have 10 days left to return "NAME" to PERSON" for a loan without a due date, else the
+// real count: "You have 1 day left to return …", "You are 2 days late to return …".
+std::string borrowedItemMessage(std::string_view itemName, std::string_view person,
+                                std::optional<int> daysLeft = std::nullopt);
 // "PERSON borrowed "NAME" from your closet"
 std::string lentItemMessage(std::string_view itemName, std::string_view person);
 
 // Selects the current user as selectCurrentUser does, then lists a row per item the user
-// borrows (borrowed-list order), then a row per closet item lent out (closet order).
-std::vector<Cell> buildNewsFeed();
+// borrows (borrowed-list order), then a row per closet item lent out (closet order). Days left
+// are counted from `today`.
+std::vector<Cell> buildNewsFeed(model::Date today);
 
 // A tapped row: sets selectedItemID and closetItems for the detail screen and returns the
 // identifier of the transition that opens it.

@@ -9,7 +9,14 @@ namespace news {
 
 void NewsViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    data = buildNewsFeed();
+    data = buildNewsFeed(model::today());
+}
+
+// The first appearance follows viewDidLoad and rebuilds once more: cheap, and it keeps one rule.
+void NewsViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    data = buildNewsFeed(model::today());
+    myTableView->reloadData();
 }
 
 void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }

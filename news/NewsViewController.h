@@ -11,7 +11,8 @@
 namespace news {
 
 // The news tab: a row per item the user borrows, then a row per closet item someone else
-// borrows. The feed is built once, when the view loads.
+// borrows. The feed is rebuilt each time the tab comes on screen, so a borrow or a return made
+// elsewhere shows at once.
 class NewsViewController : public platform::UIViewController,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate {
@@ -27,6 +28,7 @@ public:
     }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void pressedSettings(platform::UIView* sender);
 
     int tableViewNumberOfRowsInSection(platform::UITableView* tableView, int section) override;

@@ -301,6 +301,24 @@ std::optional<std::int64_t> JsonValue::integerValue() const {
     }
 }
 
+std::optional<double> JsonValue::numberValue() const {
+    if (!document_) return std::nullopt;
+    dom::element element = fromBytes<dom::element>(node_);
+    switch (element.type()) {
+        case dom::element_type::INT64: return static_cast<double>(as<std::int64_t>(element));
+        case dom::element_type::UINT64: return static_cast<double>(as<std::uint64_t>(element));
+        case dom::element_type::DOUBLE: return as<double>(element);
+        default: return std::nullopt;
+    }
+}
+
+std::optional<bool> JsonValue::booleanValue() const {
+    if (!document_) return std::nullopt;
+    dom::element element = fromBytes<dom::element>(node_);
+    if (element.type() != dom::element_type::BOOL) return std::nullopt;
+    return as<bool>(element);
+}
+
 std::optional<std::string_view> JsonValue::textValue() const {
     if (!document_) return std::nullopt;
     std::string_view text;

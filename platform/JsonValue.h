@@ -49,6 +49,13 @@ public:
     //   range, texts, lists, objects and null.
     std::optional<std::int64_t> integerValue() const;
 
+    // The value of a JSON number as a double (large integers round to the nearest double);
+    // nothing for every other kind, booleans included.
+    std::optional<double> numberValue() const;
+
+    // true or false for a JSON boolean; nothing for every other kind.
+    std::optional<bool> booleanValue() const;
+
     // The text of a JSON text; nothing for every other kind. The view stays valid as long as
     // any value of the same document lives.
     std::optional<std::string_view> textValue() const;

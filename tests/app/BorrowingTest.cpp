@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "AppTestFixture.h"
+#include "ScopedToday.h"
 #include "browse/Borrowing.h"
 #include "model/DocumentStore.h"
 
@@ -28,6 +29,7 @@ protected:
 };
 
 TEST_F(Borrowing, MarksTheItemCopiesItToTheBorrowerAndWritesTheDocument) {
+    apptest::ScopedToday today("2026-12-16");
     const auto dress = model::users()[0].closet[0];
 
     const auto outcome = browse::borrowSelectedItem(1);
@@ -37,6 +39,7 @@ TEST_F(Borrowing, MarksTheItemCopiesItToTheBorrowerAndWritesTheDocument) {
     auto expectedCopy = dress;
     expectedCopy.borrowed = true;
     expectedCopy.borrowed_by = 123;
+    expectedCopy.due = "2026-12-26";
     EXPECT_EQ(model::users()[0].closet[0], expectedCopy) << "stays in the owner's closet, marked";
     EXPECT_EQ(model::users()[1].borrowed, std::vector{expectedCopy});
     EXPECT_EQ(model::currentUser().borrowed, std::vector{expectedCopy});

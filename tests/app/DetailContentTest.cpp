@@ -2,6 +2,7 @@
 
 #include "AppTestFixture.h"
 #include "closet/DetailContent.h"
+#include "model/Today.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ using apptest::makeUser;
 using closet::PictureContent;
 
 const PictureContent kOrlaPicture{"user7", true, true};
+const model::Date kToday = model::parseIsoDate("2026-12-16").value();
 
 TEST(LentItemContent, ShowsTheItemAndItsOwner) {
     auto dress = makeItem(1, 7, "Red Dress");
@@ -17,7 +19,7 @@ TEST(LentItemContent, ShowsTheItemAndItsOwner) {
     dress.distance = "0.3 mi";
     dress.size = "S";
     const auto content = closet::lentItemContent({makeItem(4, 7, "Other"), dress}, 1,
-                                                 {makeUser(7, "Orla"), makeUser(123, "Wren")});
+                                                 {makeUser(7, "Orla"), makeUser(123, "Wren")}, kToday);
 
     EXPECT_EQ(content.daysLeft, "10 days left");
     EXPECT_EQ(content.priceDisplay, "$12.5/day");
@@ -29,9 +31,22 @@ TEST(LentItemContent, ShowsTheItemAndItsOwner) {
     EXPECT_EQ(content.profPic, kOrlaPicture);
 }
 
+// The line counts to the shown item's own due date; a loan without one keeps the fixed line.
+TEST(LentItemContent, DaysLeftCountsToTheItemsDueDate) {
+    auto dress = makeItem(1, 7, "Red Dress");
+    dress.borrowed = true;
+    dress.borrowed_by = 123;
+    dress.due = "2026-12-23";
+    EXPECT_EQ(closet::lentItemContent({dress}, 1, {}, kToday).daysLeft, "7 days left");
+    dress.due = "2026-12-14";
+    EXPECT_EQ(closet::lentItemContent({dress}, 1, {}, kToday).daysLeft, "Overdue by 2 days");
+    dress.due = "whenever";
+    EXPECT_EQ(closet::lentItemContent({dress}, 1, {}, kToday).daysLeft, "10 days left");
+}
+
 TEST(LentItemContent, WithoutAMatchOnlyTheDaysLeftLineIsSet) {
     for (const auto& items : {std::vector<model::Item>{}, std::vector{makeItem(2, 7, "x")}}) {
-        const auto content = closet::lentItemContent(items, 1, {makeUser(7, "Orla")});
+        const auto content = closet::lentItemContent(items, 1, {makeUser(7, "Orla")}, kToday);
         EXPECT_EQ(content.daysLeft, "10 days left");
         EXPECT_FALSE(content.priceDisplay || content.distDisplay || content.sizeDetail ||
                      content.itemDescrip || content.imgDisplay || content.userName || content.profPic);
@@ -46,7 +61,7 @@ TEST(LentItemContent, LaterMatchesWinAndAnUnknownOwnerKeepsTheEarlierOne) {
     auto sameIdOrla = makeUser(7, "Orla Again");
     sameIdOrla.profPic = "orla2";
 
-    const auto content = closet::lentItemContent({first, second}, 1, {makeUser(7, "Orla"), sameIdOrla});
+    const auto content = closet::lentItemContent({first, second}, 1, {makeUser(7, "Orla"), sameIdOrla}, kToday);
 
     EXPECT_EQ(content.itemDescrip, "Second");
     EXPECT_EQ(content.priceDisplay, "$7.0/day");
@@ -78,6 +93,7 @@ TEST(BorrowedItemContent, ShowsAvailabilityAndThePersonToShow) {
         SCOPED_TRACE(c.what);
         const auto content = closet::borrowedItemContent({c.item}, 1, users);
         EXPECT_EQ(content.distanceText, c.status);
+        EXPECT_EQ(content.canMarkReturned, c.item.borrowed) << "only a lent-out item can be returned";
         EXPECT_EQ(content.userName, c.userName);
         EXPECT_EQ(content.profPic, c.profPic);
         EXPECT_EQ(content.priceDetail, "$5.0/day");

@@ -55,18 +55,22 @@ TEST_F(NewItem, MissingOrUnreadableDetailsSaveNothing) {
         const char* price;
         const char* categoryTitle;
         const char* sizeTitle;
+        NewItemStatus status;
     } cases[] = {
-        {"", "5", "Dress", "M"},
-        {"Jacket", "", "Dress", "M"},
-        {"Jacket", "5", "Category", "M"},
-        {"Jacket", "5", "Dress", "Size"},
-        {"", "", "Category", "Size"},
-        {"Jacket", "five", "Dress", "M"},
-        {"Jacket", " 5", "Dress", "M"},
-        {"Jacket", "5 ", "Dress", "M"},
-        {"Jacket", "inf", "Dress", "M"},
-        {"Jacket", "nan", "Dress", "M"},
-        {"Jacket", "1e400", "Dress", "M"},
+        {"", "5", "Dress", "M", NewItemStatus::MissingDetails},
+        {"Jacket", "", "Dress", "M", NewItemStatus::MissingDetails},
+        {"Jacket", "   ", "Dress", "M", NewItemStatus::MissingDetails},
+        {"Jacket", "5", "Category", "M", NewItemStatus::MissingDetails},
+        {"Jacket", "5", "Dress", "Size", NewItemStatus::MissingDetails},
+        {"", "", "Category", "Size", NewItemStatus::MissingDetails},
+        {"Jacket", "-5", "Category", "M", NewItemStatus::MissingDetails},
+        {"Jacket", "five", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "-5", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "0x10", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "1e308", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "inf", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "nan", "Dress", "M", NewItemStatus::InvalidPrice},
+        {"Jacket", "1e400", "Dress", "M", NewItemStatus::InvalidPrice},
     };
     const auto usersBefore = model::users();
     const auto documentBefore = readFile(searchDocument());
@@ -74,8 +78,12 @@ TEST_F(NewItem, MissingOrUnreadableDetailsSaveNothing) {
         SCOPED_TRACE(std::string(c.description) + "|" + c.price + "|" + c.categoryTitle + "|" +
                      c.sizeTitle);
         const auto outcome = closet::saveNewItem(c.description, c.price, c.categoryTitle, c.sizeTitle);
-        EXPECT_EQ(outcome.status, NewItemStatus::MissingDetails);
+        EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.levelsToPop, 0);
+        // The form keeps its own warning for a missing detail and names the price otherwise.
+        EXPECT_EQ(closet::messageFor(outcome.status),
+                  c.status == NewItemStatus::InvalidPrice ? std::optional(closet::kInvalidPriceMessage)
+                                                          : std::nullopt);
     }
     EXPECT_EQ(model::users(), usersBefore);
     EXPECT_EQ(model::imageCounter(), 0);

@@ -1,4 +1,5 @@
 #include "AppTestFixture.h"
+#include "model/Today.h"
 #include "news/NewsFeed.h"
 
 namespace {
@@ -24,9 +25,26 @@ protected:
     }
 };
 
+// Each borrowed row counts to its own due date; a loan without one keeps the ten days.
+TEST_F(NewsFeed, BorrowedRowsCountTheDaysToTheirOwnDueDate) {
+    auto dress = lentTo(makeItem(1, 7, "Dress"), 123);
+    dress.due = "2026-12-26";
+    auto jeans = lentTo(makeItem(2, 7, "Jeans"), 123);
+    jeans.due = "2026-12-17";
+    auto old = lentTo(makeItem(3, 7, "Hat"), 123);
+    startWith({makeUser(7, "Orla"), makeUser(123, "Wren", {}, {dress, jeans, old})});
+
+    const auto rows = news::buildNewsFeed(model::parseIsoDate("2026-12-19").value());
+
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].message, "You have 7 days left to return \"Dress\" to Orla");
+    EXPECT_EQ(rows[1].message, "You are 2 days late to return \"Jeans\" to Orla");
+    EXPECT_EQ(rows[2].message, "You have 10 days left to return \"Hat\" to Orla");
+}
+
 TEST_F(NewsFeed, NothingBorrowedOrLentGivesNoRows) {
     startWith({makeUser(123, "Wren", {makeItem(1, 123, "Coat")}), makeUser(7, "Orla")});
-    EXPECT_TRUE(news::buildNewsFeed().empty());
+    EXPECT_TRUE(news::buildNewsFeed(model::today()).empty());
 }
 
 TEST_F(NewsFeed, BorrowedRowsComeFirstThenLentOutRows) {
@@ -38,7 +56,7 @@ TEST_F(NewsFeed, BorrowedRowsComeFirstThenLentOutRows) {
                makeUser(123, "Wren", {makeItem(4, 123, "Scarf"), coat},
                         {lentTo(makeItem(1, 7, "Dress"), 123), jeans})});
 
-    const auto rows = news::buildNewsFeed();
+    const auto rows = news::buildNewsFeed(model::today());
 
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].message, "You have 10 days left to return \"Dress\" to Orla");
@@ -64,7 +82,7 @@ TEST_F(NewsFeed, UnknownPeopleLeaveAnEmptyNameAndTheItemsPicture) {
     startWith({makeUser(123, "Wren", {lentTo(makeItem(2, 123, "Coat"), 55)},
                         {lentTo(makeItem(1, 66, "Dress"), 123)})});
 
-    const auto rows = news::buildNewsFeed();
+    const auto rows = news::buildNewsFeed(model::today());
 
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].message, "You have 10 days left to return \"Dress\" to ");
@@ -82,7 +100,7 @@ TEST_F(NewsFeed, MissingPicturesStayEmpty) {
     item.image = "no-such-image";
     startWith({stranger, makeUser(123, "Wren", {}, {item})});
 
-    const auto rows = news::buildNewsFeed();
+    const auto rows = news::buildNewsFeed(model::today());
 
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].productImage, nullptr);
@@ -100,7 +118,7 @@ TEST_F(NewsFeed, FifthAndLaterBorrowedRowsShowTheItemsOwnDistance) {
     startWith({makeUser(7, "Orla"), makeUser(123, "Wren", {}, borrowed)});
 
     std::vector<std::string> distances;
-    for (const auto& row : news::buildNewsFeed()) distances.push_back(row.distance.value_or("?"));
+    for (const auto& row : news::buildNewsFeed(model::today())) distances.push_back(row.distance.value_or("?"));
 
     EXPECT_EQ(distances,
               (std::vector<std::string>{"1.2 mi", "0.8 mi", "2 mi", "2.4 mi", "5.5 mi", "6.5 mi"}));
@@ -111,7 +129,7 @@ TEST_F(NewsFeed, BuildingSelectsTheLastEntryOfTheSignedInUser) {
                       makeUser(123, "Old Wren", {}, {lentTo(makeItem(1, 7, "Old"), 123)}),
                       makeUser(123, "Wren", {}, {lentTo(makeItem(2, 7, "New"), 123)})};
 
-    const auto rows = news::buildNewsFeed();
+    const auto rows = news::buildNewsFeed(model::today());
 
     EXPECT_EQ(model::currentUser().owner, "Wren");
     ASSERT_EQ(rows.size(), 1u);
@@ -122,7 +140,7 @@ TEST_F(NewsFeed, SelectingARowPreparesTheMatchingDetailScreen) {
     startWith({makeUser(7, "Orla"), makeUser(9, "Bea"),
                makeUser(123, "Wren", {makeItem(4, 123, "Scarf"), lentTo(makeItem(5, 123, "Coat"), 9)},
                         {lentTo(makeItem(1, 7, "Dress"), 123)})});
-    const auto rows = news::buildNewsFeed();
+    const auto rows = news::buildNewsFeed(model::today());
     ASSERT_EQ(rows.size(), 2u);
 
     EXPECT_EQ(news::selectRow(rows[0]), "goToItemYouBorrowed");

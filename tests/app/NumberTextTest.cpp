@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "browse/DistanceText.h"
@@ -94,20 +95,76 @@ TEST(ParseDouble, RefusesTextThatIsNotOnlyANumber) {
     EXPECT_FALSE(platform::parseDouble(withNul).has_value());
 }
 
-TEST(ReadPrice, TakesOnlyFiniteNumbers) {
-    EXPECT_EQ(closet::readPrice("12.50"), 12.5);
-    EXPECT_EQ(closet::readPrice("0x1p-1"), 0.5);
-    for (const char* text : {"inf", "-inf", "nan", "1e400", "12 ", "twelve"}) {
-        EXPECT_FALSE(closet::readPrice(text).has_value()) << text;
+// What a person may type as a daily price, and what is refused with the price message.
+TEST(ReadPrice, TakesPlainDecimalPricesUpToTheHighest) {
+    struct Case {
+        const char* text;
+        std::optional<double> price;
+    } cases[] = {
+        {"12.50", 12.5},
+        {"12", 12.0},
+        {"0", 0.0},
+        {"4.5", 4.5},
+        {".5", 0.5},
+        {"7.", 7.0},
+        {"12,50", 12.5},
+        {" 12 ", 12.0},
+        {"\t12\t", 12.0},
+        {"$5", 5.0},
+        {" $ 5.25 ", 5.25},
+        {"100000", 100000.0},
+        {"0100", 100.0},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"0x1p-1", std::nullopt},
+        {"1e308", std::nullopt},
+        {"1e2", std::nullopt},
+        {"100000.01", std::nullopt},
+        {"1,000.50", std::nullopt},
+        {"12.5.0", std::nullopt},
+        {"5$", std::nullopt},
+        {"$$5", std::nullopt},
+        {"5 5", std::nullopt},
+        {".", std::nullopt},
+        {"$", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"twelve", std::nullopt},
+        {"\xef\xbc\x95", std::nullopt},  // a full-width digit five
+        {"999999999999999999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(closet::readPrice(c.text), c.price) << '"' << c.text << '"';
     }
+    EXPECT_FALSE(closet::readPrice(std::string(400, '9')).has_value());
 }
 
-TEST(PriceText, ClosetAndBrowseWriteTheirOwnForms) {
-    EXPECT_EQ(closet::dailyPriceText(5.0), "$5.0/day");
-    EXPECT_EQ(closet::dailyPriceText(12.5), "$12.5/day");
-    EXPECT_EQ(closet::dailyPriceText(0.5), "$0.5/day");
-    EXPECT_EQ(browse::dailyPriceText(12), "$12/day");
-    EXPECT_EQ(browse::dailyPriceText(-3), "$-3/day");
+// One price reads the same on every screen: the closet writes the platform's double text, the
+// browse screens the same text without a ".0" on whole prices.
+TEST(PriceText, ClosetAndBrowseAgreeOnEveryPrice) {
+    struct Case {
+        double price;
+        const char* closet;
+        const char* browse;
+    } cases[] = {
+        {5.0, "$5.0/day", "$5/day"},
+        {12.0, "$12.0/day", "$12/day"},
+        {0.0, "$0.0/day", "$0/day"},
+        {-3.0, "$-3.0/day", "$-3/day"},
+        {3.5, "$3.5/day", "$3.5/day"},
+        {12.5, "$12.5/day", "$12.5/day"},
+        {0.5, "$0.5/day", "$0.5/day"},
+        {8.75, "$8.75/day", "$8.75/day"},
+        {0.00001, "$1e-05/day", "$1e-05/day"},
+        {9007199254740992.0, "$9007199254740992.0/day", "$9007199254740992/day"},
+        {1e20, "$1e+20/day", "$1e+20/day"},
+        {1.7976931348623157e308, "$1.7976931348623157e+308/day", "$1.7976931348623157e+308/day"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(closet::dailyPriceText(c.price), c.closet) << c.closet;
+        EXPECT_EQ(browse::dailyPriceText(c.price), c.browse) << c.browse;
+    }
 }
 
 TEST(WithMilesSuffix, AddsTheUnitOnce) {

@@ -60,6 +60,18 @@ constexpr const char* kBorrowing = R"([
      {"item_id": 62, "name": "Coat", "borrowed": true, "borrowed_by": 123, "price": 4, "size": "M"}]}
 ])";
 
+// Prices that share a whole part: they order by their real value, and equal prices (3.5 and
+// 3.50) keep document order.
+constexpr const char* kFractions = R"([
+  {"user_ID": 8, "closet": [
+     {"item_id": 70, "price": 3.5},
+     {"item_id": 71, "price": 3},
+     {"item_id": 72, "price": 3.25},
+     {"item_id": 73, "price": 3.50},
+     {"item_id": 74, "price": 2.99},
+     {"item_id": 75, "price": true}]}
+])";
+
 struct QueryCase {
     const char* label;
     const char* document;
@@ -94,6 +106,11 @@ const QueryCase kQueryCases[] = {
     {"no user with the current identifier: nothing hidden, every closet listed", kCatalogue,
      {}, 5, 5, 0, 999, {100, 24, 25, 22, 26, 21, 27, 23, 20, 30}},
     {"another signed-in user", kCatalogue, "red", 5, 5, 0, 7, {100}},
+
+    {"fractions order low to high; a boolean is no price", kFractions, {}, 5, 5, 0, 123,
+     {74, 71, 72, 70, 73, 75}},
+    {"fractions order high to low; equal prices keep document order", kFractions, {}, 5, 5, 1, 123,
+     {70, 73, 72, 71, 74, 75}},
 
     {"borrowed copies hide only items equal in every member", kBorrowing, {}, 5, 5, 0, 123,
      {61, 62}},

@@ -23,10 +23,10 @@ after(async () => {
   await app?.stop();
 });
 
-// The prices of the tiles on screen, in grid order ("$12/day" -> 12).
+// The prices of the tiles on screen, in grid order ("$12/day" -> 12, "$8.5/day" -> 8.5).
 async function shownPrices(page) {
   const texts = await page.locator('#window-layer [data-reuse="cell"] [data-outlet="productPrice"]').allTextContents();
-  return texts.map((text) => Number(/^\$(-?\d+)\/day$/.exec(text)?.[1]));
+  return texts.map((text) => Number(/^\$(-?\d+(?:\.\d+)?)\/day$/.exec(text)?.[1]));
 }
 
 async function choose(page, buttonOutlet, text) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "closet/AddItemViewController.h"
 #include "closet/NewItem.h"
 #include "platform/UIImagePickerController.h"
 #include "platform/UINavigationBar.h"
@@ -196,11 +197,6 @@ TEST_F(AddItemFlowTest, MissingDetailsOnlyShowTheWarning) {
         {"a description", [&] { expectOk(app().typeText("Description", "Tee", "AddItemViewController")); }},
         {"a price", [&] { expectOk(app().typeText("Price", "12", "AddItemViewController")); }},
         {"a size, no category", [&] { choose("sizeClicked", 1); }},
-        {"a category, but a price that is no number",
-         [&] {
-             choose("categoryClicked", 0);
-             expectOk(app().typeText("Price", "twelve", "AddItemViewController"));
-         }},
     };
     for (const auto& step : missing) {
         SCOPED_TRACE(step.what);
@@ -211,10 +207,35 @@ TEST_F(AddItemFlowTest, MissingDetailsOnlyShowTheWarning) {
         EXPECT_EQ(textOn("missingDetailsLabel"), warning);
         EXPECT_EQ(shelltest::readText(documentFile()), before);
     }
-    expectOk(app().typeText("Price", "12", "AddItemViewController"));
+    choose("categoryClicked", 0);
     tapAction("buttonTapped");
     EXPECT_EQ(visibleScreenClass(), "MainViewController");
     EXPECT_EQ(myCloset().size(), 2u);
+}
+
+// Every detail is there but the price is not a price: the warning names the price, nothing is
+// written, and a price typed as a person writes it then saves and takes the warning away.
+TEST_F(AddItemFlowTest, APriceThatIsNoPriceIsNamedAndNothingIsSaved) {
+    openCloset();
+    openFormThroughCamera();
+    const std::string before = shelltest::readText(documentFile());
+    for (const char* price : {"-5", "0x10", "1e308", "twelve", "100001"}) {
+        SCOPED_TRACE(price);
+        fillForm("Jean jacket", price);
+        tapAction("buttonTapped");
+        EXPECT_EQ(visibleScreenClass(), "AddItemViewController");
+        EXPECT_FALSE(onScreen("missingDetailsLabel")->isHidden());
+        EXPECT_EQ(textOn("missingDetailsLabel"), "Enter the price per day as a number, like 4.50");
+        EXPECT_EQ(shelltest::readText(documentFile()), before);
+    }
+    // The form is held past its pop to see the warning go.
+    auto form = app().screen("AddItemViewController")->shared_from_this();
+    expectOk(app().typeText("Price", " $12,50 ", "AddItemViewController"));
+    tapAction("buttonTapped");
+    EXPECT_EQ(visibleScreenClass(), "MainViewController");
+    EXPECT_TRUE(static_cast<closet::AddItemViewController&>(*form).missingDetailsLabel->isHidden());
+    ASSERT_EQ(myCloset().size(), 2u);
+    EXPECT_EQ(myCloset()[1]["price"], 12.5);
 }
 
 TEST_F(AddItemFlowTest, AFailedSaveKeepsTheFormAndWhatWasTyped) {
@@ -271,6 +292,23 @@ TEST_F(AddItemFlowTest, TheCameraExitGoesBackToTheCloset) {
     tapAction("pressedExit");
     EXPECT_EQ(visibleScreenClass(), "MainViewController");
     EXPECT_FALSE(barHidden());
+}
+
+// Exit right after the shutter: the capture never lands, so the photo picked before stays and
+// nothing tries to open the form from a screen that is gone.
+TEST_F(AddItemFlowTest, TheCameraExitStopsAPendingCapture) {
+    openCloset();
+    openImportSheet();
+    expectOk(app().tapAlertAction("Camera"));
+    const platform::UIImagePtr pickedBefore = model::pickedImage();
+    tapAction("clickedPhotoButton");
+    tapAction("pressedExit");
+    app().clearConsole();
+    app().advance(5);
+    EXPECT_EQ(model::pickedImage(), pickedBefore);
+    EXPECT_EQ(visibleScreenClass(), "MainViewController");
+    EXPECT_EQ(stackDepth(), 1u);
+    EXPECT_TRUE(app().consoleLines().empty()) << app().consoleLines().front();
 }
 
 }  // namespace

@@ -7,23 +7,24 @@
 #include <cmath>
 
 #include "browse/Borrowing.h"
+#include "browse/PriceText.h"
 
 namespace shelltest {
 namespace {
 
 class BorrowRoadTest : public ShellAppTest {
 protected:
-    // The whole-number prices of the catalogue the signed-in user is offered, lowest first:
-    // the other users' closet items less those equal to an entry of the user's borrowed list.
-    static std::vector<long> offeredPricesInOrder(const json& doc) {
+    // The prices of the catalogue the signed-in user is offered, lowest first: the other
+    // users' closet items less those equal to an entry of the user's borrowed list.
+    static std::vector<double> offeredPricesInOrder(const json& doc) {
         const json* me = userEntry(doc, 123);
-        std::vector<long> prices;
+        std::vector<double> prices;
         for (const auto& user : doc) {
             if (user.value("user_ID", std::int64_t{-1}) == 123) continue;
             for (const auto& item : user.value("closet", json::array())) {
                 const auto& mine = (*me)["borrowed"];
                 if (std::find(mine.begin(), mine.end(), item) != mine.end()) continue;
-                prices.push_back(static_cast<long>(std::trunc(item["price"].get<double>())));
+                prices.push_back(item["price"].get<double>());
             }
         }
         std::sort(prices.begin(), prices.end());
@@ -56,7 +57,7 @@ TEST_F(BorrowRoadTest, OneBorrowFromTheClosetTabToTheBorrowingTab) {
     // Browse shows the catalogue in price order, lowest first.
     pressTab(0);
     ASSERT_NE(browseGrid(), nullptr);
-    const std::vector<long> expectedPrices = offeredPricesInOrder(before);
+    const std::vector<double> expectedPrices = offeredPricesInOrder(before);
     EXPECT_EQ(browseGrid()->numberOfItemsInSection(0), static_cast<int>(expectedPrices.size()));
     const auto tiles = renderedCells("cell");
     ASSERT_GE(tiles.size(), 4u);
@@ -64,7 +65,7 @@ TEST_F(BorrowRoadTest, OneBorrowFromTheClosetTabToTheBorrowingTab) {
         ASSERT_EQ(tiles[row].row, static_cast<int>(row));
         const platform::RenderNode* price = part(tiles[row], "productPrice");
         ASSERT_NE(price, nullptr);
-        EXPECT_EQ(price->text, "$" + std::to_string(expectedPrices[row]) + "/day") << "row " << row;
+        EXPECT_EQ(price->text, browse::dailyPriceText(expectedPrices[row])) << "row " << row;
     }
 
     // A tile opens the detail with the item, its owner's name and picture.
@@ -131,9 +132,10 @@ TEST_F(BorrowRoadTest, ABorrowPrintsItsDumpsThenTheSaveLinesInOrder) {
     EXPECT_FALSE(app().printed("array didn't work"));
 }
 
-// An item lent out to someone else is still listed, but borrowing it is refused: the alert
-// says so, "Ok" returns to the grid, and the document is not touched.
-TEST_F(BorrowRoadTest, AnItemAlreadyLentOutIsRefusedAndNothingIsWritten) {
+// An item lent out to someone else is still listed, marked "Lent out", and its Borrow button
+// is disabled: a tap does nothing and the document is not touched. (The borrow's own refusal
+// of such an item is covered where the borrow is.)
+TEST_F(BorrowRoadTest, AnItemAlreadyLentOutCannotBeBorrowedAndNothingIsWritten) {
     boot();
     openTabs();
     const std::string before = readText(documentFile());
@@ -146,16 +148,10 @@ TEST_F(BorrowRoadTest, AnItemAlreadyLentOutIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(labelText("itemDescrip"), "Navy bomber jacket");
 
     app().clearConsole();
-    expectOk(app().tapText("Borrow"));
-    const host::RenderTree refusing = app().render();
-    ASSERT_TRUE(refusing.alert.has_value());
-    EXPECT_EQ(refusing.alert->title, std::string(browse::kNotAvailableAlertTitle));
+    EXPECT_FALSE(app().tapText("Lent out").ok);
+    EXPECT_FALSE(app().render().alert.has_value());
     EXPECT_FALSE(app().printed("DONE ENCODING"));
     EXPECT_EQ(readText(documentFile()), before);
-
-    expectOk(app().tapAlertAction("Ok"));
-    EXPECT_EQ(visibleScreenClass(), "MainViewController");
-    EXPECT_EQ(browseGrid()->numberOfItemsInSection(0), 1);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(BrowseScreenTest, TheSearchAppliesOnlyWhenEditingEnds) {
 
 TEST_F(BrowseScreenTest, ATileShowsItsPriceAndItsDistanceOnce) {
     openBrowse();
-    EXPECT_EQ(column("cell", "productPrice"), (std::vector<std::string>{"$4/day", "$8/day", "$12/day", "$20/day"}));
+    EXPECT_EQ(column("cell", "productPrice"), (std::vector<std::string>{"$4/day", "$8.5/day", "$12/day", "$20/day"}));
     EXPECT_EQ(column("cell", "productDistance"),
               (std::vector<std::string>{"1.7 mi", "0.7 mi", "1.2 mi", "0.2 mi"}));
     for (const auto& tile : renderedCells("cell")) {

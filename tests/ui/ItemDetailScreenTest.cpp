@@ -50,7 +50,7 @@ TEST_P(ItemDetailShows, TheItemAndItsOwner) {
 }
 
 // The distance reads "mi" once whether the document holds a bare number or a text with the unit;
-// the price is the whole-number view ("13.75" shows as $13).
+// a whole price shows without a fraction and any other with it ("13.75" shows as $13.75).
 INSTANTIATE_TEST_SUITE_P(
     Screens, ItemDetailShows,
     ::testing::Values(DetailCase{0,
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"itemDescrip", "Red midi dress"}, {"userName", "Maya R."}},
                                  "dress_red_midi"},
                       DetailCase{1,
-                                 {{"priceDetail", "$13/day"}, {"distanceText", "0.7 mi"}, {"itemSize", "Size: XS"},
+                                 {{"priceDetail", "$13.75/day"}, {"distanceText", "0.7 mi"}, {"itemSize", "Size: XS"},
                                   {"itemDescrip", "Pink pleated skirt"}, {"userName", "Maya R."}},
                                  "skirt_pink_pleated"}));
 

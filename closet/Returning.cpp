@@ -1,0 +1,68 @@
+#include "closet/Returning.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+#include "platform/Console.h"
+
+namespace closet {
+namespace {
+
+struct EndedLoan {
+    std::int64_t borrower;
+    std::int64_t owner;
+};
+
+// Takes the item back in every closet of the owner that lends it; the borrowers it was lent to.
+std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t ownerId,
+                                std::int64_t itemId) {
+    std::vector<EndedLoan> ended;
+    for (auto& user : users) {
+        if (user.user_ID != ownerId) continue;
+        for (auto& item : user.closet) {
+            if (item.item_id != itemId || !item.borrowed) continue;
+            ended.push_back({item.borrowed_by, item.owner});
+            item.borrowed = false;
+            item.borrowed_by = 0;
+            item.due.reset();
+        }
+    }
+    return ended;
+}
+
+void removeBorrowedCopies(std::vector<model::a_User>& users, const EndedLoan& loan, std::int64_t itemId) {
+    for (auto& user : users) {
+        if (user.user_ID != loan.borrower) continue;
+        std::erase_if(user.borrowed, [&](const model::Item& copy) {
+            return copy.item_id == itemId && copy.owner == loan.owner;
+        });
+    }
+}
+
+}  // namespace
+
+ReturnOutcome markReturned(std::int64_t itemId) {
+    auto& users = model::users();
+    auto& currentUser = model::currentUser();
+
+    // Kept whole so a failed save puts back exactly what was there.
+    const std::vector<model::a_User> usersBefore = users;
+    const model::a_User currentUserBefore = currentUser;
+
+    const std::vector<EndedLoan> ended = takeBack(users, currentUser.user_ID, itemId);
+    if (ended.empty()) return ReturnOutcome::NotLent;
+    for (const EndedLoan& loan : ended) removeBorrowedCopies(users, loan, itemId);
+    model::selectCurrentUser();
+
+    if (!model::saveUserDocument("search", false)) {
+        users = usersBefore;
+        currentUser = currentUserBefore;
+        platform::print("The return was not saved; nothing changed.");
+        return ReturnOutcome::SaveFailed;
+    }
+    return ReturnOutcome::Returned;
+}
+
+}  // namespace closet
