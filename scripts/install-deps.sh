@@ -9,6 +9,7 @@ packages=(
   libsimdjson-dev rapidjson-dev nlohmann-json3-dev libcli11-dev
   libicu-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev liburiparser-dev
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
+  libboost1.81-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gnuplot-nox fonts-dejavu-core
   chromium
