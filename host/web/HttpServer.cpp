@@ -174,10 +174,23 @@ private:
         // counted against it as they arrive.
         parser_->body_limit(boost::none);
         armDeadline(server_.limits.headDeadline);
-        http::async_read_header(socket_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                    self->onHead(error);
-                                });
+        headBytes_ = 0;
+        readHeadPart();
+    }
+
+    // The parser's own limit applies to the request line and to the header lines each on their
+    // own, so the head as a whole is counted here.
+    void readHeadPart() {
+        http::async_read_some(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t n) {
+            if (self->closed_) return;
+            if (error) return self->refuseMalformed(error);
+            self->headBytes_ += n;
+            const bool done = self->parser_->is_header_done();
+            const std::size_t seen = self->headBytes_ + (done ? 0 : self->buffer_.size());
+            if (seen > HttpServerLimits::kHeadLimit) return self->refuseMalformed(http::error::header_limit);
+            if (done) return self->onHead({});
+            self->readHeadPart();
+        });
     }
 
     void onHead(beast::error_code error) {
@@ -234,7 +247,7 @@ private:
             error == asio::error::operation_aborted || error == asio::error::connection_reset) {
             return close();
         }
-        if (error == http::error::header_limit) {
+        if (error == http::error::header_limit || error == http::error::buffer_overflow) {
             return refuse(431, "The request head is larger than " + std::to_string(HttpServerLimits::kHeadLimit) +
                                    " bytes.");
         }
@@ -370,7 +383,9 @@ private:
     tcp::socket socket_;
     std::string address_;
     asio::steady_timer deadline_;
-    beast::flat_buffer buffer_{64 * 1024};
+    // Never more than a head's worth waits unparsed.
+    beast::flat_buffer buffer_{HttpServerLimits::kHeadLimit};
+    std::size_t headBytes_ = 0;
     std::optional<http::request_parser<http::string_body>> parser_;
     HttpRequest request_;
     bool keepAlive_ = true;
@@ -498,6 +513,9 @@ void HttpServer::stop() {
         closed.get_future().wait();
         impl_->io.stop();
         impl_->ioThread.join();
+    } else {
+        beast::error_code ignored;
+        impl_->acceptor.close(ignored);
     }
     impl_->workers.join();
 }
