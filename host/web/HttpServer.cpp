@@ -130,9 +130,13 @@ public:
     void close() {
         if (closed_) return;
         closed_ = true;
-        beast::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
+        {
+            std::lock_guard lock(socketMutex_);
+            socketClosed_ = true;
+            beast::error_code ignored;
+            socket_.shutdown(tcp::socket::shutdown_both, ignored);
+            socket_.close(ignored);
+        }
         deadline_.cancel();
         server_.sessions.erase(this);
         if (--server_.perAddress[address_] == 0) server_.perAddress.erase(address_);
@@ -281,19 +285,38 @@ private:
         asio::post(server_.workers, [self = shared_from_this()] {
             HttpResponse response = self->freshResponse();
             self->server_.dispatch(self->request_, response);
-            asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
-                self->answer(std::move(response));
+            if (response.streamVersion) {
+                asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
+                    self->answer(std::move(response));
+                });
+                return;
+            }
+            // The worker sends what the socket takes at once, so the answer does not wait for
+            // the I/O thread to be scheduled; the I/O thread sends the rest and goes on.
+            std::string bytes = self->plainAnswer(response);
+            const std::size_t sent = self->sendFromWorker(bytes);
+            asio::post(self->server_.io, [self, bytes = std::move(bytes), sent]() mutable {
+                self->sendPlain(std::move(bytes), sent);
             });
         });
     }
 
-    void answer(HttpResponse response) {
-        if (closed_) return;
-        if (response.streamVersion && server_.streams.size() >= server_.limits.maxEventStreams) {
-            response = freshResponse();
-            response.status = 503;
-            response.set_content("Too many event streams are open.\n", "text/plain; charset=utf-8");
+    // Never waits: stops at the first write the socket cannot take whole.
+    std::size_t sendFromWorker(const std::string& bytes) {
+        std::lock_guard lock(socketMutex_);
+        if (socketClosed_) return 0;
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(socket_.native_handle(), bytes.data() + sent, bytes.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
         }
+        return sent;
+    }
+
+    // The status line and header lines; settles whether the connection stays open.
+    std::string headLines(HttpResponse& response) {
         const auto connection = response.headers.find("Connection");
         if (connection != response.headers.end()) {
             if (beast::iequals(connection->second, "close")) keepAlive_ = false;
@@ -305,24 +328,51 @@ private:
             if (beast::iequals(name, "Content-Length") || beast::iequals(name, "Transfer-Encoding")) continue;
             bytes += name + ": " + value + "\r\n";
         }
-        if (response.streamVersion) {
-            bytes += "Transfer-Encoding: chunked\r\n\r\n";
-            if (!response.body.empty()) bytes += chunkFrame(response.body);
-            openStream(*response.streamVersion);
-            return queueStreamBytes(std::move(bytes), false);
-        }
+        return bytes;
+    }
+
+    std::string plainAnswer(HttpResponse& response) {
+        std::string bytes = headLines(response);
         bytes += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         if (!keepAlive_) bytes += "Connection: close\r\n";
         bytes += "\r\n";
         bytes += response.body;
+        return bytes;
+    }
+
+    // I/O thread: sends what is left of an answer, then reads the next request or closes.
+    void sendPlain(std::string bytes, std::size_t alreadySent) {
+        if (closed_) return;
+        if (alreadySent >= bytes.size()) return afterAnswer();
         outgoing_ = std::move(bytes);
         armDeadline(server_.limits.writeTimeout);
-        asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (self->closed_) return;
-            if (error) return self->close();
-            if (self->keepAlive_) return self->readHead();
-            self->closeAfterDraining();
-        });
+        asio::async_write(socket_, asio::buffer(outgoing_) + alreadySent,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (self->closed_) return;
+                              if (error) return self->close();
+                              self->afterAnswer();
+                          });
+    }
+
+    void afterAnswer() {
+        if (keepAlive_) return readHead();
+        closeAfterDraining();
+    }
+
+    void answer(HttpResponse response) {
+        if (closed_) return;
+        if (response.streamVersion && server_.streams.size() >= server_.limits.maxEventStreams) {
+            response = freshResponse();
+            response.status = 503;
+            response.set_content("Too many event streams are open.\n", "text/plain; charset=utf-8");
+        }
+        if (response.streamVersion) {
+            std::string bytes = headLines(response) + "Transfer-Encoding: chunked\r\n\r\n";
+            if (!response.body.empty()) bytes += chunkFrame(response.body);
+            openStream(*response.streamVersion);
+            return queueStreamBytes(std::move(bytes), false);
+        }
+        sendPlain(plainAnswer(response), 0);
     }
 
     // Stops sending, then reads and drops what the client still sends for a short while: a
@@ -390,6 +440,9 @@ private:
     HttpRequest request_;
     bool keepAlive_ = true;
     bool closed_ = false;
+    // A worker sends an answer while the I/O thread may be closing the connection.
+    std::mutex socketMutex_;
+    bool socketClosed_ = false;
     std::string outgoing_;
     std::array<char, 4096> drainBuffer_{};
     // Event streams.
