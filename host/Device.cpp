@@ -341,13 +341,18 @@ EventResult Device::scroll(std::uint64_t viewId, platform::CGPoint contentOffset
 }
 
 EventResult Device::pickPhoto(const std::string& bytes) {
-    return deliver("pickPhoto", [this, &bytes] {
+    auto image = platform::UIImage::imageWithData(bytes);
+    if (!image) {
+        if (!openPicker(window())) return EventResult::failure("no photo picker is open");
+        return EventResult::failure("the photo is not a JPEG or PNG image the app can read");
+    }
+    return pickImage(std::move(image));
+}
+
+EventResult Device::pickImage(platform::UIImagePtr image) {
+    return deliver("pickPhoto", [this, &image] {
         auto* picker = openPicker(window());
         if (!picker) return EventResult::failure("no photo picker is open");
-        auto image = platform::UIImage::imageWithData(bytes);
-        if (!image) {
-            return EventResult::failure("the photo is not a JPEG or PNG image the app can read");
-        }
         if (!picker->userPickedImage(std::move(image))) {
             return EventResult::failure("the photo picker is not on screen");
         }

@@ -26,6 +26,7 @@
 
 #include "host/RenderTree.h"
 #include "platform/Geometry.h"
+#include "platform/UIImage.h"
 
 namespace platform {
 class UIView;
@@ -74,6 +75,8 @@ public:
     EventResult scroll(std::uint64_t viewId, platform::CGPoint contentOffset);
     // JPEG or PNG bytes picked in the open photo picker.
     EventResult pickPhoto(const std::string& bytes);
+    // An image already decoded (off the main thread) picked in the open photo picker.
+    EventResult pickImage(platform::UIImagePtr image);
     EventResult cancelPicker();
     EventResult tapAlertAction(std::size_t index);
     EventResult tapAlertAction(const std::string& title);

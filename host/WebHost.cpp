@@ -1,14 +1,12 @@
 #include "host/WebHost.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <future>
 
 #include "host/RenderTree.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ClientFiles.h"
 #include "host/web/HostNames.h"
+#include "host/web/HttpServer.h"
 #include "host/web/MainLoopCall.h"
 #include "host/web/PhotoCheck.h"
 #include "host/web/PictureServer.h"
@@ -21,17 +19,10 @@
 
 namespace host {
 
-// The HTTP library listens with a backlog of 5: twenty browsers (or clients) connecting at once
-// would overflow it and lose connections. Listening again on the bound socket raises it.
-class WebHostServer : public httplib::Server {
-public:
-    bool raiseListenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
-
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = web::HttpRequest;
+using Response = web::HttpResponse;
 using web::RenderSnapshot;
 
 constexpr char kJson[] = "application/json; charset=utf-8";
@@ -39,8 +30,8 @@ constexpr char kText[] = "text/plain; charset=utf-8";
 // How long the event stream waits before it sends a comment to keep the connection alive.
 constexpr std::chrono::seconds kStreamHeartbeat{15};
 
-const httplib::Headers& securityHeaders() {
-    static const httplib::Headers headers{
+const web::HttpHeaders& securityHeaders() {
+    static const web::HttpHeaders headers{
         {"Content-Security-Policy",
          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
          "font-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'none'; "
@@ -82,7 +73,8 @@ std::optional<std::string> singleHeader(const Request& request, const char* name
     return range.first->second;
 }
 
-// Body limits by route, checked from Content-Length before a byte of the body is read.
+// Body limits by route: the server refuses a larger Content-Length before a byte of the body is
+// read, and cuts a chunked body off when it passes the limit.
 std::optional<std::size_t> bodyLimitFor(const std::string& path) {
     if (path == "/api/event") return WebHost::kEventBodyLimit;
     if (path == "/api/photo") return WebHost::kPhotoBodyLimit;
@@ -95,6 +87,7 @@ WebHost::WebHost(Device& device, WebHostOptions options)
     : device_(device),
       options_(std::move(options)),
       token_(web::makeAccessToken()),
+      sessionHost_(web::makeSessionHostName()),
       pictures_(std::make_unique<web::PictureServer>()),
       publisher_(std::make_unique<web::RenderPublisher>()) {}
 
@@ -115,56 +108,29 @@ bool WebHost::start(std::string& error) {
     if (!files) return false;
     files_ = std::make_unique<web::ClientFiles>(std::move(*files));
 
-    auto server = std::make_unique<WebHostServer>();
-    WebHostServer* ownServer = server.get();
-    server_ = std::move(server);
-    const std::size_t workers = std::max<std::size_t>(options_.workerThreads, 4);
-    server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    const auto socketSeconds = static_cast<time_t>(options_.socketTimeout.count());
-    server_->set_read_timeout(socketSeconds, 0);
-    server_->set_write_timeout(socketSeconds, 0);
-    server_->set_keep_alive_timeout(5);
-    server_->set_keep_alive_max_count(1000);
-    // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
-    // body back until the client's delayed ACK, some 40 ms per answer.
-    server_->set_tcp_nodelay(true);
-    // Bodies without a Content-Length (chunked) are cut off here; routes check their own limit.
-    server_->set_payload_max_length(kPhotoBodyLimit);
-    server_->set_default_headers(securityHeaders());
-    // The library's default also sets SO_REUSEPORT, which lets a second launch on the same port
-    // share it and receive half of the first one's connections. Address reuse alone only
-    // spares a restart the wait for old connections to time out.
-    server_->set_socket_options([](socket_t socket) {
-        int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    server_ = std::make_unique<web::HttpServer>(options_.limits);
+    server_->setDefaultHeaders(securityHeaders());
+    server_->setBodyLimit([](const std::string& method, const std::string& path) {
+        return method == "POST" ? bodyLimitFor(path).value_or(kOtherBodyLimit) : kOtherBodyLimit;
     });
-
-    if (options_.port == 0) {
-        port_ = server_->bind_to_any_port(options_.listenAddress);
-    } else {
-        port_ = server_->bind_to_port(options_.listenAddress, options_.port) ? options_.port : -1;
-    }
-    if (port_ <= 0) {
+    std::string reason;
+    if (!server_->bind(options_.listenAddress, options_.port, reason)) {
         error = "Cannot listen on " + web::urlHost(options_.listenAddress) + ":" + std::to_string(options_.port) +
-                " (the port is in use, or the address is not one of this machine's).";
+                " (" + reason + ": the port is in use, or the address is not one of this machine's).";
         server_.reset();
         return false;
     }
-    ownServer->raiseListenBacklog();
-    guard_ = std::make_unique<web::RequestGuard>(token_, port_, web::allowedHostNames(options_.listenAddress));
+    port_ = server_->port();
+    guard_ = std::make_unique<web::RequestGuard>(token_, port_, web::allowedHostNames(options_.listenAddress),
+                                                 sessionHost_);
     installRoutes();
-    serverThread_ = std::thread([this] {
-        server_->listen_after_bind();
-        listenEnded_.store(true);
-    });
-    // The library's stop() only reaches a server that is already listening: wait until it is,
-    // so a stop asked for right after start (a test, an early Ctrl-C) is never lost.
-    while (!server_->is_running() && !listenEnded_.load()) std::this_thread::yield();
+    server_->start();
+    streamThread_ = std::thread([this] { feedEventStreams(); });
     return true;
 }
 
 void WebHost::installRoutes() {
-    server_->set_pre_routing_handler([this](const Request& request, Response& response) {
+    server_->setPreRoutingHandler([this](const Request& request, Response& response) {
         bool repeated = false;
         web::RequestFacts facts;
         facts.method = request.method;
@@ -179,38 +145,26 @@ void WebHost::installRoutes() {
             answerText(response, status, message);
             // The body (if any) is left unread: this connection cannot carry another request.
             response.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
+            return web::HttpServer::Routing::handled;
         };
         if (repeated) return refuse(400, "Host and Origin may each be given once.");
         const web::GuardVerdict verdict = guard_->check(facts);
         switch (verdict.kind) {
             case web::GuardVerdict::Kind::refuse:
                 return refuse(verdict.status, verdict.message);
-            case web::GuardVerdict::Kind::redirectWithCookie:
+            case web::GuardVerdict::Kind::redirect:
                 response.status = verdict.status;
-                response.set_header("Location", "/");
-                response.set_header("Set-Cookie", verdict.setCookie);
-                return httplib::Server::HandlerResponse::Handled;
+                response.set_header("Location", verdict.location);
+                if (!verdict.setCookie.empty()) response.set_header("Set-Cookie", verdict.setCookie);
+                return web::HttpServer::Routing::handled;
             case web::GuardVerdict::Kind::allow:
                 break;
         }
-        if (request.method == "POST") {
-            if (const auto limit = bodyLimitFor(request.path)) {
-                if (request.has_header("Content-Length")) {
-                    const std::string value = request.get_header_value("Content-Length");
-                    char* end = nullptr;
-                    errno = 0;
-                    const unsigned long long length = std::strtoull(value.c_str(), &end, 10);
-                    if (value.empty() || *end != '\0' || errno == ERANGE || length > *limit) {
-                        return refuse(413, "The request body is larger than " + std::to_string(*limit) + " bytes.");
-                    }
-                }
-            }
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+        // The server holds every body, sized or chunked, to the route's limit (bodyLimitFor).
+        return web::HttpServer::Routing::unhandled;
     });
 
-    server_->set_exception_handler([](const Request&, Response& response, std::exception_ptr) {
+    server_->setExceptionHandler([](const Request&, Response& response) {
         answerText(response, 500, "The server failed to answer this request.");
     });
 
@@ -266,8 +220,10 @@ void WebHost::handlePhoto(const Request& request, Response& response) {
         return answerError(response, 413, "The photo is larger than 25 MiB.");
     }
     if (auto problem = web::photoProblem(request.body)) return answerError(response, 422, *problem);
-    auto bytes = std::make_shared<const std::string>(request.body);
-    answerEvent([this, bytes] { return device_.pickPhoto(*bytes); }, response);
+    // Decoded here, on the worker: the main loop only hands the finished image to the picker.
+    platform::UIImagePtr image = web::decodeUploadedPhoto(request.body);
+    if (!image) return answerError(response, 422, "This photo is damaged and cannot be read.");
+    answerEvent([this, image] { return device_.pickImage(image); }, response);
     if (response.status == 409) response.status = 422;
 }
 
@@ -328,29 +284,34 @@ EventResult WebHost::applyEvent(const web::UiEvent& event) {
     return EventResult::failure("Unknown event.");
 }
 
+namespace {
+
+// The JSON writer escapes line breaks, so the snapshot is one SSE data line.
+std::string streamMessage(const RenderSnapshot& snapshot) {
+    return "event: render\ndata: " + snapshot.json + "\n\n";
+}
+
+}  // namespace
+
 void WebHost::handleStream(const Request&, Response& response) {
     setCacheControl(response, "no-store");
-    auto seen = std::make_shared<std::uint64_t>(0);
-    response.set_chunked_content_provider("text/event-stream", [this, seen](std::size_t, httplib::DataSink& sink) {
-        if (stopRequested_.load() || publisher_->isClosed()) {
-            sink.done();
-            return true;
-        }
-        const RenderSnapshot snapshot = publisher_->waitForChange(*seen, kStreamHeartbeat);
-        if (publisher_->isClosed()) {
-            sink.done();
-            return true;
-        }
-        std::string chunk;
-        if (snapshot.version != *seen && !snapshot.json.empty()) {
-            // The JSON writer escapes line breaks, so the snapshot is one SSE data line.
-            chunk = "event: render\ndata: " + snapshot.json + "\n\n";
-            *seen = snapshot.version;
+    const RenderSnapshot snapshot = publisher_->current();
+    if (snapshot.json.empty()) return response.openEventStream(0, "");
+    response.openEventStream(snapshot.version, streamMessage(snapshot));
+}
+
+void WebHost::feedEventStreams() {
+    std::uint64_t seen = 0;
+    while (!publisher_->isClosed()) {
+        const RenderSnapshot snapshot = publisher_->waitForChange(seen, kStreamHeartbeat);
+        if (publisher_->isClosed()) return;
+        if (snapshot.version != seen && !snapshot.json.empty()) {
+            server_->publishToStreams(snapshot.version, streamMessage(snapshot));
+            seen = snapshot.version;
         } else {
-            chunk = ": still here\n\n";
+            server_->heartbeatStreams(": still here\n\n");
         }
-        return sink.write(chunk.data(), chunk.size());
-    });
+    }
 }
 
 void WebHost::handleImage(const Request& request, Response& response) {
@@ -404,8 +365,8 @@ void WebHost::run() {
 void WebHost::stop() {
     stopRequested_.store(true);
     publisher_->close();
+    if (streamThread_.joinable()) streamThread_.join();
     if (server_) server_->stop();
-    if (serverThread_.joinable()) serverThread_.join();
 }
 
 }  // namespace host

@@ -12,7 +12,11 @@
 //   stream (server-sent events).
 // - Security (see web/RequestGuard.h): loopback unless told otherwise, Host and Origin checks,
 //   the per-launch token as a cookie; strict Content-Security-Policy without inline script;
-//   bounded bodies (events kEventBodyLimit, photos kPhotoBodyLimit); read and write timeouts.
+//   bounded bodies (events kEventBodyLimit, photos kPhotoBodyLimit, other routes
+//   kOtherBodyLimit). What a connection may cost before any of this runs (head size and
+//   deadline, connection caps, streams) is bounded by the server: see web/HttpServer.h.
+// - The event stream: one thread waits for each new screen and hands it to the server, which
+//   writes it to every open stream.
 // - Routes: "/" and the client's files, "/fonts/...", "/sample-photos/<name>",
 //   "/image?id=<content id>[&format=png|jpeg]", "/api/render", "/api/event" (POST JSON),
 //   "/api/photo" (POST image bytes), "/api/sample-photos", "/api/stream" (event stream).
@@ -27,12 +31,8 @@
 #include <thread>
 
 #include "host/Device.h"
+#include "host/web/HttpServer.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace host {
 
@@ -51,17 +51,14 @@ struct WebHostOptions {
     std::filesystem::path webDirectory;
     std::filesystem::path bundleDirectory;  // fonts and sample photos
     std::chrono::milliseconds mainLoopTimeout{5000};
-    std::chrono::seconds socketTimeout{10};
-    // Each open connection holds one worker for as long as it stays open (kept alive between
-    // requests, or an event stream): this is how many connections are served at once; one
-    // more waits until another closes. A browser opens up to six to one server.
-    std::size_t workerThreads = 128;
+    web::HttpServerLimits limits;
 };
 
 class WebHost {
 public:
     static constexpr std::size_t kEventBodyLimit = 4 * 1024;
     static constexpr std::size_t kPhotoBodyLimit = 25 * 1024 * 1024;
+    static constexpr std::size_t kOtherBodyLimit = 4 * 1024;
 
     // Made on the Device's main thread, after the Device booted.
     WebHost(Device& device, WebHostOptions options);
@@ -69,11 +66,13 @@ public:
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
-    // Loads the client, binds the port and starts the HTTP workers. False with a one-line
+    // Loads the client, binds the port and starts serving. False with a one-line
     // reason (port taken, address not ours, client files missing).
     bool start(std::string& error);
     int port() const { return port_; }
     const std::string& token() const { return token_; }
+    // The launch's own name under localhost, where a browser's session cookie is set.
+    const std::string& sessionHost() const { return sessionHost_; }
     // The address to open: it carries the token.
     std::string startAddress() const;
 
@@ -81,7 +80,7 @@ public:
     void run();
     // Any thread, and safe in a signal handler: run() returns soon after.
     void requestStop() { stopRequested_.store(true); }
-    // Stops serving (joins the workers); start() again is not supported.
+    // Stops serving (joins the server's threads); start() again is not supported.
     void stop();
 
     // Main thread: renders the screen and publishes it to the page.
@@ -89,12 +88,13 @@ public:
 
 private:
     void installRoutes();
-    void handleEvent(const httplib::Request& request, httplib::Response& response);
-    void handlePhoto(const httplib::Request& request, httplib::Response& response);
-    void handleStream(const httplib::Request& request, httplib::Response& response);
-    void handleImage(const httplib::Request& request, httplib::Response& response);
+    void feedEventStreams();
+    void handleEvent(const web::HttpRequest& request, web::HttpResponse& response);
+    void handlePhoto(const web::HttpRequest& request, web::HttpResponse& response);
+    void handleStream(const web::HttpRequest& request, web::HttpResponse& response);
+    void handleImage(const web::HttpRequest& request, web::HttpResponse& response);
     // Runs one event on the main loop and answers with the screen it led to.
-    void answerEvent(std::function<EventResult()> event, httplib::Response& response);
+    void answerEvent(std::function<EventResult()> event, web::HttpResponse& response);
     EventResult applyEvent(const web::UiEvent& event);
     // Main thread, inside a run-loop task: the screen as it is now. When nothing but this task
     // ran since the last render (answers to many clients queued one after another), that
@@ -104,15 +104,16 @@ private:
     Device& device_;
     WebHostOptions options_;
     std::string token_;
+    std::string sessionHost_;
     int port_ = 0;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<web::HttpServer> server_;
     std::unique_ptr<web::RequestGuard> guard_;
     std::unique_ptr<web::ClientFiles> files_;
     std::unique_ptr<web::PictureServer> pictures_;
     std::unique_ptr<web::RenderPublisher> publisher_;
-    std::thread serverThread_;
+    // Waits for new screens and hands them to the open event streams.
+    std::thread streamThread_;
     std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> listenEnded_{false};
     std::atomic<std::size_t> ownTasksRun_{0};
     // Main thread: the run loop's callback count at the last render.
     std::optional<std::uint64_t> renderedAtCallback_;

@@ -1,26 +1,40 @@
 #include "host/web/AccessToken.h"
 
-#include <array>
-#include <cstdint>
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 namespace host::web {
+namespace {
 
-std::string makeAccessToken() {
-    // std::random_device reads the kernel's generator (getrandom or /dev/urandom) on Linux.
-    std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    token.reserve(64);
-    for (int word = 0; word < 8; ++word) {
-        std::uint32_t bits = device();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            token += kHex[bits & 0xF];
-            bits >>= 4;
-        }
+// `count` bytes from the kernel, written as hex. Not std::random_device: it may draw on the
+// CPU's own generator instead of the kernel's pool.
+std::string kernelRandomHex(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, count - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw std::runtime_error(std::string("the kernel gave no random bytes: ") + std::strerror(errno));
+        filled += static_cast<std::size_t>(got);
     }
-    return token;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(count * 2);
+    for (unsigned char byte : bytes) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0xF];
+    }
+    return hex;
 }
+
+}  // namespace
+
+std::string makeAccessToken() { return kernelRandomHex(32); }
+
+std::string makeSessionHostName() { return "lendrobe-" + kernelRandomHex(16) + ".localhost"; }
 
 bool sameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -5,9 +5,16 @@
 
 namespace host::web {
 
-// The per-launch secret that the printed address carries. 32 random bytes from the operating
-// system's generator, written as 64 lowercase hex digits.
+// The per-launch secret that the printed address carries: 32 bytes from the kernel's generator
+// (getrandom), written as 64 lowercase hex digits. Throws std::runtime_error when the kernel
+// gives none.
 std::string makeAccessToken();
+
+// The per-launch host name the browser's session lives under ("lendrobe-<32 hex>.localhost";
+// browsers resolve every *.localhost name to loopback). A cookie set for it goes to that name
+// alone, never to another server on 127.0.0.1 or localhost, and nobody can send the browser to
+// it on another port without first guessing it.
+std::string makeSessionHostName();
 
 // Compares two texts in time that depends only on their lengths, so a guesser learns nothing
 // from how fast a wrong token is refused.

@@ -61,4 +61,10 @@ std::optional<std::string> photoProblem(std::string_view bytes, std::uint64_t ma
     return std::nullopt;
 }
 
+platform::UIImagePtr decodeUploadedPhoto(const std::string& bytes) {
+    platform::UIImagePtr image = platform::UIImage::imageWithData(bytes);
+    if (image) image->contentId();
+    return image;
+}
+
 }  // namespace host::web

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/ImageCodec.h"
+#include "platform/UIImage.h"
 
 namespace host::web {
 
@@ -18,5 +19,10 @@ inline constexpr std::uint64_t kMaxPhotoPixels = platform::kMaxDecodedPixels;
 
 // Nothing when the bytes look like a photo the app can take; else a message for a person.
 std::optional<std::string> photoProblem(std::string_view bytes, std::uint64_t maxPixels = kMaxPhotoPixels);
+
+// Decodes an uploaded photo, and hashes its pixels for the content id the page will ask for,
+// so the main loop is handed a finished image: a large photo takes seconds to decode, and the
+// main loop serves every other client meanwhile. Null when the bytes cannot be decoded.
+platform::UIImagePtr decodeUploadedPhoto(const std::string& bytes);
 
 }  // namespace host::web

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "host/web/AccessToken.h"
+#include "host/web/HostNames.h"
 
 namespace host::web {
 namespace {
@@ -29,6 +30,13 @@ GuardVerdict refuse(int status, std::string message) {
     return verdict;
 }
 
+// The name part of a Host header ("127.0.0.1:8080", "[::1]:8080").
+std::string_view hostName(std::string_view hostHeader) {
+    const auto colon = hostHeader.rfind(':');
+    if (colon == std::string_view::npos || hostHeader.find(']', colon) != std::string_view::npos) return hostHeader;
+    return hostHeader.substr(0, colon);
+}
+
 }  // namespace
 
 std::vector<std::string_view> cookieValues(std::string_view header, std::string_view name) {
@@ -44,9 +52,13 @@ std::vector<std::string_view> cookieValues(std::string_view header, std::string_
     return values;
 }
 
-RequestGuard::RequestGuard(std::string token, int port, std::vector<std::string> hostNames)
-    : token_(std::move(token)), port_(port), cookieName_("lendrobe_" + std::to_string(port)) {
+RequestGuard::RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost)
+    : token_(std::move(token)),
+      port_(port),
+      sessionHost_(lowercase(sessionHost)),
+      cookieName_("lendrobe_" + std::to_string(port)) {
     for (auto& name : hostNames) hostNames_.push_back(lowercase(name));
+    if (!sessionHost_.empty()) hostNames_.push_back(sessionHost_);
 }
 
 bool RequestGuard::isOwnHost(std::string_view hostHeader) const {
@@ -89,8 +101,14 @@ GuardVerdict RequestGuard::check(const RequestFacts& request) const {
         }
         if (!sameSecret(*request.token, token_)) return refuse(403, "The token is not this launch's token.");
         GuardVerdict verdict;
-        verdict.kind = GuardVerdict::Kind::redirectWithCookie;
+        verdict.kind = GuardVerdict::Kind::redirect;
         verdict.status = 303;
+        const std::string name = lowercase(hostName(trimmed(*request.host)));
+        if (!sessionHost_.empty() && name != sessionHost_ && isLoopbackAddress(name)) {
+            verdict.location = "http://" + sessionHost_ + ":" + std::to_string(port_) + "/?token=" + token_;
+            return verdict;
+        }
+        verdict.location = "/";
         verdict.setCookie = cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
         return verdict;
     }

@@ -9,6 +9,12 @@
 // - The secret token: the printed address carries it once ("/?token=..."); it becomes an
 //   HttpOnly, SameSite=Strict cookie and the browser is sent on to "/" without it. Every
 //   other request must carry the cookie.
+// - Cookies ignore ports: a cookie set for 127.0.0.1 or localhost goes to every other server
+//   on that name. So on a loopback name the token is not traded for a cookie there: the
+//   browser is sent on, token and all, to the launch's own name under localhost (see
+//   makeSessionHostName), and the cookie is set for that name alone. A server reached by its
+//   network address (a phone on the same Wi-Fi) sets the cookie for that address: there is no
+//   per-launch name a phone can resolve.
 //
 // Plain inputs and outputs (no HTTP library types), so the rules are tested on their own.
 
@@ -29,17 +35,20 @@ struct RequestFacts {
 };
 
 struct GuardVerdict {
-    enum class Kind { allow, redirectWithCookie, refuse };
+    enum class Kind { allow, redirect, refuse };
     Kind kind = Kind::refuse;
     int status = 403;
     std::string message;    // for refusals: one line saying why
-    std::string setCookie;  // for redirectWithCookie: the Set-Cookie value
+    std::string location;   // for redirect: where to
+    std::string setCookie;  // for redirect: the Set-Cookie value, or nothing
 };
 
 class RequestGuard {
 public:
     // `hostNames`: names a browser may use for this server (without port; IPv6 in brackets).
-    RequestGuard(std::string token, int port, std::vector<std::string> hostNames);
+    // `sessionHost`: the launch's own name under localhost, also allowed; empty when there is
+    // none (then every name gets the cookie).
+    RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost = {});
 
     GuardVerdict check(const RequestFacts& request) const;
 
@@ -57,6 +66,7 @@ private:
     std::string token_;
     int port_;
     std::vector<std::string> hostNames_;
+    std::string sessionHost_;
     std::string cookieName_;
 };
 

@@ -1,3 +1,8 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +12,7 @@
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
 #include "host/web/RunOptions.h"
+#include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
 
 namespace host::web {
@@ -31,6 +37,30 @@ void installStopSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The address a phone uses: the listening address, or for every interface, the first one
+// that is not loopback.
+std::string networkAddress(const std::string& listenAddress, const WebHost& host) {
+    std::string name = urlHost(listenAddress);
+    if (isWildcardAddress(listenAddress)) {
+        for (const auto& candidate : allowedHostNames(listenAddress)) {
+            if (!isLoopbackAddress(candidate)) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    return "http://" + name + ":" + std::to_string(host.port()) + "/?token=" + host.token();
+}
+
+// Each connection is a descriptor: the server's connection cap must fit under the process's
+// limit, which is often 1024 by default while the hard limit is far above.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 65536);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "lendrobe: %s\n", message.c_str());
     return 1;
@@ -52,10 +82,15 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
         if (bundle.empty()) bundle = *data / "Bundle";
         if (documents.empty()) documents = *data / "Documents";
     }
-    BundlePreparation prepared = BundlePreparation::used;
+    // The documents, photos and bundle are one person's: what the app writes is theirs alone.
+    ::umask(077);
+    BundleOutcome prepared;
     if (!prepareBundle(shippedBundle, bundle, options.reset, prepared, error)) return fail(error);
-    if (prepared == BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
-    if (prepared == BundlePreparation::restored) std::printf("Restored the sample bundle in %s\n", bundle.c_str());
+    if (prepared.what == BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
+    if (prepared.what == BundlePreparation::restored) {
+        std::printf("Restored the sample bundle in %s\nThe previous bundle is in %s\n", bundle.c_str(),
+                    prepared.movedAside.c_str());
+    }
     if (!prepareDocuments(documents, error)) return fail(error);
 
     Device device(bundle, documents, *screen, Device::Clock::real, appEntry);
@@ -68,16 +103,24 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     hostOptions.port = options.port;
     hostOptions.webDirectory = webDirectory;
     hostOptions.bundleDirectory = bundle;
+    raiseDescriptorLimit();
     WebHost host(device, hostOptions);
     if (!host.start(error)) return fail(error);
 
-    if (!isLoopbackAddress(options.listenAddress)) {
+    const bool onNetwork = !isLoopbackAddress(options.listenAddress);
+    if (onNetwork) {
         std::fprintf(stderr,
-                     "Warning: listening on %s: the app is reachable from the network. Anyone who has the "
-                     "address below, token included, can use it.\n",
+                     "Warning: listening on %s: the app is reachable from the network, and its traffic is not "
+                     "encrypted: anyone on that network can read what it sends, token included. Anyone who "
+                     "has the address below can use it.\n",
                      options.listenAddress.c_str());
     }
     std::printf("Open %s\n", host.startAddress().c_str());
+    if (onNetwork) {
+        const std::string phoneAddress = networkAddress(options.listenAddress, host);
+        std::printf("On a phone on the same network, open %s\nor point its camera at this code:\n%s",
+                    phoneAddress.c_str(), terminalQrCode(phoneAddress).c_str());
+    }
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
     std::fflush(stderr);

@@ -69,6 +69,7 @@ export async function startApp({ prepareBundle, screen } = {}) {
 
   return {
     ...address,
+    pid: child.pid,
     bundle,
     documents,
     lines,

@@ -12,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host::web::BundleOutcome;
 using host::web::BundlePreparation;
 using host::web::prepareBundle;
 
@@ -43,37 +44,92 @@ protected:
 
 TEST_F(DataLocationsTest, FirstRunCopiesTheShippedBundleAndLaterRunsKeepChanges) {
     const fs::path bundle = root / "data" / "lendrobe" / "Bundle";
-    BundlePreparation what{};
+    BundleOutcome what;
     std::string error;
     ASSERT_TRUE(prepareBundle(shipped, bundle, false, what, error)) << error;
-    EXPECT_EQ(what, BundlePreparation::copied);
+    EXPECT_EQ(what.what, BundlePreparation::copied);
     EXPECT_EQ(readFile(bundle / "search.json"), "[shipped]");
     EXPECT_TRUE(fs::exists(bundle / "Assets" / "logo.png"));
 
     writeFile(bundle / "search.json", "[borrowed]");
     ASSERT_TRUE(prepareBundle(shipped, bundle, false, what, error)) << error;
-    EXPECT_EQ(what, BundlePreparation::used);
+    EXPECT_EQ(what.what, BundlePreparation::used);
     EXPECT_EQ(readFile(bundle / "search.json"), "[borrowed]");
     for (const auto& entry : fs::directory_iterator(bundle.parent_path())) {
         EXPECT_EQ(entry.path().filename(), "Bundle") << "no partial copy is left behind";
     }
 }
 
-TEST_F(DataLocationsTest, ResetRestoresTheSampleBundle) {
+TEST_F(DataLocationsTest, ResetMovesTheOldBundleAsideAndRestoresTheSample) {
     const fs::path bundle = root / "Bundle";
+    BundleOutcome what;
+    std::string error;
+    ASSERT_TRUE(prepareBundle(shipped, bundle, false, what, error)) << error;
     writeFile(bundle / "search.json", "[borrowed]");
     writeFile(bundle / "extra.txt", "left over");
-    BundlePreparation what{};
-    std::string error;
     ASSERT_TRUE(prepareBundle(shipped, bundle, true, what, error)) << error;
-    EXPECT_EQ(what, BundlePreparation::restored);
+    EXPECT_EQ(what.what, BundlePreparation::restored);
     EXPECT_EQ(readFile(bundle / "search.json"), "[shipped]");
     EXPECT_FALSE(fs::exists(bundle / "extra.txt"));
+    EXPECT_TRUE(fs::exists(bundle / host::web::kBundleStamp)) << "the fresh copy can be reset again";
     EXPECT_EQ(readFile(shipped / "search.json"), "[shipped]");
+    // Nothing is deleted: the old bundle sits beside the new one, named with the date.
+    EXPECT_EQ(what.movedAside.parent_path(), bundle.parent_path());
+    EXPECT_EQ(what.movedAside.filename().string().rfind("Bundle.old-", 0), 0u) << what.movedAside;
+    EXPECT_EQ(readFile(what.movedAside / "search.json"), "[borrowed]");
+    EXPECT_EQ(readFile(what.movedAside / "extra.txt"), "left over");
+
+    // A second reset in the same second finds another name.
+    const fs::path first = what.movedAside;
+    ASSERT_TRUE(prepareBundle(shipped, bundle, true, what, error)) << error;
+    EXPECT_NE(what.movedAside, first);
+    EXPECT_EQ(readFile(first / "extra.txt"), "left over");
+}
+
+TEST_F(DataLocationsTest, ResetRefusesAFolderLendrobeDidNotMake) {
+    // A home folder that happens to hold a file with the bundle's name.
+    const fs::path home = root / "home";
+    writeFile(home / "search.json", "[mine]");
+    writeFile(home / ".ssh" / "id_ed25519", "key");
+    writeFile(home / "projects" / "plan.txt", "plan");
+    writeFile(home / "notes.txt", "notes");
+    BundleOutcome what;
+    std::string error;
+    EXPECT_FALSE(prepareBundle(shipped, home, true, what, error));
+    EXPECT_NE(error.find(host::web::kBundleStamp), std::string::npos) << error;
+    EXPECT_EQ(readFile(home / "search.json"), "[mine]");
+    EXPECT_EQ(readFile(home / ".ssh" / "id_ed25519"), "key");
+    EXPECT_EQ(readFile(home / "projects" / "plan.txt"), "plan");
+    EXPECT_EQ(readFile(home / "notes.txt"), "notes");
+    for (const auto& entry : fs::directory_iterator(root)) {
+        EXPECT_EQ(entry.path().filename().string().find("home.old"), std::string::npos) << "nothing was moved";
+    }
+
+    // An empty folder holds nothing to lose: it is filled.
+    fs::create_directories(root / "empty");
+    ASSERT_TRUE(prepareBundle(shipped, root / "empty", true, what, error)) << error;
+    EXPECT_EQ(readFile(root / "empty" / "search.json"), "[shipped]");
+}
+
+TEST_F(DataLocationsTest, MadeFoldersAndCopiedFilesAreTheOwnersAlone) {
+    // The shipped files are world-readable; the copies must not be.
+    fs::permissions(shipped / "search.json", fs::perms(0644));
+    const fs::path data = root / "data" / "lendrobe";
+    BundleOutcome what;
+    std::string error;
+    ASSERT_TRUE(prepareBundle(shipped, data / "Bundle", false, what, error)) << error;
+    ASSERT_TRUE(host::web::prepareDocuments(data / "Documents", error)) << error;
+    const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+    for (const fs::path& folder : {root / "data", data, data / "Bundle", data / "Bundle" / "Assets", data / "Documents"}) {
+        EXPECT_EQ(modeOf(folder), fs::perms(0700)) << folder;
+    }
+    for (const fs::path& file : {data / "Bundle" / "search.json", data / "Bundle" / "Assets" / "logo.png"}) {
+        EXPECT_EQ(modeOf(file), fs::perms(0600)) << file;
+    }
 }
 
 TEST_F(DataLocationsTest, TheShippedBundleAndStrangeDirectoriesAreNeverWritten) {
-    BundlePreparation what{};
+    BundleOutcome what;
     struct Case {
         fs::path bundle;
         bool reset;

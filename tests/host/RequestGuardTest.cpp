@@ -80,8 +80,9 @@ TEST(RequestGuardTest, TokenBecomesAStrictHttpOnlyCookieOnlyOnTheStartAddress) {
     start.cookies.clear();
     start.token = kToken;
     const GuardVerdict verdict = guard.check(start);
-    ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirectWithCookie);
+    ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirect);
     EXPECT_EQ(verdict.status, 303);
+    EXPECT_EQ(verdict.location, "/");
     EXPECT_EQ(verdict.setCookie, "lendrobe_8080=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
 
     RequestFacts wrong = start;
@@ -93,6 +94,46 @@ TEST(RequestGuardTest, TokenBecomesAStrictHttpOnlyCookieOnlyOnTheStartAddress) {
     RequestFacts posted = start;
     posted.method = "POST";
     EXPECT_EQ(guard.check(posted).status, 403);
+}
+
+TEST(RequestGuardTest, OnLoopbackNamesTheCookieIsSetOnlyForTheLaunchsOwnName) {
+    // Cookies ignore ports: one set for 127.0.0.1 or localhost would reach every other server
+    // there. The start address sends the browser on to the launch's own name instead.
+    const std::string session = "lendrobe-0123456789abcdef0123456789abcdef.localhost";
+    const RequestGuard guard(kToken, 8080, host::web::allowedHostNames("127.0.0.1"), session);
+    struct Case {
+        std::string host;
+        bool setsCookie;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8080", false},
+        {"localhost:8080", false},
+        {"[::1]:8080", false},
+        {session + ":8080", true},
+        {"LENDROBE-0123456789ABCDEF0123456789ABCDEF.localhost:8080", true},
+    };
+    for (const auto& c : cases) {
+        RequestFacts start = request("/");
+        start.host = c.host;
+        start.cookies.clear();
+        start.token = kToken;
+        const GuardVerdict verdict = guard.check(start);
+        ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirect) << c.host;
+        if (c.setsCookie) {
+            EXPECT_EQ(verdict.location, "/") << c.host;
+            EXPECT_EQ(verdict.setCookie, "lendrobe_8080=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
+        } else {
+            EXPECT_EQ(verdict.location, "http://" + session + ":8080/?token=" + kToken) << c.host;
+            EXPECT_EQ(verdict.setCookie, "") << c.host;
+        }
+    }
+    // Another name under localhost is not this launch's.
+    RequestFacts other = request();
+    other.host = "lendrobe-ffff.localhost:8080";
+    EXPECT_EQ(guard.check(other).status, 403);
+    RequestFacts own = request();
+    own.host = session + ":8080";
+    EXPECT_EQ(guard.check(own).kind, GuardVerdict::Kind::allow);
 }
 
 TEST(RequestGuardTest, EveryOtherRequestNeedsTheCookie) {

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <png.h>
 
 #include "WebHostHarness.h"
 #include "host/web/PhotoCheck.h"
@@ -257,6 +260,58 @@ TEST(PhotoCheckTest, KindsSizesAndDamage) {
     EXPECT_TRUE(host::web::photoProblem(""));
     EXPECT_TRUE(host::web::photoProblem("\x89PNG"));
     EXPECT_TRUE(host::web::photoProblem(std::string("\xFF\xD8\xFF", 3)));
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of `side` x `side` grey pixels: a few kilobytes that decode to side² pixels.
+std::string largeFlatPng(int side) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(side);
+    png.height = static_cast<png_uint_32>(side);
+    png.format = PNG_FORMAT_GRAY;
+    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 128);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, pixels.data(), 0, nullptr)) return {};
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST_F(WebEventsTest, ALargePhotoIsDecodedWithoutHoldingUpOtherEvents) {
+    ASSERT_EQ(post({{"type", "tap"}, {"view", idOf("pickButton")}}).first, 200);
+    const std::string photo = largeFlatPng(6000);
+    ASSERT_FALSE(photo.empty());
+    ASSERT_LT(photo.size(), 1u << 20);
+
+    std::atomic<bool> uploaded{false};
+    int uploadStatus = 0;
+    std::thread uploader([&] {
+        auto answer = server->client().Post("/api/photo", photo, "image/png");
+        uploadStatus = answer ? answer->status : 0;
+        uploaded = true;
+    });
+    // Events keep going to the main loop for as long as the upload takes; one of them is
+    // waiting whenever the main loop is busy with the photo.
+    std::chrono::steady_clock::duration slowest{};
+    int events = 0;
+    while (!uploaded.load()) {
+        const auto started = std::chrono::steady_clock::now();
+        // No view has this id: the main loop looks and refuses, changing nothing.
+        EXPECT_EQ(post({{"type", "tap"}, {"view", 999999}}).first, 409);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - started);
+        ++events;
+    }
+    uploader.join();
+    EXPECT_EQ(uploadStatus, 200);
+    EXPECT_GT(events, 0);
+    EXPECT_LT(slowest, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms over " << events << " events";
 }
 
 }  // namespace

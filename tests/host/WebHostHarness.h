@@ -52,6 +52,7 @@ public:
             }
             port_ = webHost.port();
             token_ = webHost.token();
+            sessionHost_ = webHost.sessionHost();
             host_ = &webHost;
             started.set_value("");
             webHost.run();
@@ -73,6 +74,7 @@ public:
     const std::string& startError() const { return startError_; }
     int port() const { return port_; }
     const std::string& token() const { return token_; }
+    const std::string& sessionHost() const { return sessionHost_; }
     std::string hostHeader() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string cookie() const { return "lendrobe_" + std::to_string(port_) + "=" + token_; }
 
@@ -97,6 +99,7 @@ private:
     std::string startError_;
     int port_ = 0;
     std::string token_;
+    std::string sessionHost_;
     std::atomic<host::WebHost*> host_{nullptr};
 };
 
@@ -113,8 +116,15 @@ namespace webtest {
 // A connection that sends exactly the bytes given (no client library fixing them up).
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    // `from`: the loopback address to connect from (127.0.0.2 is another client to the server).
+    explicit RawConnection(int port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -131,14 +141,31 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0; }
-    void send(const std::string& bytes) {
+    // False when the server closed (or reset) the connection before taking all of it.
+    bool send(const std::string& bytes) {
         std::size_t sent = 0;
         while (fd_ >= 0 && sent < bytes.size()) {
             const auto n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
+        return fd_ >= 0;
     }
+    // True when the server closed its side: the next read finds the end (or a reset) within
+    // `timeoutMs`, after whatever bytes were still on their way.
+    bool closedByServer(int timeoutMs = 5000) {
+        char buffer[4096];
+        pollfd poller{fd_, POLLIN, 0};
+        while (fd_ >= 0 && ::poll(&poller, 1, timeoutMs) > 0) {
+            const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return true;
+            unexpected_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+    // What closedByServer() read before the end.
+    const std::string& unexpected() const { return unexpected_; }
+    int fd() const { return fd_; }
     // Reads one response (headers and a Content-Length body), or what came before the server
     // closed, or before `timeoutMs` passed without a byte.
     std::string receive(int timeoutMs = 5000) {
@@ -167,6 +194,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string unexpected_;
 };
 
 // The status code of a raw HTTP response ("HTTP/1.1 413 ..."), or 0.

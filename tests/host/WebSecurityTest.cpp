@@ -41,7 +41,16 @@ WebHostHarness* WebSecurityTest::server = nullptr;
 
 TEST_F(WebSecurityTest, StartAddressTradesTheTokenForAStrictCookie) {
     auto client = server->stranger();
-    auto answer = client.Get(("/?token=" + server->token()).c_str());
+    const std::string start = "/?token=" + server->token();
+    // The printed address names 127.0.0.1: no cookie there, the browser goes on to the
+    // launch's own name, which gets the cookie.
+    auto printed = client.Get(start.c_str());
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->status, 303);
+    const std::string ownName = server->sessionHost() + ":" + std::to_string(server->port());
+    EXPECT_EQ(printed->get_header_value("Location"), "http://" + ownName + start);
+    EXPECT_FALSE(printed->has_header("Set-Cookie"));
+    auto answer = client.Get(start.c_str(), {{"Host", ownName}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 303);
     EXPECT_EQ(answer->get_header_value("Location"), "/");

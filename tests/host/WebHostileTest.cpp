@@ -1,0 +1,223 @@
+// Connections from someone who does not have the token: none of them may cost the host
+// unbounded memory, stall other clients, or slip a second request past a refusal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "WebHostHarness.h"
+
+namespace {
+
+using webtest::RawConnection;
+using webtest::statusOf;
+using webtest::WebHostHarness;
+using Clock = std::chrono::steady_clock;
+
+// This process's resident memory, in bytes.
+std::size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// Sends `piece` again and again until `total` bytes went or the server stopped taking them;
+// returns how many went.
+std::size_t flood(RawConnection& connection, const std::string& piece, std::size_t total) {
+    std::size_t sent = 0;
+    while (sent < total && connection.send(piece)) sent += piece.size();
+    return sent;
+}
+
+std::string renderRequest(const WebHostHarness& server) {
+    return "GET /api/render HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\nCookie: " + server.cookie() + "\r\n\r\n";
+}
+
+class WebHostileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new WebHostHarness("hostile");
+        ASSERT_EQ(server->startError(), "");
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static WebHostHarness* server;
+};
+
+WebHostHarness* WebHostileTest::server = nullptr;
+
+TEST_F(WebHostileTest, OversizedHeadsAreRefusedAt16KiBAndCostNoMemory) {
+    const std::size_t before = residentBytes();
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string piece;  // repeated up to the total
+        std::size_t total;
+    };
+    std::string headerLines;
+    for (int i = 0; i < 8192; ++i) headerLines += "X: y\r\n";
+    const Case cases[] = {
+        {"64 MB of header lines", "GET /api/render HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\n", headerLines,
+         64u << 20},
+        {"a 256 MB request line", "GET /", std::string(64 * 1024, 'a'), 256u << 20},
+    };
+    for (const auto& c : cases) {
+        RawConnection attacker(server->port());
+        ASSERT_TRUE(attacker.connected());
+        attacker.send(c.start);
+        const std::size_t sent = flood(attacker, c.piece, c.total);
+        EXPECT_LT(sent, c.total) << c.what << ": the server kept reading";
+        EXPECT_EQ(statusOf(attacker.receive()), 431) << c.what;
+        EXPECT_TRUE(attacker.closedByServer()) << c.what;
+    }
+    // The test's own process holds the server: its memory stays far below what was sent.
+    EXPECT_LT(residentBytes(), before + (32u << 20));
+    auto render = server->client().Get("/api/render");
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->status, 200);
+}
+
+TEST_F(WebHostileTest, ARefusedRequestClosesItsConnection) {
+    // The refused request's body is itself a well-formed request with the cookie: it must never
+    // be served.
+    const std::string smuggled = renderRequest(*server);
+    const std::string length = std::to_string(smuggled.size());
+    struct Case {
+        const char* what;
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        {"no cookie", "POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nContent-Length: " + length,
+         401},
+        {"foreign origin", "POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nCookie: " +
+                               server->cookie() + "\r\nOrigin: http://evil.example\r\nContent-Length: " + length,
+         403},
+        {"body over the limit", "POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nCookie: " +
+                                    server->cookie() + "\r\nContent-Length: 5000",
+         413},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(server->port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.head + "\r\n\r\n" + smuggled);
+        const std::string answer = connection.receive();
+        EXPECT_EQ(statusOf(answer), c.status) << c.what;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+        EXPECT_TRUE(connection.closedByServer()) << c.what;
+        EXPECT_EQ(connection.unexpected().find("HTTP/1.1"), std::string::npos) << c.what << ": a second answer came";
+    }
+}
+
+TEST_F(WebHostileTest, ChunkedBodiesAreCutAtTheRoutesLimit) {
+    RawConnection connection(server->port());
+    ASSERT_TRUE(connection.connected());
+    connection.send("POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nCookie: " + server->cookie() +
+                    "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "400\r\n" + std::string(1024, 'x') + "\r\n";
+    std::string pieces;
+    for (int i = 0; i < 64; ++i) pieces += chunk;
+    // 100 MB offered: the server stops reading a little past the event's 4 KiB.
+    const std::size_t sent = flood(connection, pieces, 100u << 20);
+    EXPECT_LT(sent, 100u << 20);
+    EXPECT_EQ(statusOf(connection.receive()), 413);
+    EXPECT_TRUE(connection.closedByServer());
+}
+
+TEST_F(WebHostileTest, SlowClientsDoNotDelayOthers) {
+    // 200 connections from another address, each trickling a head that never ends.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /api/render HTTP/1.1\r\nX-Slow: 1\r\n");
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto& connection : slow) connection->send("X-More: 1\r\n");
+        const auto started = Clock::now();
+        auto render = server->client().Get("/api/render");
+        const auto took = Clock::now() - started;
+        ASSERT_TRUE(render) << "round " << round;
+        EXPECT_EQ(render->status, 200);
+        EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
+    }
+    // One address holds at most its share: the ones over it were told so and closed at once.
+    std::size_t turnedAway = 0;
+    for (auto& connection : slow) {
+        const std::string answer = connection->receive(10);
+        if (statusOf(answer) == 503) ++turnedAway;
+    }
+    const host::web::HttpServerLimits limits;
+    EXPECT_EQ(turnedAway, 200 - limits.maxConnectionsPerAddress);
+}
+
+TEST(WebHostDeadlineTest, TheWholeHeadMustArriveWithinTheDeadline) {
+    host::WebHostOptions options;
+    options.limits.headDeadline = std::chrono::milliseconds(500);
+    WebHostHarness server("deadline", options);
+    ASSERT_EQ(server.startError(), "");
+    RawConnection trickler(server.port());
+    ASSERT_TRUE(trickler.connected());
+    const auto started = Clock::now();
+    // A byte every 50 ms keeps an idle timer from ever firing; the deadline still does.
+    bool closed = false;
+    const std::string head = "GET /api/render HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
+    for (char byte : head) {
+        if (!trickler.send(std::string(1, byte)) || (closed = trickler.closedByServer(50))) break;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+
+    // A normal client's head arrives at once and is served.
+    auto render = server.client().Get("/api/render");
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->status, 200);
+}
+
+TEST(WebHostStreamsTest, EventStreamsAreBounded) {
+    host::WebHostOptions options;
+    options.limits.maxEventStreams = 2;
+    WebHostHarness server("streams", options);
+    ASSERT_EQ(server.startError(), "");
+    const std::string request = "GET /api/stream HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\nCookie: " +
+                                server.cookie() + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(std::make_unique<RawConnection>(server.port()));
+        streams.back()->send(request);
+        const std::string answer = streams.back()->receive(2000);
+        EXPECT_EQ(statusOf(answer), i < 2 ? 200 : 503) << "stream " << i;
+        if (i < 2) {
+            EXPECT_NE(answer.find("text/event-stream"), std::string::npos);
+        }
+    }
+}
+
+TEST(WebHostDescriptorTest, ConnectionsOnDescriptorsAbove1024AreServed) {
+    WebHostHarness server("descriptors");
+    ASSERT_EQ(server.startError(), "");
+    // Fill the low descriptors, so the server's next socket lands above 1024 (select() cannot
+    // watch those).
+    std::vector<int> filler;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0 && fd <= 1100; fd = ::open("/dev/null", O_RDONLY)) {
+        filler.push_back(fd);
+    }
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    EXPECT_GT(connection.fd(), 1024);
+    connection.send(renderRequest(server));
+    EXPECT_EQ(statusOf(connection.receive()), 200);
+    for (int fd : filler) ::close(fd);
+}
+
+}  // namespace
