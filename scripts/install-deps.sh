@@ -10,7 +10,7 @@ packages=(
   libicu-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev liburiparser-dev
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin gnuplot-nox fonts-dejavu-core
+  librsvg2-bin gnuplot-nox fonts-dejavu-core jq
   chromium
   libfiu-dev fiu-utils
   clang-14 libclang-rt-14-dev
