@@ -111,9 +111,10 @@ public:
         return ms;
     }
 
-    // Waits (up to ten seconds) for a shown node, as a person waits for a screen to come.
+    // Waits (up to two minutes: a slow app answers 503 and goes on working) for a shown node,
+    // as a person waits for a screen to come.
     std::uint64_t node(std::string_view key, std::string_view value, int index = -1) {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (int attempt = 0; attempt < 2400; ++attempt) {
             if (auto id = findNode(screen_, key, value, index)) return *id;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             AppAnswer again = session_.fetchRender();

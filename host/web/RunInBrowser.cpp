@@ -8,6 +8,7 @@
 #include "host/web/HostNames.h"
 #include "host/web/RunOptions.h"
 #include "model/ImageRetriever.h"
+#include "platform/Console.h"
 
 namespace host::web {
 namespace {
@@ -77,6 +78,7 @@ int runInBrowser(const RunOptions& options, const std::function<void()>& registe
                      "address below, token included, can use it.\n",
                      options.listenAddress.c_str());
     }
+    platform::flushConsole();
     std::printf("Open %s\n", host.startAddress().c_str());
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
@@ -86,6 +88,8 @@ int runInBrowser(const RunOptions& options, const std::function<void()>& registe
     installStopSignals();
     host.run();
     runningHost.store(nullptr);
+    // The app's own lines come first, in order.
+    platform::flushConsole();
     std::printf("Stopped.\n");
     std::fflush(stdout);
     return 0;
