@@ -12,6 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 actions=("first closet screen" "closet tab" "browse tab, again" "search" "sort" "scroll" "open item" "borrow" "Ok")
+colours=("#9400d3" "#009e73" "#56b4e9" "#e69f00" "#c8b400" "#0072b2" "#e51e10" "#000000" "#a0522d")
 
 # One data file per action and run: lines "items median_ms".
 tabulate() {
@@ -27,9 +28,9 @@ tabulate "$after" after
 
 plots=()
 for i in "${!actions[@]}"; do
-  plots+=("'$work/after-$i.dat' using 1:2 with linespoints lw 2 lc $((i + 1)) pt 7 title '${actions[$i]}'")
+  plots+=("'$work/after-$i.dat' using 1:2 with linespoints lw 2 lc rgb '${colours[$i]}' pt 7 title '${actions[$i]}'")
   if [[ -n "$before" ]]; then
-    plots+=("'$work/before-$i.dat' using 1:2 with linespoints dt 2 lc $((i + 1)) pt 6 notitle")
+    plots+=("'$work/before-$i.dat' using 1:2 with linespoints dt 2 lc rgb '${colours[$i]}' pt 6 notitle")
   fi
 done
 joined="$(IFS=,; echo "${plots[*]}")"
@@ -38,6 +39,7 @@ gnuplot <<GNUPLOT
 set terminal pngcairo size 1000,650 font "DejaVu Sans,10"
 set output "$output"
 set logscale xy
+set xrange [500:2000000]
 set xlabel "items in the document"
 set ylabel "median wall time per action (ms)"
 set title "A person's actions over HTTP$( [[ -n "$before" ]] && echo " (dashed: before)")"
