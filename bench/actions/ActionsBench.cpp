@@ -97,11 +97,12 @@ public:
         AppAnswer answer = session_.sendEvent(event.dump());
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (answer.kind == AppAnswer::Kind::unexpected) {
-            if (!name.empty()) {
-                ++result_.actions[name].failed;
-                result_.actions[name].lastFailure = answer.message;
-            }
-            if (!mayFail) throw Failure(answer.message);
+            // A step that is not timed still counts its refusals, under its own name.
+            const std::string counted = name.empty() ? "(steps between)" : name;
+            ++result_.actions[counted].failed;
+            result_.actions[counted].lastFailure = answer.message;
+            // Only a 503 (the app is busy; the event is still applied) lets the person go on.
+            if (!mayFail && answer.message.find("status 503") == std::string::npos) throw Failure(answer.message);
             // The app may still be at work: wait for the screen it settles on.
             refetch();
             return ms;
