@@ -18,7 +18,7 @@ colours=("#9400d3" "#009e73" "#56b4e9" "#e69f00" "#c8b400" "#0072b2" "#e51e10" "
 tabulate() {
   local input="$1" stem="$2" i=0
   for action in "${actions[@]}"; do
-    jq -r --arg a "$action" '.sizes[] | select(.actions[$a] != null) | "\(.items) \(.actions[$a].median_ms)"' \
+    jq -r --arg a "$action" '.sizes[] | select(.actions[$a] != null and .actions[$a].samples > 0) | "\(.items) \(.actions[$a].median_ms)"' \
       "$input" > "$work/$stem-$i.dat"
     i=$((i + 1))
   done
