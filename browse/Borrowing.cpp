@@ -63,11 +63,13 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
     auto borrowerIndex = findUser(users, borrowerId);
     if (!borrowerIndex) return BorrowOutcome::BorrowerUnknown;
 
-    // Kept whole so a failed save puts back exactly what was there.
-    const std::vector<model::a_User> usersBefore = users;
-    const model::a_User currentUserBefore = currentUser;
-
+    // What a failed save must put back: the lent item's two fields, the borrower's list (one
+    // entry longer) and currentUser's list. Nothing else changes, so nothing else is copied.
     auto& lent = users[position->ownerIndex].closet[position->itemIndex];
+    const bool borrowedBefore = lent.borrowed;
+    const std::int64_t borrowedByBefore = lent.borrowed_by;
+    std::vector<model::Item> currentBorrowedBefore = std::move(currentUser.borrowed);
+
     lent.borrowed = true;
     lent.borrowed_by = borrowerId;
     lent.due = model::dueDateForLoanMadeOn(model::today());
@@ -80,8 +82,10 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
     printUser(users[position->ownerIndex]);
 
     if (!model::saveUserDocument("search", false)) {
-        users = usersBefore;
-        currentUser = currentUserBefore;
+        borrower.borrowed.pop_back();
+        lent.borrowed = borrowedBefore;
+        lent.borrowed_by = borrowedByBefore;
+        currentUser.borrowed = std::move(currentBorrowedBefore);
         platform::print("The borrow was not saved; nothing changed.");
         return BorrowOutcome::SaveFailed;
     }

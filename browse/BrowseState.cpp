@@ -1,5 +1,6 @@
 #include "browse/BrowseState.h"
 
+#include "browse/CatalogueQuery.h"
 #include "browse/PreparedCatalogue.h"
 
 namespace browse {
@@ -95,6 +96,7 @@ void resetBrowseState() {
     sizeKeys().clear();
     reloadHandler() = nullptr;
     forgetPreparedCatalogue();
+    forgetCatalogueSource();
 }
 
 }  // namespace browse

@@ -8,6 +8,7 @@
 #include "browse/PreparedCatalogue.h"
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
+#include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "platform/Console.h"
 #include "platform/NSBundle.h"
@@ -21,19 +22,77 @@ void loadCatalogue() {
     loadCatalogueFrom(*document);
 }
 
-CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
-    model::FileBytes file = model::readWholeFile(document, model::kMaxDocumentBytes);
-    if (!file.ok()) {
-        platform::print("Error reading json file");
-        return {false, file.error};
+namespace {
+
+// Where the current catalogue tree came from, so that reading a file that still holds what
+// was parsed is skipped.
+struct CatalogueSource {
+    std::string path;
+    model::FileIdentity identity;
+    bool settled = false;            // the identity alone proves the content unchanged
+    std::uint64_t storeTextVersion = 0;  // parsed from the document store's own text
+    platform::JsonValue tree;
+};
+
+std::optional<CatalogueSource>& catalogueSource() {
+    static std::optional<CatalogueSource> source;
+    return source;
+}
+
+// True when catalogueTree() is still what parsing `document` would give now.
+bool catalogueIsCurrent(const std::filesystem::path& document) {
+    const std::optional<CatalogueSource>& source = catalogueSource();
+    if (!source || source->path != document.string() || !catalogueTree().sharesNodeWith(source->tree)) {
+        return false;
     }
-    platform::JsonParseResult parsed = platform::JsonValue::parse(file.bytes);
+    if (source->storeTextVersion != 0) {
+        // The store checks its own file (comparing the content while its time is recent).
+        const model::KnownText known = model::knownTextOf(document);
+        return known.text && known.version == source->storeTextVersion && known.identity == source->identity;
+    }
+    const std::optional<model::FileIdentity> now = model::identityOf(document);
+    return source->settled && now && *now == source->identity;
+}
+
+// One buffer for every read of the document: a large one already in memory costs no page
+// faults. Above this size it is let go after each read rather than kept for good.
+constexpr std::size_t kKeepReadBufferUpTo = 64u << 20;
+
+}  // namespace
+
+void forgetCatalogueSource() { catalogueSource().reset(); }
+
+CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
+    if (catalogueIsCurrent(document)) return {true, {}};
+    CatalogueSource source;
+    source.path = document.string();
+    platform::JsonParseResult parsed;
+    // The file is the text the store wrote there and still holds: parse that, unread.
+    if (model::KnownText known = model::knownTextOf(document); known.text) {
+        parsed = platform::JsonValue::parsePadded(*known.text);
+        source.identity = known.identity;
+        source.storeTextVersion = known.version;
+    } else {
+        static model::FileBytes file;
+        model::readWholeFile(document, model::kMaxDocumentBytes, file);
+        if (!file.ok()) {
+            platform::print("Error reading json file");
+            std::string problem = std::move(file.error);
+            file = model::FileBytes{};
+            return {false, problem};
+        }
+        parsed = platform::JsonValue::parsePadded(file.bytes);
+        source.identity = file.identity;
+        source.settled = model::settled(file.identity);
+        if (file.bytes.capacity() > kKeepReadBufferUpTo) file = model::FileBytes{};
+    }
     if (!parsed.value) {
         platform::print("Error reading json file");
-        return {false, "The file \"" + document.filename().string() +
-                           "\" is not valid JSON: " + parsed.error};
+        return {false, "The file \"" + document.filename().string() + "\" is not valid JSON: " + parsed.error};
     }
     catalogueTree() = std::move(*parsed.value);
+    source.tree = catalogueTree();
+    catalogueSource() = std::move(source);
     // Prepared here so the first rebuild after a load costs no more than any other.
     preparedCatalogueFor(catalogueTree());
     return {true, {}};
@@ -85,14 +144,16 @@ bool nameMatches(const PreparedCatalogue& prepared, const Query& query, std::siz
     return false;
 }
 
-// Indexes of the items that pass every active test, in document order.
+// Indexes of the items that pass every active test, in the order of `walk` (document order
+// when there is none).
 std::vector<std::uint32_t> passingItems(const PreparedCatalogue& prepared,
                                         const std::vector<std::uint8_t>& ownUser,
                                         const std::vector<std::uint8_t>& hidden,
-                                        const Query& query) {
+                                        const Query& query, const std::vector<std::uint32_t>* walk) {
     std::vector<std::uint32_t> passing;
     const std::size_t count = prepared.items.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = walk ? (*walk)[k] : k;
         if (ownUser[prepared.itemUser[i]]) continue;
         if (!hidden.empty() && hidden[i]) continue;
         if (query.searching && !nameMatches(prepared, query, i)) continue;
@@ -152,6 +213,24 @@ void sortPassing(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& 
     }
 }
 
+// Every item in the order `order` names (a SortOrder), sorted once per prepared catalogue and
+// order: the passing items of any query, taken in this order, are sorted already.
+const std::vector<std::uint32_t>& itemsInOrder(const PreparedCatalogue& prepared, int order) {
+    const auto slot = static_cast<std::size_t>(order);
+    if (!prepared.sortOrderReady[slot]) {
+        std::vector<std::uint32_t> all(prepared.items.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
+        sortPassing(prepared, all, order);
+        prepared.itemsBySortOrder[slot] = std::move(all);
+        prepared.sortOrderReady[slot] = true;
+    }
+    return prepared.itemsBySortOrder[slot];
+}
+
+bool isSortOrder(int order) {
+    return order == kPriceLowToHigh || order == kPriceHighToLow || order == kDistanceLowToHigh;
+}
+
 }  // namespace
 
 void updateShownItems() {
@@ -168,8 +247,10 @@ void updateShownItems() {
     }
 
     const std::vector<std::uint8_t>& hidden = borrowedMaskFor(prepared, currentUserEntry());
-    std::vector<std::uint32_t> passing = passingItems(prepared, ownUser, hidden, makeQuery(prepared));
-    sortPassing(prepared, passing, sortIndex());
+    const int order = sortIndex();
+    // A sortIndex that names no order leaves document order.
+    const std::vector<std::uint32_t>* walk = isSortOrder(order) ? &itemsInOrder(prepared, order) : nullptr;
+    std::vector<std::uint32_t> passing = passingItems(prepared, ownUser, hidden, makeQuery(prepared), walk);
 
     std::vector<platform::JsonValue>& shown = shownItems();
     shown.clear();

@@ -22,6 +22,9 @@ struct CatalogueLoad {
     std::string problem;
 };
 CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document);
+// A file that still holds what was last parsed from it (same identity; for the store's own
+// text, the same content) is not read again. This forgets where the tree came from.
+void forgetCatalogueSource();
 
 // Rebuilds currentUserEntry and shownItems from catalogueTree and the query inputs, then
 // asks the browse grid to reload.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,6 +60,11 @@ struct PreparedCatalogue {
     TextNumbers words;
     TextNumbers categories;
     TextNumbers sizes;
+
+    // Every item in the order of each sort order, filled on first use (CatalogueQuery.cpp):
+    // a rebuild then filters a sorted list instead of sorting the filtered one.
+    mutable std::array<std::vector<std::uint32_t>, 3> itemsBySortOrder;
+    mutable std::array<bool, 3> sortOrderReady{};
 };
 
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);

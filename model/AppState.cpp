@@ -1,5 +1,7 @@
 #include "model/AppState.h"
 
+#include "model/DocumentCache.h"
+
 namespace model {
 
 a_User initialCurrentUser() {
@@ -52,6 +54,7 @@ void resetAppState() {
     selectedItemID() = 0;
     pickedImage() = std::make_shared<platform::UIImage>();
     imageCounter() = 0;
+    forgetDocumentCache();
 }
 
 }  // namespace model

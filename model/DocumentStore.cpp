@@ -1,6 +1,7 @@
 #include "model/DocumentStore.h"
 
 #include "model/AppState.h"
+#include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/AtomicFile.h"
@@ -13,6 +14,9 @@ void loadUserDocument() {
     // A bundle without its document is an incomplete installation: the app shows empty screens.
     auto location = platform::NSBundle::mainBundle().URLForResource("search", "json");
     if (!location) return;
+    SteadyUsers steady;
+    // users() already holds what this file decodes to: reading it again would change nothing.
+    if (usersMatchFile(*location)) return;
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
     if (!file.ok()) {
         platform::print(file.error);
@@ -24,21 +28,37 @@ void loadUserDocument() {
         return;
     }
     users() = std::move(decoded.users);
+    noteUsersRead(*location, file.identity);
 }
 
 bool saveUserDocument(std::string_view resourceName, bool echo) {
-    std::optional<std::string> text = encodeUsers(users());
+    SteadyUsers steady;
+    SharedText text = encodedUsers();
     platform::print(text ? "DONE ENCODING" : "array didn't work");
-    if (echo) platform::print(text ? *text : std::string());
+    if (echo) {
+        if (text) {
+            platform::printShared(text);
+        } else {
+            platform::print(std::string());
+        }
+    }
     platform::print("continuing");
     // Nothing is written after an encoding failure: an empty text must never replace the file.
     if (!text) return false;
     auto location = platform::NSBundle::mainBundle().URLForResource(resourceName, "json");
     if (!location) return false;
+    // The file already holds these very bytes (the app wrote them there): writing them again
+    // would change nothing, and it is as durable as it was when written.
+    if (fileHoldsText(*location, text)) {
+        platform::print("tried to write");
+        return true;
+    }
     if (!platform::writeFileAtomically(*location, *text)) {
+        forgetFile(*location);
         platform::print("oh no");
         return false;
     }
+    noteTextWritten(*location, text);
     platform::print("tried to write");
     return true;
 }
@@ -50,6 +70,8 @@ void selectCurrentUser() {
 }
 
 void refreshFromDocument() {
+    // users() changes only through the load below until this returns.
+    SteadyUsers steady;
     loadUserDocument();
     if (saveUserDocument("test2", true)) loadUserDocument();
     selectCurrentUser();

@@ -5,13 +5,16 @@
 namespace model {
 
 // Reads the user document "search"."json" of the main bundle into users(). A failure prints
-// one line and leaves users() as it was; a missing document prints nothing.
+// one line and leaves users() as it was; a missing document prints nothing. A document that
+// is still what the store last read or wrote, while users() still holds what it decodes to,
+// is not read again (DocumentCache.h).
 void loadUserDocument();
 
 // Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
 // durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
 // "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding
-// failure or a missing resource never writes.
+// failure or a missing resource never writes. A target that still holds exactly these bytes
+// (the store wrote them there) is not written again: it prints "tried to write" all the same.
 bool saveUserDocument(std::string_view resourceName, bool echo);
 
 // Copies into currentUser() the last user of users() whose user_ID is currentUserID().

@@ -10,32 +10,44 @@
 namespace model {
 namespace {
 
-FileBytes failure(const std::filesystem::path& path, const std::string& reason) {
-    return FileBytes{{}, "The file \"" + path.filename().string() + "\" couldn't be opened: " + reason};
+void fail(FileBytes& into, const std::filesystem::path& path, const std::string& reason) {
+    into.bytes.clear();
+    into.error = "The file \"" + path.filename().string() + "\" couldn't be opened: " + reason;
 }
+
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
 
 }  // namespace
 
 FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    FileBytes result;
+    readWholeFile(path, maxBytes, result);
+    return result;
+}
+
+void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result) {
+    result.error.clear();
+    const struct timespec observedAt = realTimeNow();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return failure(path, std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    if (fd < 0) return fail(result, path, std::strerror(errno));
+    Closer closer{fd};
 
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return failure(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return failure(path, "it is a directory");
-    if (!S_ISREG(info.st_mode)) return failure(path, "it is not a regular file");
+    if (::fstat(fd, &info) != 0) return fail(result, path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail(result, path, "it is a directory");
+    if (!S_ISREG(info.st_mode)) return fail(result, path, "it is not a regular file");
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > maxBytes) {
-        return failure(path, "it is " + std::to_string(size) + " bytes, more than the limit of " +
+        return fail(result, path, "it is " + std::to_string(size) + " bytes, more than the limit of " +
                                  std::to_string(maxBytes));
     }
 
-    FileBytes result;
+    result.identity = FileIdentity::of(info, path);
+    result.identity.observedAt = observedAt;
     result.bytes.reserve(size + kReadSlackBytes);
     result.bytes.resize(size);
     std::size_t filled = 0;
@@ -45,7 +57,7 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
             if (result.bytes.size() >= maxBytes) {
                 char probe;
                 ssize_t extra = ::read(fd, &probe, 1);
-                if (extra > 0) return failure(path, "it grew past the limit while being read");
+                if (extra > 0) return fail(result, path, "it grew past the limit while being read");
                 break;
             }
             result.bytes.resize(std::min<std::uint64_t>(maxBytes, result.bytes.size() + 65536));
@@ -53,14 +65,36 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
         ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return failure(path, std::strerror(errno));
+            return fail(result, path, std::strerror(errno));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
     result.bytes.resize(filled);
     if (result.bytes.capacity() < filled + kReadSlackBytes) result.bytes.reserve(filled + kReadSlackBytes);
-    return result;
+}
+
+bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    Closer closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(FileIdentity::of(info) == identity)) return false;
+    if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+    char chunk[1 << 16];
+    std::size_t compared = 0;
+    while (true) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) return compared == bytes.size();
+        const auto count = static_cast<std::size_t>(got);
+        if (count > bytes.size() - compared) return false;
+        if (std::memcmp(chunk, bytes.data() + compared, count) != 0) return false;
+        compared += count;
+    }
 }
 
 }  // namespace model

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "model/FileIdentity.h"
 
 namespace model {
 
@@ -18,6 +21,7 @@ inline constexpr std::size_t kReadSlackBytes = 64;
 struct FileBytes {
     std::string bytes;  // with at least kReadSlackBytes of spare capacity
     std::string error;  // empty on success: one line naming the file and the reason
+    FileIdentity identity;  // of the file as opened, taken before its bytes were read
 
     bool ok() const { return error.empty(); }
 };
@@ -25,5 +29,13 @@ struct FileBytes {
 // The whole content of a regular file of at most `maxBytes` bytes. Directories, devices and
 // pipes are refused without blocking; a larger file is refused before it is read.
 FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+// The same into `into`, whose buffer is kept and reused: a large buffer that is already in
+// memory costs no page faults, a fresh one costs one per page.
+void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& into);
+
+// Whether the file at `path` is still `identity` and holds exactly `bytes`, compared in small
+// steps (no buffer of the file's size).
+bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes);
 
 }  // namespace model

@@ -31,4 +31,19 @@ DecodedUsers decodeUsers(const std::string& bytes);
 // Nothing when a price is not finite or a text is not valid UTF-8: neither could be read back.
 std::optional<std::string> encodeUsers(const std::vector<a_User>& users);
 
+// The pieces encodeUsers puts around and between the users, for writers that keep each
+// user's text apart: kDocumentOpen, user, kUserSeparator, user, ..., kDocumentClose; no users
+// at all is kEmptyDocument.
+inline constexpr std::string_view kDocumentOpen = "[";
+inline constexpr std::string_view kUserSeparator = ",";
+inline constexpr std::string_view kDocumentClose = "\n]";
+inline constexpr std::string_view kEmptyDocument = "[]";
+inline constexpr std::size_t kDocumentFrame = 16;
+
+// Appends one user's object exactly as encodeUsers writes it. False, with `out` as it was,
+// when a price is not finite or a text is not valid UTF-8.
+bool appendEncodedUser(std::string& out, const a_User& user);
+// About how many bytes appendEncodedUser adds for this user.
+std::size_t encodedSizeEstimate(const a_User& user);
+
 }  // namespace model

@@ -115,30 +115,24 @@ void appendItems(std::string& out, const std::vector<Item>& items) {
     out.append(kListClose);
 }
 
-bool allPricesFinite(const std::vector<a_User>& users) {
-    for (const auto& user : users) {
-        for (const auto* list : {&user.borrowed, &user.closet}) {
-            for (const auto& item : *list) {
-                if (!std::isfinite(item.price)) return false;
-            }
+bool allPricesFinite(const a_User& user) {
+    for (const auto* list : {&user.borrowed, &user.closet}) {
+        for (const auto& item : *list) {
+            if (!std::isfinite(item.price)) return false;
         }
     }
     return true;
 }
 
-// Room for the whole text up front (escapes aside), so the buffer never moves while growing.
-std::size_t estimatedSize(const std::vector<a_User>& users) {
+// Room for a user's text up front (escapes aside), so the buffer never moves while growing.
+std::size_t estimatedSize(const a_User& user) {
     constexpr std::size_t kItemFrame = 240;  // keys, indentation, punctuation and numbers
     constexpr std::size_t kUserFrame = 120;
-    std::size_t size = 16;
-    for (const auto& user : users) {
-        size += kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size();
-        for (const auto* list : {&user.borrowed, &user.closet}) {
-            for (const auto& item : *list) {
-                size += kItemFrame + item.name.size() + item.image.size() + item.color.size() +
-                        item.size.size() + item.category.size() + item.distance.size() +
-                        (item.due ? item.due->size() + 20 : 0);
-            }
+    std::size_t size = kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size();
+    for (const auto* list : {&user.borrowed, &user.closet}) {
+        for (const auto& item : *list) {
+            size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
+                    item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0);
         }
     }
     return size;
@@ -146,33 +140,45 @@ std::size_t estimatedSize(const std::vector<a_User>& users) {
 
 }  // namespace
 
-std::optional<std::string> encodeUsers(const std::vector<a_User>& users) {
-    if (users.empty()) return std::string("[]");
-    if (!allPricesFinite(users)) return std::nullopt;
-    std::string out;
-    out.reserve(estimatedSize(users));
-    out.push_back('[');
-    for (std::size_t i = 0; i < users.size(); ++i) {
-        const a_User& user = users[i];
-        if (i > 0) out.push_back(',');
-        out.append(kUserOpen);
-        out.append("\n    \"user_ID\": ");
-        appendInteger(out, user.user_ID);
-        out.append(",\n    \"profPic\": ");
-        appendString(out, user.profPic);
-        out.append(",\n    \"owner\": ");
-        appendString(out, user.owner);
-        out.append(",\n    \"distance\": ");
-        appendString(out, user.distance);
-        out.append(",\n    \"borrowed\": ");
-        appendItems(out, user.borrowed);
-        out.append(",\n    \"closet\": ");
-        appendItems(out, user.closet);
-        out.append(kUserClose);
-    }
-    out.append("\n]");
+bool appendEncodedUser(std::string& out, const a_User& user) {
+    if (!allPricesFinite(user)) return false;
+    const std::size_t start = out.size();
+    out.append(kUserOpen);
+    out.append("\n    \"user_ID\": ");
+    appendInteger(out, user.user_ID);
+    out.append(",\n    \"profPic\": ");
+    appendString(out, user.profPic);
+    out.append(",\n    \"owner\": ");
+    appendString(out, user.owner);
+    out.append(",\n    \"distance\": ");
+    appendString(out, user.distance);
+    out.append(",\n    \"borrowed\": ");
+    appendItems(out, user.borrowed);
+    out.append(",\n    \"closet\": ");
+    appendItems(out, user.closet);
+    out.append(kUserClose);
     // A text that is not UTF-8 would make the document unreadable: refuse to produce it.
-    if (!simdjson::validate_utf8(out.data(), out.size())) return std::nullopt;
+    if (!simdjson::validate_utf8(out.data() + start, out.size() - start)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+std::size_t encodedSizeEstimate(const a_User& user) { return estimatedSize(user); }
+
+std::optional<std::string> encodeUsers(const std::vector<a_User>& users) {
+    if (users.empty()) return std::string(kEmptyDocument);
+    std::string out;
+    std::size_t size = kDocumentFrame;
+    for (const a_User& user : users) size += estimatedSize(user);
+    out.reserve(size);
+    out.append(kDocumentOpen);
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (i > 0) out.append(kUserSeparator);
+        if (!appendEncodedUser(out, users[i])) return std::nullopt;
+    }
+    out.append(kDocumentClose);
     return out;
 }
 

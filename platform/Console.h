@@ -1,15 +1,31 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 // The app's console: every call prints one line. Standard output by default; tests and
 // hosts install their own sink to capture the lines.
+//
+// Decisions:
+// - Standard output is written by a writer thread of its own: the caller only queues the
+//   line, so a slow terminal (or one that stopped reading) never holds up the main loop.
+//   Every line is kept, in order, until it is written; flushConsole waits for them.
+// - A long text printed again and again (the whole document on every refresh) is queued as a
+//   shared, unchanging text: no copy per print.
+// - An installed sink is called at once, on the printing thread, as before.
 using ConsoleSink = std::function<void(std::string_view line)>;
 
 void print(std::string_view line);
+// The same for a text shared with the caller, which must not change it afterwards.
+void printShared(std::shared_ptr<const std::string> line);
+
+// Waits until every line queued so far has reached standard output, then flushes it. Runs
+// by itself when the process exits normally.
+void flushConsole();
 
 // Installs a sink and returns the one it replaces. An empty sink restores standard output.
 ConsoleSink setConsoleSink(ConsoleSink sink);

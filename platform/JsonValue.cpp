@@ -237,6 +237,22 @@ JsonParseResult JsonValue::parse(std::string_view bytes) {
     return {JsonValue(std::move(document), toBytes(root)), {}};
 }
 
+JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
+    if (bytes.data() == nullptr) return parse(bytes);
+    // Working memory above this is let go after each parse: a huge document would otherwise
+    // keep it for the life of the process.
+    constexpr std::size_t kKeepParserUpTo = 64u << 20;
+    thread_local std::unique_ptr<dom::parser> parser;
+    if (!parser) parser = std::make_unique<dom::parser>();
+    auto document = std::make_shared<Document>();
+    dom::element root;
+    simdjson::error_code error =
+        parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);
+    if (parser->capacity() > kKeepParserUpTo) parser.reset();
+    if (error != simdjson::SUCCESS) return {std::nullopt, simdjson::error_message(error)};
+    return {JsonValue(std::move(document), toBytes(root)), {}};
+}
+
 JsonValue JsonValue::emptyObject() {
     static const JsonValue value = *parse("{}").value;
     return value;

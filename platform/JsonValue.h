@@ -30,6 +30,10 @@ public:
     // Parses a whole document. Refuses anything that is not exactly one valid JSON value
     // (invalid UTF-8 included) and documents nested deeper than the reader's depth limit.
     static JsonParseResult parse(std::string_view bytes);
+    // The same for bytes followed by at least 64 readable bytes of spare capacity (as the
+    // document readers leave them): read in place, by a parser that keeps its working memory
+    // between calls (up to a size), instead of a fresh copy and a fresh parser each time.
+    static JsonParseResult parsePadded(std::string_view bytes);
 
     // The value {} (shared, parsed once).
     static JsonValue emptyObject();

@@ -18,7 +18,7 @@ app_packages=(
 )
 test_packages=(
   git libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin gnuplot-nox
+  librsvg2-bin gnuplot-nox jq
   chromium
   libfiu-dev fiu-utils
   clang-14 libclang-rt-14-dev

@@ -14,6 +14,7 @@
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
+#include "platform/Console.h"
 
 namespace host::web {
 namespace {
@@ -115,6 +116,7 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                      "has the address below can use it.\n",
                      options.listenAddress.c_str());
     }
+    platform::flushConsole();
     std::printf("Open %s\n", host.startAddress().c_str());
     if (onNetwork) {
         const std::string phoneAddress = networkAddress(options.listenAddress, host);
@@ -129,6 +131,8 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     installStopSignals();
     host.run();
     runningHost.store(nullptr);
+    // The app's own lines come first, in order.
+    platform::flushConsole();
     std::printf("Stopped.\n");
     std::fflush(stdout);
     return 0;

@@ -8,6 +8,7 @@
 
 #include "browse/CatalogueQuery.h"
 #include "model/AppState.h"
+#include "platform/Console.h"
 #include "shell/cli/Commands.h"
 
 namespace shell::cli {
@@ -73,6 +74,8 @@ int runQuery(const QueryOptions& options) {
         browse::updateShownItems();
     }
 
+    // The app's console lines (the search words) come out first, as they were printed.
+    platform::flushConsole();
     for (const platform::JsonValue& item : browse::shownItems()) {
         std::optional<std::int64_t> id = item["item_id"].integerValue();
         if (id) std::cout << *id;

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,6 +11,8 @@
 
 #include "BrowseTestSupport.h"
 #include "browse/CatalogueQuery.h"
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
 
 namespace {
 
@@ -269,6 +274,62 @@ TEST_F(CatalogueLoading, ReadsTheResourceAndPicksUpRewrites) {
     EXPECT_EQ(shownIds(), (std::vector<long long>{6, 5}));
     EXPECT_EQ(shown["item_id"].integerValue(), 5);  // still readable after the reload
     EXPECT_TRUE(lines.empty());
+}
+
+// A file that still holds what was parsed may be skipped; any change behind the app's back
+// must be read, whether the tree came from a read or from the store's own save.
+TEST_F(CatalogueLoading, ChangesBehindTheAppsBackAreAlwaysRead) {
+    const std::string first = R"([{"user_ID": 1, "closet": [{"item_id": 5, "price": 2}]}])";
+    // The file's text with item 5 renamed 7: the same size.
+    auto renumbered = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find("\"item_id\": 5");
+        EXPECT_NE(at, std::string::npos);
+        text.replace(at, 12, "\"item_id\": 7");
+        return text;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> change;
+        std::vector<long long> shown;
+    } cases[] = {
+        {"same size, new content, same inode",
+         [&](auto& path) {
+             const std::string text = renumbered(path);
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file << text;
+         },
+         {7}},
+        {"replaced by another file",
+         [&](auto& path) {
+             bundle.write("other.json", renumbered(path));
+             std::filesystem::rename(bundle.path() / "other.json", path);
+         },
+         {7}},
+        {"touched", [](auto& path) { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }, {5}},
+    };
+    for (bool fromStore : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (fromStore ? ", after the store's save" : ", after a read"));
+            const auto path = bundle.write("search.json", first);
+            if (fromStore) {
+                model::users() = {model::a_User{1, "", "", "1.2 mi", {}, {}}};
+                model::users()[0].closet.push_back(model::Item{5, "", 0, false, 0, "", "", "", 2, "", "1.2 mi"});
+                model::saveUserDocument("search", false);
+                lines.clear();
+            }
+            browse::loadCatalogue();
+            const platform::JsonValue before = browse::catalogueTree();
+            c.change(path);
+            browse::loadCatalogue();
+            EXPECT_FALSE(browse::catalogueTree().sharesNodeWith(before)) << "not read again";
+            browse::updateShownItems();
+            EXPECT_EQ(shownIds(), c.shown);
+            EXPECT_TRUE(lines.empty());
+            model::resetAppState();
+        }
+    }
 }
 
 TEST_F(CatalogueLoading, FailuresKeepTheTree) {

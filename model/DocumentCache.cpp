@@ -1,0 +1,297 @@
+#include "model/DocumentCache.h"
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "model/AppState.h"
+#include "model/FileBytes.h"
+#include "model/UserCodec.h"
+
+namespace model {
+namespace {
+
+// ---- fingerprints ------------------------------------------------------------------------
+
+std::uint64_t mix(std::uint64_t x) {
+    // splitmix64's finaliser: every input bit reaches every output bit.
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+struct Hasher {
+    std::uint64_t state = 0x6c656e64726f6265ULL;
+    void add(std::uint64_t value) { state = mix(state ^ value); }
+    void add(std::string_view text) { add(std::hash<std::string_view>{}(text) ^ (text.size() << 48)); }
+};
+
+void addItems(Hasher& hasher, const std::vector<Item>& items) {
+    hasher.add(items.size());
+    for (const Item& item : items) {
+        std::uint64_t priceBits;
+        std::memcpy(&priceBits, &item.price, sizeof priceBits);
+        hasher.add(static_cast<std::uint64_t>(item.item_id));
+        hasher.add(item.name);
+        hasher.add(static_cast<std::uint64_t>(item.owner));
+        hasher.add(item.borrowed ? 1u : 2u);
+        hasher.add(static_cast<std::uint64_t>(item.borrowed_by));
+        hasher.add(item.image);
+        hasher.add(item.color);
+        hasher.add(item.size);
+        hasher.add(priceBits);
+        hasher.add(item.category);
+        hasher.add(item.distance);
+        hasher.add(item.due ? 1u : 2u);
+        if (item.due) hasher.add(*item.due);
+    }
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+// What the store last read from or wrote to one file.
+struct FileRecord {
+    FileIdentity identity;
+    bool settled = false;
+    // The version of the encoded text written there; 0 for a file that was read.
+    std::uint64_t textVersion = 0;
+    // What decoding the file gives, when known.
+    std::optional<UsersFingerprint> users;
+};
+
+struct EncodedText {
+    std::shared_ptr<std::string> text;  // null until the first encoding
+    std::uint64_t version = 0;          // changes whenever the bytes do
+    std::vector<std::uint64_t> userHash;
+    std::vector<std::size_t> userStart;  // each user's object is text[userStart, userEnd)
+    std::vector<std::size_t> userEnd;
+};
+
+struct CacheState {
+    std::map<std::string, FileRecord> files;
+    EncodedText encoded;
+    std::uint64_t nextVersion = 1;
+    int steadyDepth = 0;
+    std::optional<UsersFingerprint> steadyFingerprint;
+    DocumentWork work;
+};
+
+CacheState& state() {
+    static CacheState instance;
+    return instance;
+}
+
+std::string keyOf(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+const UsersFingerprint& currentFingerprint() {
+    CacheState& s = state();
+    if (s.steadyDepth > 0 && s.steadyFingerprint) return *s.steadyFingerprint;
+    s.steadyFingerprint = fingerprintOf(users());
+    return *s.steadyFingerprint;
+}
+
+// True when the file at `path` is still what `record` says. A record whose identity is too
+// recent to trust alone is checked against the store's text, when that text is what the file
+// held (the text written there) or decodes to what the file decoded to (then the same bytes
+// decode the same); it is trusted alone from then on once that check started far enough from
+// the modification time.
+bool stillHolds(const std::filesystem::path& path, FileRecord& record) {
+    const std::optional<FileIdentity> now = identityOf(path);
+    if (!now || !(*now == record.identity)) return false;
+    if (record.settled) return true;
+    EncodedText& encoded = state().encoded;
+    if (!encoded.text) return false;
+    const bool writtenText = record.textVersion != 0 && record.textVersion == encoded.version;
+    const bool sameUsers = record.users && encoded.userHash == record.users->perUser;
+    if (!writtenText && !sameUsers) return false;
+    const struct timespec comparedAt = realTimeNow();
+    ++state().work.filesCompared;
+    if (!fileHolds(path, record.identity, *encoded.text)) return false;
+    record.settled = settledAt(record.identity, comparedAt);
+    return true;
+}
+
+FileRecord* recordOf(const std::filesystem::path& path) {
+    auto found = state().files.find(keyOf(path));
+    return found == state().files.end() ? nullptr : &found->second;
+}
+
+void keepReadSlack(std::string& text) {
+    if (text.capacity() - text.size() < kReadSlackBytes) text.reserve(text.size() + kReadSlackBytes);
+}
+
+// Encodes every user afresh.
+bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint) {
+    auto text = std::make_shared<std::string>();
+    std::vector<std::size_t> starts, ends;
+    starts.reserve(all.size());
+    ends.reserve(all.size());
+    if (all.empty()) {
+        text->assign(kEmptyDocument);
+    } else {
+        std::size_t size = kDocumentFrame + kReadSlackBytes;
+        for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
+        text->reserve(size);
+        text->append(kDocumentOpen);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i > 0) text->append(kUserSeparator);
+            starts.push_back(text->size());
+            if (!appendEncodedUser(*text, all[i])) return false;
+            ends.push_back(text->size());
+        }
+        text->append(kDocumentClose);
+    }
+    state().work.usersEncoded += all.size();
+    keepReadSlack(*text);
+    encoded.text = std::move(text);
+    encoded.userHash = fingerprint.perUser;
+    encoded.userStart = std::move(starts);
+    encoded.userEnd = std::move(ends);
+    encoded.version = state().nextVersion++;
+    return true;
+}
+
+// Re-encodes only the users whose hash changed, splicing their text in place. False when a
+// changed user cannot be encoded (the text is then untouched).
+bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint,
+                   const std::vector<std::size_t>& changed) {
+    std::vector<std::string> pieces(changed.size());
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        if (!appendEncodedUser(pieces[k], all[changed[k]])) return false;
+    }
+    state().work.usersEncoded += changed.size();
+    // A text still held elsewhere (the console may still be printing it) is copied, never
+    // changed under its reader.
+    if (encoded.text.use_count() > 1) encoded.text = std::make_shared<std::string>(*encoded.text);
+    std::string& text = *encoded.text;
+    std::ptrdiff_t shift = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        encoded.userStart[i] += static_cast<std::size_t>(shift);
+        encoded.userEnd[i] += static_cast<std::size_t>(shift);
+        if (next < changed.size() && changed[next] == i) {
+            const std::size_t oldLength = encoded.userEnd[i] - encoded.userStart[i];
+            text.replace(encoded.userStart[i], oldLength, pieces[next]);
+            shift += static_cast<std::ptrdiff_t>(pieces[next].size()) - static_cast<std::ptrdiff_t>(oldLength);
+            encoded.userEnd[i] = encoded.userStart[i] + pieces[next].size();
+            ++next;
+        }
+    }
+    keepReadSlack(text);
+    encoded.userHash = fingerprint.perUser;
+    encoded.version = state().nextVersion++;
+    return true;
+}
+
+// Beyond this many changed users a fresh encoding is as cheap as splicing.
+constexpr std::size_t kMostUsersSpliced = 16;
+
+}  // namespace
+
+UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
+    UsersFingerprint fingerprint;
+    fingerprint.perUser.reserve(all.size());
+    for (const a_User& user : all) {
+        Hasher hasher;
+        hasher.add(static_cast<std::uint64_t>(user.user_ID));
+        hasher.add(user.profPic);
+        hasher.add(user.owner);
+        hasher.add(user.distance);
+        addItems(hasher, user.borrowed);
+        addItems(hasher, user.closet);
+        fingerprint.perUser.push_back(hasher.state);
+    }
+    return fingerprint;
+}
+
+SteadyUsers::SteadyUsers() {
+    if (state().steadyDepth++ == 0) state().steadyFingerprint.reset();
+}
+
+SteadyUsers::~SteadyUsers() {
+    if (--state().steadyDepth == 0) state().steadyFingerprint.reset();
+}
+
+bool usersMatchFile(const std::filesystem::path& path) {
+    FileRecord* record = recordOf(path);
+    if (!record || !record->users) return false;
+    if (!stillHolds(path, *record)) return false;
+    return currentFingerprint() == *record->users;
+}
+
+void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity) {
+    CacheState& s = state();
+    ++s.work.filesDecoded;
+    s.steadyFingerprint = fingerprintOf(users());
+    FileRecord record;
+    record.identity = identity;
+    record.settled = settled(identity);
+    record.users = *s.steadyFingerprint;
+    s.files[keyOf(path)] = std::move(record);
+}
+
+SharedText encodedUsers() {
+    const std::vector<a_User>& all = users();
+    const UsersFingerprint& fingerprint = currentFingerprint();
+    EncodedText& encoded = state().encoded;
+    if (encoded.text && encoded.userHash.size() == fingerprint.perUser.size() && !all.empty()) {
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < all.size() && changed.size() <= kMostUsersSpliced; ++i) {
+            if (encoded.userHash[i] != fingerprint.perUser[i]) changed.push_back(i);
+        }
+        if (changed.empty()) return encoded.text;
+        if (changed.size() <= kMostUsersSpliced) {
+            return encodeChanged(encoded, all, fingerprint, changed) ? encoded.text : nullptr;
+        }
+    }
+    if (encoded.text && all.empty() && encoded.userHash.empty()) return encoded.text;
+    return encodeAll(encoded, all, fingerprint) ? encoded.text : nullptr;
+}
+
+bool fileHoldsText(const std::filesystem::path& path, const SharedText& text) {
+    FileRecord* record = recordOf(path);
+    const EncodedText& encoded = state().encoded;
+    if (!record || !text || text != encoded.text || record->textVersion != encoded.version) return false;
+    return stillHolds(path, *record);
+}
+
+void noteTextWritten(const std::filesystem::path& path, const SharedText& text) {
+    CacheState& s = state();
+    ++s.work.filesWritten;
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity || text != s.encoded.text) {
+        s.files.erase(keyOf(path));
+        return;
+    }
+    FileRecord record;
+    record.identity = *identity;
+    // Just written, so its time is "now": the first use compares the content.
+    record.settled = false;
+    record.textVersion = s.encoded.version;
+    record.users = currentFingerprint();
+    s.files[keyOf(path)] = std::move(record);
+}
+
+void forgetFile(const std::filesystem::path& path) { state().files.erase(keyOf(path)); }
+
+KnownText knownTextOf(const std::filesystem::path& path) {
+    FileRecord* record = recordOf(path);
+    const EncodedText& encoded = state().encoded;
+    if (!record || record->textVersion == 0 || record->textVersion != encoded.version) return {};
+    if (!stillHolds(path, *record)) return {};
+    return {encoded.text, encoded.version, record->identity};
+}
+
+void forgetDocumentCache() {
+    CacheState& s = state();
+    s.files.clear();
+    s.encoded = EncodedText{};
+    s.steadyFingerprint.reset();
+    s.work = DocumentWork{};
+}
+
+const DocumentWork& documentWork() { return state().work; }
+
+}  // namespace model

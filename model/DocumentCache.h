@@ -1,0 +1,84 @@
+#pragma once
+
+// What the document store remembers between its steps, so that work which would change
+// nothing is skipped while everything observable stays as it was:
+//   - a load of a file whose identity (and, while its modification time is too recent to
+//     trust alone, content) is what the store last read or wrote there, while users() still
+//     holds exactly what that file decodes to;
+//   - encoding users whose records did not change since they were last encoded;
+//   - writing a file that already holds the very bytes to be written.
+// Whether users() changed is told by a hash of every field of every user, so any change,
+// by whatever code, is noticed.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/FileIdentity.h"
+#include "model/Records.h"
+
+namespace model {
+
+using SharedText = std::shared_ptr<const std::string>;
+
+// A hash of every field of each user, in order. Decoding what encodeUsers wrote gives the very
+// same users, so the fingerprint of the users a text was encoded from is also the fingerprint
+// of what reading that text gives.
+struct UsersFingerprint {
+    std::vector<std::uint64_t> perUser;
+
+    bool operator==(const UsersFingerprint&) const = default;
+};
+UsersFingerprint fingerprintOf(const std::vector<a_User>& users);
+
+// While one lives, users() changes only through the store (the store's own sequence runs
+// inside one): its fingerprint is computed once and kept until the store replaces users().
+class SteadyUsers {
+public:
+    SteadyUsers();
+    ~SteadyUsers();
+    SteadyUsers(const SteadyUsers&) = delete;
+    SteadyUsers& operator=(const SteadyUsers&) = delete;
+};
+
+// True when users() equals what reading and decoding `path` would give now.
+bool usersMatchFile(const std::filesystem::path& path);
+// users() has just been decoded from the file at `path`, which had `identity` when opened.
+void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity);
+
+// The document text of users() (as encodeUsers gives it), re-encoding only the users that
+// changed since the last call. Null when encoding fails.
+SharedText encodedUsers();
+
+// True when the file at `path` holds exactly `text` (as the store last wrote it).
+bool fileHoldsText(const std::filesystem::path& path, const SharedText& text);
+// `text`, the encoding of the users() of now, has just been written to `path`.
+void noteTextWritten(const std::filesystem::path& path, const SharedText& text);
+// Nothing more is known about `path` (a failed write may have left anything there).
+void forgetFile(const std::filesystem::path& path);
+
+// The bytes of the file at `path` when they are the text the store last wrote there and the
+// file still has that identity, so a reader may parse them instead of reading the file. The
+// text keeps kReadSlackBytes of spare capacity. Empty (null text) otherwise.
+struct KnownText {
+    SharedText text;
+    std::uint64_t version = 0;  // changes whenever the store's text does
+    FileIdentity identity;
+};
+KnownText knownTextOf(const std::filesystem::path& path);
+
+// Forgets everything (tests run several apps in one process).
+void forgetDocumentCache();
+
+// What the store did, for tests that check work was skipped.
+struct DocumentWork {
+    std::uint64_t filesDecoded = 0;     // whole reads and decodes of a user document
+    std::uint64_t filesCompared = 0;    // content comparisons of a recently changed file
+    std::uint64_t usersEncoded = 0;     // user objects encoded
+    std::uint64_t filesWritten = 0;     // notes of a written file
+};
+const DocumentWork& documentWork();
+
+}  // namespace model

@@ -1,0 +1,230 @@
+// The store skips work that would change nothing: a file it read or wrote itself is not read
+// again, unchanged users are not encoded again, a copy that holds the bytes is not rewritten.
+// What it prints and what the files hold must be exactly as without those skips, and any
+// change made behind its back must be read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "ModelTestSupport.h"
+#include "model/AppState.h"
+#include "model/DocumentCache.h"
+#include "model/DocumentStore.h"
+#include "model/UserCodec.h"
+#include "platform/NSBundle.h"
+
+namespace {
+
+using model_test::makeItem;
+using model_test::makeUser;
+using model_test::readText;
+using model_test::writeText;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+std::string documentOf(const std::vector<model::a_User>& users) { return *model::encodeUsers(users); }
+
+const std::vector<model::a_User> kUsers = {
+    makeUser(7, "Seven", {makeItem(1, 7), makeItem(2, 7, 12)}),
+    makeUser(123, "Me", {makeItem(3, 123)}),
+    makeUser(9, "Nine", {makeItem(4, 9, 0.5)}),
+};
+
+// Same size as documentOf(kUsers), other content: the first user's name changes letter case.
+std::string sameSizeOtherDocument() {
+    auto users = kUsers;
+    users[0].owner = "SEVEN";
+    return documentOf(users);
+}
+
+// Rewrites a file in place (same inode), keeping its size.
+void overwriteInPlace(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+class DocumentCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::resetAppState();
+        platform::NSBundle::setMainBundleDirectory(bundle.path());
+        writeText(bundle / "search.json", documentOf(kUsers));
+        writeText(bundle / "test2.json", "old copy");
+    }
+    void TearDown() override {
+        platform::NSBundle::setMainBundleDirectory({});
+        model::resetAppState();
+    }
+
+    // A refresh's exact transcript with the users it ended with (so: called after it).
+    Lines refreshLines() { return {"DONE ENCODING", documentOf(model::users()), "continuing", "tried to write"}; }
+    Lines refreshAndCapture() {
+        model_test::ConsoleCapture captured;
+        model::refreshFromDocument();
+        return captured.lines();
+    }
+
+    model_test::TempDir bundle{"cache"};
+};
+
+TEST_F(DocumentCache, RefreshAfterRefreshReadsAndWritesNothingYetPrintsTheDocument) {
+    const Lines first = refreshAndCapture();
+    ASSERT_EQ(first, refreshLines());
+    const auto work = model::documentWork();
+    const auto copyBefore = model::identityOf(bundle / "test2.json");
+
+    for (int again = 0; again < 2; ++again) {
+        const Lines lines = refreshAndCapture();
+        EXPECT_EQ(lines, refreshLines());
+    }
+    EXPECT_EQ(model::documentWork().filesDecoded, work.filesDecoded) << "the document was read again";
+    EXPECT_EQ(model::documentWork().usersEncoded, work.usersEncoded) << "unchanged users were encoded again";
+    EXPECT_EQ(model::documentWork().filesWritten, work.filesWritten) << "the copy was rewritten";
+    EXPECT_EQ(model::identityOf(bundle / "test2.json"), copyBefore);
+    EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
+    EXPECT_EQ(model::users(), kUsers);
+    EXPECT_EQ(model::currentUser(), kUsers[1]);
+}
+
+TEST_F(DocumentCache, RefreshAfterTheAppsOwnSaveReadsNothingAndCopiesTheNewText) {
+    model::refreshFromDocument();
+    model::users()[2].closet[0].borrowed = true;
+    model::users()[2].closet[0].borrowed_by = 123;
+    const auto changed = model::users();
+    const auto encodedBefore = model::documentWork().usersEncoded;
+    {
+        model_test::ConsoleCapture captured;
+        ASSERT_TRUE(model::saveUserDocument("search", false));
+        EXPECT_EQ(captured.lines(), (Lines{"DONE ENCODING", "continuing", "tried to write"}));
+    }
+    EXPECT_EQ(model::documentWork().usersEncoded, encodedBefore + 1) << "only the changed user is encoded";
+    EXPECT_EQ(readText(bundle / "search.json"), documentOf(changed));
+
+    const auto decodedBefore = model::documentWork().filesDecoded;
+    const Lines lines = refreshAndCapture();
+    EXPECT_EQ(lines, refreshLines());
+    EXPECT_EQ(model::documentWork().filesDecoded, decodedBefore) << "the app's own save was read back";
+    EXPECT_EQ(model::users(), changed);
+    EXPECT_EQ(readText(bundle / "test2.json"), documentOf(changed)) << "the copy has the new text";
+}
+
+TEST_F(DocumentCache, EncodingOnlyTheChangedUsersGivesTheSameText) {
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<model::a_User>&)> change;
+    } rows[] = {
+        {"nothing", [](auto&) {}},
+        {"a price", [](auto& users) { users[0].closet[1].price = 99.25; }},
+        {"a longer name", [](auto& users) { users[1].owner = "Somebody with a much longer name"; }},
+        {"a shorter text with escapes", [](auto& users) { users[2].closet[0].name = "\"q\"\n"; }},
+        {"two users", [](auto& users) {
+             users[0].borrowed.push_back(users[2].closet[0]);
+             users[2].closet.clear();
+         }},
+        {"a user added", [](auto& users) { users.push_back(makeUser(10, "Ten")); }},
+        {"a user removed", [](auto& users) { users.erase(users.begin()); }},
+        {"everyone gone", [](auto& users) { users.clear(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        model::resetAppState();
+        model::users() = kUsers;
+        ASSERT_TRUE(model::encodedUsers());
+        row.change(model::users());
+        const model::SharedText text = model::encodedUsers();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, documentOf(model::users()));
+        EXPECT_EQ(*model::encodedUsers(), *text) << "asked again";
+    }
+}
+
+TEST_F(DocumentCache, ATextStillBeingPrintedIsNeverChanged) {
+    model::users() = kUsers;
+    const model::SharedText held = model::encodedUsers();
+    const std::string before = *held;
+    model::users()[0].owner = "Changed";
+    const model::SharedText after = model::encodedUsers();
+    EXPECT_EQ(*held, before);
+    EXPECT_EQ(*after, documentOf(model::users()));
+}
+
+TEST_F(DocumentCache, AChangeBehindTheAppsBackIsAlwaysRead) {
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        std::vector<model::a_User> expected;  // users() after the next refresh
+        Lines extraFirst;                      // lines before the refresh's own
+    } rows[] = {
+        {"same size, new content, same inode",
+         [](auto& path) { overwriteInPlace(path, sameSizeOtherDocument()); },
+         [] {
+             auto users = kUsers;
+             users[0].owner = "SEVEN";
+             return users;
+         }(),
+         {}},
+        {"replaced by another file",
+         [](auto& path) {
+             writeText(path.parent_path() / "other.json", documentOf({kUsers[1]}));
+             fs::rename(path.parent_path() / "other.json", path);
+         },
+         {kUsers[1]}, {}},
+        {"touched", [](auto& path) { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }, kUsers, {}},
+        {"truncated",
+         [](auto& path) { fs::resize_file(path, 10); },
+         kUsers,
+         {model::decodeUsers(documentOf(kUsers).substr(0, 10)).error}},
+    };
+    for (const auto& row : rows) {
+        for (const char* after : {"after a read", "after the app's own write"}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + after);
+            model::resetAppState();
+            writeText(bundle / "search.json", documentOf(kUsers));
+            model::refreshFromDocument();
+            if (std::string_view(after) == "after the app's own write") {
+                ASSERT_TRUE(model::saveUserDocument("search", false));
+            }
+            row.change(bundle / "search.json");
+            const auto decodedBefore = model::documentWork().filesDecoded;
+            const Lines lines = refreshAndCapture();
+            Lines expected = row.extraFirst;
+            for (auto& line : refreshLines()) expected.push_back(line);
+            // A document that cannot be read is tried again after the copy was written.
+            if (!row.extraFirst.empty()) expected.push_back(row.extraFirst.front());
+            EXPECT_EQ(lines, expected);
+            EXPECT_EQ(model::users(), row.expected);
+            if (row.extraFirst.empty()) {
+                EXPECT_GT(model::documentWork().filesDecoded, decodedBefore);
+            }
+            EXPECT_EQ(readText(bundle / "test2.json"), documentOf(row.expected));
+        }
+    }
+}
+
+TEST_F(DocumentCache, ACopyChangedBehindTheAppsBackIsWrittenAgain) {
+    model::refreshFromDocument();
+    overwriteInPlace(bundle / "test2.json", sameSizeOtherDocument());
+    const Lines lines = refreshAndCapture();
+    EXPECT_EQ(lines, refreshLines());
+    EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
+
+    fs::remove(bundle / "test2.json");
+    EXPECT_EQ(refreshAndCapture(), (Lines{"DONE ENCODING", documentOf(kUsers), "continuing"}))
+        << "a copy that is gone is not created";
+}
+
+TEST_F(DocumentCache, UsersChangedInMemoryAreReplacedByTheDocument) {
+    model::refreshFromDocument();
+    model::users()[0].closet.clear();
+    model::users().push_back(makeUser(55, "Unsaved"));
+    const Lines lines = refreshAndCapture();
+    EXPECT_EQ(lines, refreshLines());
+    EXPECT_EQ(model::users(), kUsers) << "the refresh shows what the document holds";
+}
+
+}  // namespace
