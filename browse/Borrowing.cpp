@@ -63,11 +63,12 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
     auto borrowerIndex = findUser(users, borrowerId);
     if (!borrowerIndex) return BorrowOutcome::BorrowerUnknown;
 
-    // What a failed save must put back: the lent item's two fields, the borrower's list (one
-    // entry longer) and currentUser's list. Nothing else changes, so nothing else is copied.
+    // What a failed save must put back: the lent item's three loan fields, the borrower's list
+    // (one entry longer) and currentUser's list. Nothing else changes, so nothing else is copied.
     auto& lent = users[position->ownerIndex].closet[position->itemIndex];
     const bool borrowedBefore = lent.borrowed;
     const std::int64_t borrowedByBefore = lent.borrowed_by;
+    std::optional<std::string> dueBefore = lent.due;
     std::vector<model::Item> currentBorrowedBefore = std::move(currentUser.borrowed);
 
     lent.borrowed = true;
@@ -85,6 +86,7 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
         borrower.borrowed.pop_back();
         lent.borrowed = borrowedBefore;
         lent.borrowed_by = borrowedByBefore;
+        lent.due = std::move(dueBefore);
         currentUser.borrowed = std::move(currentBorrowedBefore);
         platform::print("The borrow was not saved; nothing changed.");
         return BorrowOutcome::SaveFailed;

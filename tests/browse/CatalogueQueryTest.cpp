@@ -315,7 +315,7 @@ TEST_F(CatalogueLoading, ChangesBehindTheAppsBackAreAlwaysRead) {
             const auto path = bundle.write("search.json", first);
             if (fromStore) {
                 model::users() = {model::a_User{1, "", "", "1.2 mi", {}, {}}};
-                model::users()[0].closet.push_back(model::Item{5, "", 0, false, 0, "", "", "", 2, "", "1.2 mi"});
+                model::users()[0].closet.push_back(model::Item{5, "", 0, false, 0, "", "", "", 2, "", "1.2 mi", std::nullopt});
                 model::saveUserDocument("search", false);
                 lines.clear();
             }
