@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "host/Device.h"
+#include "host/PageProtocol.h"
 
 namespace httplib {
 class Server;
@@ -60,8 +61,8 @@ struct WebHostOptions {
 
 class WebHost {
 public:
-    static constexpr std::size_t kEventBodyLimit = 4 * 1024;
-    static constexpr std::size_t kPhotoBodyLimit = 25 * 1024 * 1024;
+    static constexpr std::size_t kEventBodyLimit = page::kEventByteLimit;
+    static constexpr std::size_t kPhotoBodyLimit = page::kPhotoByteLimit;
 
     // Made on the Device's main thread, after the Device booted.
     WebHost(Device& device, WebHostOptions options);
