@@ -104,6 +104,7 @@ void appendNode(std::string& out, const RenderNode& node) {
     o.textIfSet("fontName", node.fontName);
     if (node.fontSize != 0) o.number("fontSize", node.fontSize);
     o.textIfSet("textAlignment", node.textAlignment);
+    if (node.numberOfLines != 1) o.number("numberOfLines", node.numberOfLines);
     if (node.secure) o.boolean("secure", true);
     o.textIfSet("keyboardType", node.keyboardType);
     if (node.focused) o.boolean("focused", true);

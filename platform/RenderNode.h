@@ -48,6 +48,7 @@ struct RenderNode {
     std::string textColor;
     std::string fontName;
     double fontSize = 0;
+    int numberOfLines = 1;      // labels: the most lines shown (0: as many as it takes)
     std::string textAlignment;  // "left", "center", "right"
     bool secure = false;
     std::string keyboardType;   // "decimalPad", "emailAddress"; empty for the default keyboard

@@ -4,7 +4,8 @@
 
 import { codeNameLabel, fontFamily, imageLabel } from './names.mjs';
 
-const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented']);
+// Drawn whole from their own node (a label holds its text box, not subviews).
+const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented', 'label']);
 
 // How each kind of view the app names is drawn.
 const DRAWN_AS = {
@@ -62,6 +63,9 @@ const OBJECT_FIT = {
 
 // The keyboard a phone opens for a field.
 const INPUT_MODES = { decimalPad: 'decimal', emailAddress: 'email' };
+
+// The smallest hit area a control gets, in points.
+const MIN_HIT = 44;
 
 const JUSTIFY = { left: 'flex-start', center: 'center', right: 'flex-end', justified: 'flex-start' };
 
@@ -175,6 +179,8 @@ export class ScreenDrawer {
           event.stopPropagation();
           actions.tap(idOf(element));
         });
+        // The face is what the app draws; the button around it is at least a finger wide.
+        element.append(Object.assign(document.createElement('span'), { className: 'button-face' }));
         break;
       case 'input':
       case 'search': {
@@ -256,17 +262,27 @@ export class ScreenDrawer {
     context.seen.add(node.id);
     const { x, y, width, height } = node.frame;
 
-    this.applyCommon(element, node);
+    const face = kind === 'button' ? element.firstElementChild : element;
+    this.applyCommon(element, face, node);
+    // A small button's hit area reaches past its drawn edge to 44 x 44 points.
+    const [reachX, reachY] = kind === 'button'
+      ? [Math.max(0, (MIN_HIT - width) / 2), Math.max(0, (MIN_HIT - height) / 2)] : [0, 0];
     const style = element.style;
-    setStyle(style, 'left', px(x - parentX + shiftX));
-    setStyle(style, 'top', px(y - parentY + shiftY));
-    setStyle(style, 'width', px(width));
-    setStyle(style, 'height', px(height));
+    setStyle(style, 'left', px(x - parentX + shiftX - reachX));
+    setStyle(style, 'top', px(y - parentY + shiftY - reachY));
+    setStyle(style, 'width', px(width + 2 * reachX));
+    setStyle(style, 'height', px(height + 2 * reachY));
+    if (face !== element) {
+      setStyle(face.style, 'left', px(reachX));
+      setStyle(face.style, 'top', px(reachY));
+      setStyle(face.style, 'width', px(width));
+      setStyle(face.style, 'height', px(height));
+    }
     if (kind === 'cell') setData(element, 'list', listId);
 
     let childShiftX = 0;
     let childShiftY = 0;
-    let container = element;
+    let container = face;
     switch (kind) {
       case 'label': this.applyLabel(element, node); break;
       case 'input':
@@ -293,7 +309,8 @@ export class ScreenDrawer {
     return element;
   }
 
-  applyCommon(element, node) {
+  // `face` is where the view's own drawing goes: the element itself, or a button's face.
+  applyCommon(element, face, node) {
     setData(element, 'id', node.id);
     setData(element, 'class', node.class);
     setData(element, 'outlet', node.outlet);
@@ -307,7 +324,7 @@ export class ScreenDrawer {
         : node.action === 'rightBarButtonItem' ? 'right' : undefined;
     setData(element, 'nav', nav);
 
-    const style = element.style;
+    const style = face.style;
     setStyle(style, 'backgroundColor', node.backgroundColor);
     setStyle(style, 'opacity', node.alpha !== undefined && node.alpha !== 1 ? node.alpha : '');
     setStyle(style, 'borderRadius', node.cornerRadius ? px(node.cornerRadius) : '');
@@ -324,7 +341,17 @@ export class ScreenDrawer {
 
   applyLabel(element, node) {
     const text = node.text ?? '';
-    if (element.textContent !== text) element.textContent = text;
+    // The text sits in a line-clamped box, centred up and down in the label as on a phone.
+    let box = element.firstElementChild;
+    if (!box) {
+      box = document.createElement('span');
+      box.className = 'label-text';
+      element.append(box);
+    }
+    if (box.textContent !== text) box.textContent = text;
+    const lines = node.numberOfLines ?? 1;
+    setStyle(box.style, 'webkitLineClamp', lines > 0 ? String(lines) : '');
+    setData(element, 'lines', lines > 0 ? lines : 'any');
     this.applyText(element, node);
     setStyle(element.style, 'justifyContent', JUSTIFY[node.textAlignment] ?? '');
     setStyle(element.style, 'textAlign', node.textAlignment ?? '');
