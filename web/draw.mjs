@@ -106,8 +106,9 @@ export class ScreenDrawer {
     }
     // A scroller that is not in the document ignores a scroll position (a screen coming back
     // after Back, a tab switch, a reload): places are set once everything is attached.
-    for (const { element, id, left, top } of context.scrollPlaces) {
-      if (this.actions.isScrolling(id)) continue;
+    for (const { element, id, left, top, fresh } of context.scrollPlaces) {
+      // Only a list already on screen can be under a person's finger.
+      if (!fresh && this.actions.isScrolling(id)) continue;
       if (Math.abs(element.scrollTop - top) >= 1) element.scrollTop = top;
       if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
     }
@@ -432,7 +433,7 @@ export class ScreenDrawer {
     element.dataset.serverTop = String(top);
     element.dataset.insetLeft = String(inset.left);
     element.dataset.insetTop = String(inset.top);
-    context.scrollPlaces.push({ element, id: node.id, left, top });
+    context.scrollPlaces.push({ element, id: node.id, left, top, fresh: !element.isConnected });
     return [left, top];
   }
 }
