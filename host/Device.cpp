@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/AssetCatalog.h"
@@ -409,6 +410,64 @@ EventResult Device::tapBackButton() {
     });
 }
 
+EventResult Device::closeDropDown() {
+    return deliver("closeDropDown", [] {
+        platform::DropDown::userTappedOutside();
+        return EventResult::success();
+    });
+}
+
+namespace {
+
+// The control goBack would use on the frontmost navigation bar, if one is shown.
+platform::UIButton* shownBackControl(platform::UIWindow* window) {
+    std::vector<platform::UINavigationBar*> bars;
+    if (window) collectShownNavigationBars(*window, bars);
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        for (platform::UIButton* button : {(*it)->leftItemButton(), (*it)->backButton()}) {
+            if (button && button->isShownOnScreen() && button->isEnabled()) return button;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> cancelActionIndex(const platform::UIAlertController& alert) {
+    const auto& actions = alert.actions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i]->style() == platform::UIAlertActionStyleCancel && actions[i]->isEnabled()) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+EventResult Device::goBack() {
+    return deliver("goBack", [this] {
+        if (platform::DropDown::visible()) {
+            platform::DropDown::userTappedOutside();
+            return EventResult::success();
+        }
+        if (auto* alert = openAlert(window())) {
+            if (const auto cancel = cancelActionIndex(*alert)) alert->userSelectedActionAtIndex(*cancel);
+            return EventResult::success();
+        }
+        if (auto* picker = openPicker(window())) {
+            picker->userCancelled();
+            return EventResult::success();
+        }
+        if (platform::UIButton* back = shownBackControl(window())) back->userTapped();
+        return EventResult::success();
+    });
+}
+
+bool Device::canGoBack() const {
+    return RunLoop::main().postAndWait([this] {
+        if (platform::DropDown::visible() || openPicker(window())) return true;
+        if (auto* alert = openAlert(window())) return cancelActionIndex(*alert).has_value();
+        return shownBackControl(window()) != nullptr;
+    });
+}
+
 std::size_t Device::advance(double seconds) {
     RunLoop& loop = RunLoop::main();
     const std::size_t fired = loop.postAndWait([&loop, seconds] { return loop.advance(seconds); });
@@ -428,6 +487,7 @@ RenderTree Device::render() {
         RenderTree tree;
         tree.screen = screenSize_;
         if (platform::UIWindow* w = window()) tree = renderWindow(*w);
+        tree.canGoBack = canGoBack();
         return tree;
     });
 }

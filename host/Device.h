@@ -82,6 +82,16 @@ public:
     EventResult tapAlertAction(const std::string& title);
     // The back control of the frontmost navigation bar (its left item when it has one).
     EventResult tapBackButton();
+    // A touch outside the open drop-down list that lands on nothing: the list closes (unless it
+    // only closes by code) and the touch goes no further. Nothing open: nothing happens.
+    EventResult closeDropDown();
+    // The system's way back (a browser's Back): what the top of the screen offers to go back.
+    // The open drop-down closes; else the alert or sheet takes its cancel action (one without
+    // a cancel action stays); else the photo picker is cancelled; else the navigation bar's back
+    // control is tapped. On a root screen nothing happens; none of these is a refusal.
+    EventResult goBack();
+    // Whether goBack would do something now.
+    bool canGoBack() const;
 
     // --- Time --------------------------------------------------------------------------------
     // Manual clock: moves time on, firing due timers; returns how many fired.

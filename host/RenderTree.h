@@ -7,10 +7,9 @@
 // Decisions:
 // - Every view of the window is in the tree, hidden ones included (marked hidden), so a host
 //   or a test can read a hidden label's text; hosts do not draw hidden subtrees.
-// - The JSON form is written by a small writer of our own: every text goes through one escaping
-//   function (quotes, backslashes, control characters, <, >, & and the line separators become
-//   escapes; malformed UTF-8 becomes U+FFFD), numbers are the shortest round-trip digits, and
-//   values that are still their defaults are left out.
+// - Each node says what kind of view it is (by the view's type, not its class name), which
+//   controller's root view it is, and where its content stands when it scrolls.
+// - The JSON form is written by host/PageProtocol, the one writer of what the page receives.
 
 #include <map>
 #include <optional>
@@ -50,6 +49,14 @@ struct DropDownOverlay {
     double fontSize = 0;
 };
 
+// How deep the stacks are: full-screen presentations (the root counts 1; alerts and the photo
+// picker are overlays and do not count), and the navigation stack of the topmost one (0 when
+// it is not a navigation controller).
+struct StackDepth {
+    std::size_t presented = 0;
+    std::size_t pushed = 0;
+};
+
 struct PickerOverlay {
     int sourceType = 0;
     bool allowsEditing = false;
@@ -58,6 +65,9 @@ struct PickerOverlay {
 struct RenderTree {
     platform::CGSize screen;
     platform::RenderNode window;
+    StackDepth stack;
+    // Whether the system's way back (Device::goBack) would do something.
+    bool canGoBack = false;
     std::optional<AlertOverlay> alert;
     std::optional<DropDownOverlay> dropDown;
     std::optional<PickerOverlay> picker;
@@ -68,10 +78,8 @@ struct RenderTree {
 // Lays out nothing: the caller lays the window out first (the Device does).
 RenderTree renderWindow(const platform::UIWindow& window);
 
+// The tree as the page receives it (see host/PageProtocol.h).
 std::string toJson(const RenderTree& tree);
-std::string toJson(const platform::RenderNode& node);
-// A JSON string literal of the text, quotes included.
-std::string jsonQuoted(std::string_view text);
 
 // Depth-first search (a node before its children); null when nothing matches.
 template <class Predicate>

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "host/PageProtocol.h"
 #include "host/RenderTree.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ClientFiles.h"
@@ -12,7 +13,6 @@
 #include "host/web/PictureServer.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
-#include "host/web/ScreenMap.h"
 #include "host/web/UiEvent.h"
 #include "platform/Console.h"
 #include "platform/RunLoop.h"
@@ -56,13 +56,9 @@ void answerText(Response& response, int status, const std::string& message) {
     response.set_content(message + "\n", kText);
 }
 
-std::string errorJson(const std::string& message) {
-    return "{\"ok\":false,\"error\":" + jsonQuoted(message) + "}";
-}
-
 void answerError(Response& response, int status, const std::string& message) {
     response.status = status;
-    response.set_content(errorJson(message), kJson);
+    response.set_content(page::errorJson(message), kJson);
 }
 
 // The one header of a name; nothing when it is absent; `repeated` when it comes twice.
@@ -181,14 +177,7 @@ void WebHost::installRoutes() {
     server_->Post("/api/photo", [this](const Request& request, Response& response) { handlePhoto(request, response); });
     server_->Get("/api/stream", [this](const Request& request, Response& response) { handleStream(request, response); });
     server_->Get("/api/sample-photos", [this](const Request&, Response& response) {
-        std::string body = "{\"photos\":[";
-        const auto& names = files_->samplePhotoNames();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i) body += ',';
-            body += jsonQuoted(names[i]);
-        }
-        body += "]}";
-        response.set_content(body, kJson);
+        response.set_content(page::samplePhotosJson(files_->samplePhotoNames()), kJson);
     });
     server_->Get("/image", [this](const Request& request, Response& response) { handleImage(request, response); });
     server_->Get(R"(/sample-photos/([^/]+))", [this](const Request& request, Response& response) {
@@ -217,7 +206,8 @@ void WebHost::handleEvent(const Request& request, Response& response) {
 
 void WebHost::handlePhoto(const Request& request, Response& response) {
     if (request.body.size() > kPhotoBodyLimit) {
-        return answerError(response, 413, "The photo is larger than 25 MiB.");
+        return answerError(response, 413,
+                           "The photo is larger than " + std::to_string(kPhotoBodyLimit / (1024 * 1024)) + " MiB.");
     }
     if (auto problem = web::photoProblem(request.body)) return answerError(response, 422, *problem);
     // Decoded here, on the worker: the main loop only hands the finished image to the picker.
@@ -253,12 +243,9 @@ void WebHost::answerEvent(std::function<EventResult()> event, Response& response
         return answerError(response, 503, "The app did not answer in time.");
     }
     const Answer done = answered.get();
-    std::string body = done.result.ok ? "{\"ok\":true" : "{\"ok\":false";
-    body += ",\"sequence\":" + std::to_string(done.sequence);
-    if (!done.result.ok) body += ",\"error\":" + jsonQuoted(done.result.error);
-    body += ",\"render\":" + done.screen.json + "}";
     response.status = done.result.ok ? 200 : 409;
-    response.set_content(std::move(body), kJson);
+    response.set_content(page::eventAnswerJson(done.result.ok, done.sequence, done.result.error, done.screen.json),
+                         kJson);
 }
 
 EventResult WebHost::applyEvent(const web::UiEvent& event) {
@@ -274,6 +261,8 @@ EventResult WebHost::applyEvent(const web::UiEvent& event) {
         case Kind::scroll: return device_.scroll(event.view, {event.x, event.y});
         case Kind::alertAction: return device_.tapAlertAction(static_cast<std::size_t>(event.index));
         case Kind::back: return device_.tapBackButton();
+        case Kind::goBack: return device_.goBack();
+        case Kind::closeDropDown: return device_.closeDropDown();
         case Kind::cancelPicker: return device_.cancelPicker();
         case Kind::samplePhoto: {
             const web::StaticFile* photo = files_->samplePhoto(event.text);
@@ -329,7 +318,8 @@ void WebHost::handleImage(const Request& request, Response& response) {
     }
     const auto& found = std::get<web::Picture>(picture);
     // Pixel ids are hashes of their content: the same id is always the same picture.
-    setCacheControl(response, id.rfind("px:", 0) == 0 ? "private, max-age=86400, immutable" : "no-cache");
+    setCacheControl(response,
+                    platform::UIImage::isPixelImageId(id) ? "private, max-age=86400, immutable" : "no-cache");
     response.set_content(*found.bytes, found.contentType.c_str());
 }
 
@@ -346,9 +336,7 @@ RenderSnapshot WebHost::publishNow() {
     renderedAtCallback_ = platform::RunLoop::main().callbacksStarted();
     RenderTree tree = device_.render();
     pictures_->rememberOnScreen(tree.pixelImages);
-    std::string members = "\"tree\":" + toJson(tree);
-    if (const auto* window = device_.window()) members += "," + web::screenMapJsonMembers(*window);
-    return publisher_->publish(members);
+    return publisher_->publish(page::treeJson(tree));
 }
 
 void WebHost::run() {

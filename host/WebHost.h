@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "host/Device.h"
+#include "host/PageProtocol.h"
 #include "host/web/HttpServer.h"
 
 
@@ -56,8 +57,8 @@ struct WebHostOptions {
 
 class WebHost {
 public:
-    static constexpr std::size_t kEventBodyLimit = 4 * 1024;
-    static constexpr std::size_t kPhotoBodyLimit = 25 * 1024 * 1024;
+    static constexpr std::size_t kEventBodyLimit = page::kEventByteLimit;
+    static constexpr std::size_t kPhotoBodyLimit = page::kPhotoByteLimit;
     static constexpr std::size_t kOtherBodyLimit = 4 * 1024;
 
     // Made on the Device's main thread, after the Device booted.

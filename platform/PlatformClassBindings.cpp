@@ -120,6 +120,13 @@ struct TextFieldBinding {
         b.property("textAlignment", [](UITextField& v, const json& j, Context& c) {
             v.setTextAlignment(alignmentFrom(j, c, "textAlignment"));
         });
+        b.property("keyboardType", [](UITextField& v, const json& j, Context& c) {
+            const std::string name = c.text(j, "keyboardType");
+            if (name == "default") v.setKeyboardType(UIKeyboardTypeDefault);
+            else if (name == "decimalPad") v.setKeyboardType(UIKeyboardTypeDecimalPad);
+            else if (name == "emailAddress") v.setKeyboardType(UIKeyboardTypeEmailAddress);
+            else c.fail("keyboardType", "expected \"default\", \"decimalPad\" or \"emailAddress\", got \"" + name + "\"");
+        });
         b.property("secureTextEntry", [](UITextField& v, const json& j, Context& c) {
             v.setSecureTextEntry(c.boolean(j, "secureTextEntry"));
         });

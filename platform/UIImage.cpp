@@ -47,9 +47,9 @@ std::string UIImage::contentId() const {
 }
 
 std::string UIImage::computeContentId() const {
-    if (!catalogueName_.empty()) return "asset:" + catalogueName_;
+    if (!catalogueName_.empty()) return std::string(kCatalogueIdPrefix) + catalogueName_;
     auto p = pixels();
-    if (!p || p->empty()) return "px:none";
+    if (!p || p->empty()) return std::string(kPixelIdPrefix) + "none";
     // FNV-1a over the size and the pixels: the same picture always gets the same id.
     std::uint64_t hash = 1469598103934665603ull;
     auto mix = [&hash](std::uint8_t byte) {
@@ -62,7 +62,7 @@ std::string UIImage::computeContentId() const {
     for (std::uint8_t byte : p->rgba) mix(byte);
     char text[24];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string("px:") + text;
+    return std::string(kPixelIdPrefix) + text;
 }
 
 bool UIImage::hasPixels() const {

@@ -34,6 +34,10 @@ public:
     // A stable id for hosts: "asset:<name>" for catalogue images, "px:<hash of the pixels>"
     // for decoded ones ("px:none" when there are none).
     std::string contentId() const;
+    // The prefixes of those ids; a pixel id names the same picture for as long as it exists.
+    static constexpr std::string_view kCatalogueIdPrefix = "asset:";
+    static constexpr std::string_view kPixelIdPrefix = "px:";
+    static bool isPixelImageId(std::string_view id) { return id.starts_with(kPixelIdPrefix); }
 
     // Set for catalogue images: the name it was asked for and the file it comes from.
     const std::string& catalogueName() const { return catalogueName_; }

@@ -33,6 +33,7 @@ void UILabel::fillRenderNode(RenderNode& node) const {
     node.fontName = font_->fontName();
     node.fontSize = font_->pointSize();
     node.textAlignment = textAlignmentName(alignment_);
+    node.numberOfLines = numberOfLines_;
 }
 
 }  // namespace platform

@@ -18,6 +18,16 @@ void UIScrollView::setContentOffset(CGPoint offset, bool /*animated*/) {
     scrollViewDidScroll();
 }
 
+void UIScrollView::setContentSize(CGSize size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    const CGPoint offset = contentOffset();
+    const CGPoint clamped = clampedContentOffset(offset);
+    // Only the trailing edge: an offset above the top (pulled down) is not this change's business.
+    const CGPoint moved{std::min(offset.x, clamped.x), std::min(offset.y, clamped.y)};
+    if (moved != offset) setContentOffset(moved);
+}
+
 void UIScrollView::setContentInset(UIEdgeInsets inset) {
     const UIEdgeInsets old = contentInset_;
     const bool resting = contentOffset() == CGPoint{-old.left, -old.top};

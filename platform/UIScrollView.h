@@ -6,6 +6,9 @@
 // Decisions:
 // - setContentOffset does not clamp (UIKit does not either); a person's scroll goes through
 //   clampedContentOffset, which keeps the content inside the inset edges.
+// - When the content changes size and the offset now lies past its end (a search or a choice
+//   made the list shorter), the offset moves back to the last place a person could scroll to,
+//   as the real toolkit does; a list never stands over empty space.
 // - The resting offset is (-inset.left, -inset.top). Changing the content inset while the view
 //   rests there moves it to the new resting offset, so content never hides under a new inset.
 
@@ -25,7 +28,7 @@ public:
     CGPoint contentOffset() const { return bounds().origin; }
     void setContentOffset(CGPoint offset, bool animated = false);
     CGSize contentSize() const { return contentSize_; }
-    void setContentSize(CGSize size) { contentSize_ = size; }
+    void setContentSize(CGSize size);
     UIEdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(UIEdgeInsets inset);
 

@@ -53,6 +53,11 @@ void UITextField::fillRenderNode(RenderNode& node) const {
     node.fontSize = font_->pointSize();
     node.textAlignment = textAlignmentName(alignment_);
     node.secure = secure_;
+    switch (keyboardType_) {
+        case UIKeyboardTypeDecimalPad: node.keyboardType = "decimalPad"; break;
+        case UIKeyboardTypeEmailAddress: node.keyboardType = "emailAddress"; break;
+        case UIKeyboardTypeDefault: break;
+    }
     node.focused = isFirstResponder();
 }
 

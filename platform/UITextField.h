@@ -24,6 +24,9 @@ public:
     virtual bool textFieldShouldReturn(UITextField* textField) { (void)textField; return true; }
 };
 
+// The keyboard a phone opens for the field.
+enum UIKeyboardType { UIKeyboardTypeDefault = 0, UIKeyboardTypeDecimalPad = 8, UIKeyboardTypeEmailAddress = 7 };
+
 class UITextField : public UIControl {
 public:
     UITextField();
@@ -40,6 +43,8 @@ public:
     void setTextColor(UIColorPtr color) { textColor_ = std::move(color); }
     NSTextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(NSTextAlignment alignment) { alignment_ = alignment; }
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure) { secure_ = secure; }
     UITextFieldDelegate* delegate() const { return delegate_; }
@@ -67,6 +72,7 @@ private:
     UIColorPtr textColor_;
     NSTextAlignment alignment_ = NSTextAlignmentLeft;
     bool secure_ = false;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
     UITextFieldDelegate* delegate_ = nullptr;
 };
 

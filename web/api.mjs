@@ -3,15 +3,18 @@
 
 const JSON_HEADERS = { 'Content-Type': 'application/json' };
 
-export const PHOTO_LIMIT_BYTES = 25 * 1024 * 1024;
-
+// Answers carry `unreachable` when the request never got an answer from the app (the server
+// is gone, or the app did not answer in time): the page tells the person; the host's own
+// refusal texts are for tests and logs, never for the screen.
 async function readJson(response) {
   const type = response.headers.get('Content-Type') ?? '';
   if (!type.startsWith('application/json')) {
     const text = await response.text();
-    return { ok: false, error: text.trim() || `The server answered ${response.status}.` };
+    return { ok: false, error: text.trim() || `The server answered ${response.status}.`, unreachable: response.status >= 500 };
   }
-  return response.json();
+  const body = await response.json();
+  if (response.status >= 500) body.unreachable = true;
+  return body;
 }
 
 export async function fetchRender() {
@@ -60,7 +63,7 @@ export function sendEvent(event) {
       });
       return await readJson(response);
     } catch (error) {
-      return { ok: false, error: `The app cannot be reached (${error.message}).` };
+      return { ok: false, error: `The app cannot be reached (${error.message}).`, unreachable: true };
     }
   });
 }
@@ -75,13 +78,14 @@ export function sendPhoto(blob) {
       });
       return await readJson(response);
     } catch (error) {
-      return { ok: false, error: `The photo could not be sent (${error.message}).` };
+      return { ok: false, error: `The photo could not be sent (${error.message}).`, unreachable: true };
     }
   });
 }
 
-// Calls onRender(snapshot) for every screen the server pushes; onState(text) when the
-// connection drops or comes back. EventSource reconnects by itself.
+// Calls onRender(snapshot) for every screen the server pushes; onState('reconnecting') when
+// the connection drops and onState('connected') when it is back. EventSource reconnects by
+// itself.
 export function openStream(onRender, onState) {
   const stream = new EventSource('/api/stream');
   stream.addEventListener('render', (message) => {
@@ -91,7 +95,7 @@ export function openStream(onRender, onState) {
       // A malformed push is ignored; the next one or the next answer redraws.
     }
   });
-  stream.addEventListener('open', () => onState(''));
-  stream.addEventListener('error', () => onState('Reconnecting to the app…'));
+  stream.addEventListener('open', () => onState('connected'));
+  stream.addEventListener('error', () => onState('reconnecting'));
   return stream;
 }

@@ -5,6 +5,8 @@ import { fetchRender, fetchSamplePhotos, onBusyChange, openStream, sendEvent, se
 import { ScreenDrawer } from './draw.mjs';
 import { captureLeaving, play, transitionBetween } from './motion.mjs';
 import { Overlays } from './overlays.mjs';
+import { BackButton } from './history.mjs';
+import { screenTitle, topScreen } from './names.mjs';
 
 const TYPING_PAUSE_MS = 150;
 const SCROLL_SETTLE_MS = 200;
@@ -14,10 +16,20 @@ const windowLayer = document.getElementById('window-layer');
 const overlayLayer = document.getElementById('overlay-layer');
 const connection = document.getElementById('connection');
 const root = document.documentElement;
+const heading = document.getElementById('screen-title');
 
 let current = null;
 
-function say(text) {
+// The status line speaks only to people, about the connection; what the app refuses is never
+// shown (a tap that arrives as the screen changes is simply dropped).
+const STATUS = {
+  connected: '',
+  reconnecting: 'Reconnecting…',
+  stopped: 'Lendrobe has stopped: start it again, then reload this page.',
+};
+
+function say(state) {
+  const text = STATUS[state] ?? '';
   if (connection.textContent !== text) connection.textContent = text;
 }
 
@@ -38,7 +50,7 @@ function fitScreen(size) {
 function show(snapshot) {
   if (!snapshot?.tree) return;
   if (current && snapshot.version <= current.version) return;
-  const transition = transitionBetween(current?.stack, snapshot.stack);
+  const transition = transitionBetween(current?.tree.stack, snapshot.tree.stack);
   const leaving = captureLeaving(windowLayer, transition);
   const before = current;
   current = snapshot;
@@ -47,8 +59,13 @@ function show(snapshot) {
     fitScreen(snapshot.tree.screen);
   }
   drawer.draw(snapshot);
-  overlays.draw(snapshot.tree);
+  overlays.draw(snapshot.tree, snapshot.limits);
+  // Behind an alert, the picker or an open list the screen takes no focus and no clicks.
+  const overlayOpen = !!(snapshot.tree.alert || snapshot.tree.picker || snapshot.tree.dropDown);
+  windowLayer.inert = overlayOpen;
+  nameScreen(snapshot.tree, before !== null, overlayOpen);
   play(windowLayer, transition, leaving);
+  history.follow(snapshot.tree);
   root.dataset.version = String(snapshot.version);
   if (!before) {
     // Page load to the first drawn screen, for the browser tests' figures.
@@ -57,11 +74,44 @@ function show(snapshot) {
   }
 }
 
+// The page's heading names the screen; after a change of screen, focus moves to it, so the
+// keyboard and a screen reader start at the top of the new screen.
+let shownScreenId = null;
+
+function nameScreen(tree, changed, overlayOpen) {
+  const top = topScreen(tree.window);
+  const title = screenTitle(top);
+  if (heading.textContent !== title) heading.textContent = title;
+  const id = top?.id ?? null;
+  const newScreen = id !== shownScreenId;
+  shownScreenId = id;
+  if (!changed || overlayOpen) return;
+  // Also when what had focus went away (the alert that just closed).
+  const focusLost = document.activeElement === document.body || !document.activeElement?.isConnected;
+  if (newScreen || focusLost) heading.focus({ preventScroll: true });
+}
+
 async function send(event) {
   const answer = await sendEvent(event);
   if (answer.render) show(answer.render);
-  say(answer.ok ? '' : answer.error ?? '');
+  if (answer.unreachable) say('stopped');
+  else if (answer.render) say('connected');
   return answer;
+}
+
+// A tap, a row, an alert button: one at a time. A second one made before the first has been
+// answered was aimed at a screen that is about to change, and is dropped.
+let tapInFlight = false;
+
+async function sendTap(event) {
+  if (tapInFlight) return { ok: false, dropped: true };
+  tapInFlight = true;
+  try {
+    flushTyping();
+    return await send(event);
+  } finally {
+    tapInFlight = false;
+  }
 }
 
 // --- Typing and scrolling, gathered before they are sent ----------------------------------
@@ -117,12 +167,10 @@ function isScrolling(id) {
 
 const drawer = new ScreenDrawer(windowLayer, {
   tap(id) {
-    flushTyping();
-    send({ type: 'tap', view: id });
+    sendTap({ type: 'tap', view: id });
   },
   tapCell(listId, row) {
-    flushTyping();
-    send({ type: 'tapCell', view: listId, row });
+    sendTap({ type: 'tapCell', view: listId, row });
   },
   focus(id) {
     if (!drawer.focused.has(id)) send({ type: 'tap', view: id });
@@ -145,12 +193,14 @@ const drawer = new ScreenDrawer(windowLayer, {
   isScrolling,
 });
 
+const history = new BackButton(() => sendTap({ type: 'goBack' }));
+
 const overlays = new Overlays(overlayLayer, {
-  alertAction: (index) => send({ type: 'alertAction', index }),
-  dropDownRow: (row) => send({ type: 'dropDownRow', row }),
-  dismissDropDown: () => current && send({ type: 'tap', view: current.tree.window.id }),
-  cancelPicker: () => send({ type: 'cancelPicker' }),
-  samplePhoto: (name) => send({ type: 'samplePhoto', name }),
+  alertAction: (index) => sendTap({ type: 'alertAction', index }),
+  dropDownRow: (row) => sendTap({ type: 'dropDownRow', row }),
+  dismissDropDown: () => sendTap({ type: 'closeDropDown' }),
+  cancelPicker: () => sendTap({ type: 'cancelPicker' }),
+  samplePhoto: (name) => sendTap({ type: 'samplePhoto', name }),
   async uploadPhoto(file) {
     const answer = await sendPhoto(file);
     if (answer.render) show(answer.render);
@@ -171,8 +221,8 @@ async function start() {
     show(await fetchRender());
     openStream(show, say);
     overlays.setSamplePhotos(await samples);
-  } catch (error) {
-    say(`The app cannot be reached: ${error.message}`);
+  } catch {
+    say('stopped');
   }
 }
 

@@ -4,23 +4,27 @@
 
 import { codeNameLabel, fontFamily, imageLabel } from './names.mjs';
 
-const SCROLLING_CLASSES = new Set(['UIScrollView', 'UICollectionView', 'UITableView']);
-const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented']);
+// Drawn whole from their own node (a label holds its text box, not subviews).
+const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented', 'label']);
 
-function kindOf(node, scrolls, insideButton) {
-  if (node.reuseIdentifier) return 'cell';
-  if (SCROLLING_CLASSES.has(node.class) || scrolls[String(node.id)]) return 'scroller';
-  switch (node.class) {
-    case 'UIButton': return 'button';
-    case 'UITextField': return 'input';
-    case 'UISearchBar': return 'search';
-    case 'UIImageView': return 'img';
-    case 'UILabel': return 'label';
-    case 'UISegmentedControl': return 'segmented';
-    case 'UINavigationBar': return 'navbar';
-    default: break;
-  }
-  if (node.segments) return 'segmented';
+// How each kind of view the app names is drawn.
+const DRAWN_AS = {
+  cell: 'cell',
+  scrollView: 'scroller',
+  collectionView: 'scroller',
+  tableView: 'scroller',
+  button: 'button',
+  textField: 'input',
+  searchBar: 'search',
+  image: 'img',
+  label: 'label',
+  segmentedControl: 'segmented',
+  navigationBar: 'navbar',
+};
+
+function kindOf(node, insideButton) {
+  const drawn = DRAWN_AS[node.kind];
+  if (drawn) return drawn;
   if (node.action && !insideButton) return 'button';
   return insideButton ? 'inline' : 'view';
 }
@@ -50,17 +54,18 @@ function px(value) {
   return `${Math.round(value * 1000) / 1000}px`;
 }
 
-function pictureUrl(imageId) {
-  const format = imageId.startsWith('px:') ? '&format=jpeg' : '';
-  return `/image?id=${encodeURIComponent(imageId)}${format}`;
-}
-
 const OBJECT_FIT = {
   scaleToFill: 'fill',
   scaleAspectFit: 'contain',
   scaleAspectFill: 'cover',
   center: 'none',
 };
+
+// The keyboard a phone opens for a field.
+const INPUT_MODES = { decimalPad: 'decimal', emailAddress: 'email' };
+
+// The smallest hit area a control gets, in points.
+const MIN_HIT = 44;
 
 const JUSTIFY = { left: 'flex-start', center: 'center', right: 'flex-end', justified: 'flex-start' };
 
@@ -90,20 +95,57 @@ export class ScreenDrawer {
 
   draw(snapshot) {
     const context = {
-      screens: snapshot.screens ?? {},
-      scrolls: snapshot.scrolls ?? {},
+      textLength: snapshot.limits?.textLength,
       seen: new Set(),
       nowFocused: new Set(),
+      scrollPlaces: [],
     };
     const windowElement = this.drawNode(snapshot.tree.window, 0, 0, 0, 0, false, null, context);
     if (this.root.firstElementChild !== windowElement || this.root.children.length !== 1) {
       this.root.replaceChildren(windowElement);
     }
+    // A scroller that is not in the document ignores a scroll position (a screen coming back
+    // after Back, a tab switch, a reload): places are set once everything is attached.
+    for (const { element, id, left, top, fresh } of context.scrollPlaces) {
+      // Only a list already on screen can be under a person's finger.
+      if (!fresh && this.actions.isScrolling(id)) continue;
+      if (Math.abs(element.scrollTop - top) >= 1) element.scrollTop = top;
+      if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
+    }
     for (const id of [...this.elements.keys()]) {
       if (!context.seen.has(id)) this.elements.delete(id);
     }
     this.syncFocus(context.nowFocused);
+    this.focusWaitingCell();
     return windowElement;
+  }
+
+  // A list draws only the cells on screen. Tab from the last drawn cell (Shift+Tab from the
+  // first) scrolls the list by a cell and moves focus to the next one once it is drawn.
+  focusPastDrawnCells(cell, forward) {
+    const content = cell.parentElement;
+    const list = content?.parentElement;
+    if (!list) return false;
+    const rows = [...content.children].filter((child) => child.dataset.row !== undefined)
+      .map((child) => Number(child.dataset.row));
+    const row = Number(cell.dataset.row);
+    const edge = forward ? Math.max(...rows) : Math.min(...rows);
+    if (row !== edge) return false;
+    const room = forward ? list.scrollHeight - list.clientHeight - list.scrollTop : list.scrollTop;
+    if (room < 1) return false;
+    this.waitingFocus = { list: Number(list.dataset.id), row: forward ? row + 1 : row - 1 };
+    list.scrollTop += (forward ? 1 : -1) * Math.min(room, cell.offsetHeight);
+    return true;
+  }
+
+  focusWaitingCell() {
+    if (!this.waitingFocus) return;
+    const { list, row } = this.waitingFocus;
+    const listElement = this.elements.get(list);
+    const cell = listElement?.querySelector(`:scope > .scroll-content > [data-row="${row}"]`);
+    if (!cell) return;
+    this.waitingFocus = null;
+    cell.focus();
   }
 
   // The keyboard goes away when the app ends editing (the search key, for one).
@@ -138,6 +180,8 @@ export class ScreenDrawer {
           event.stopPropagation();
           actions.tap(idOf(element));
         });
+        // The face is what the app draws; the button around it is at least a finger wide.
+        element.append(Object.assign(document.createElement('span'), { className: 'button-face' }));
         break;
       case 'input':
       case 'search': {
@@ -195,6 +239,8 @@ export class ScreenDrawer {
           if (event.key === 'Enter' || event.key === ' ') {
             event.preventDefault();
             actions.tapCell(Number(element.dataset.list), Number(element.dataset.row));
+          } else if (event.key === 'Tab' && this.focusPastDrawnCells(element, !event.shiftKey)) {
+            event.preventDefault();
           }
         });
         break;
@@ -212,22 +258,32 @@ export class ScreenDrawer {
   }
 
   drawNode(node, parentX, parentY, shiftX, shiftY, insideButton, listId, context) {
-    const kind = kindOf(node, context.scrolls, insideButton);
+    const kind = kindOf(node, insideButton);
     const element = this.element(node, kind);
     context.seen.add(node.id);
-    const [x, y, width, height] = node.frame;
+    const { x, y, width, height } = node.frame;
 
-    this.applyCommon(element, node, context);
+    const face = kind === 'button' ? element.firstElementChild : element;
+    this.applyCommon(element, face, node);
+    // A small button's hit area reaches past its drawn edge to 44 x 44 points.
+    const [reachX, reachY] = kind === 'button'
+      ? [Math.max(0, (MIN_HIT - width) / 2), Math.max(0, (MIN_HIT - height) / 2)] : [0, 0];
     const style = element.style;
-    setStyle(style, 'left', px(x - parentX + shiftX));
-    setStyle(style, 'top', px(y - parentY + shiftY));
-    setStyle(style, 'width', px(width));
-    setStyle(style, 'height', px(height));
+    setStyle(style, 'left', px(x - parentX + shiftX - reachX));
+    setStyle(style, 'top', px(y - parentY + shiftY - reachY));
+    setStyle(style, 'width', px(width + 2 * reachX));
+    setStyle(style, 'height', px(height + 2 * reachY));
+    if (face !== element) {
+      setStyle(face.style, 'left', px(reachX));
+      setStyle(face.style, 'top', px(reachY));
+      setStyle(face.style, 'width', px(width));
+      setStyle(face.style, 'height', px(height));
+    }
     if (kind === 'cell') setData(element, 'list', listId);
 
     let childShiftX = 0;
     let childShiftY = 0;
-    let container = element;
+    let container = face;
     switch (kind) {
       case 'label': this.applyLabel(element, node); break;
       case 'input':
@@ -254,7 +310,8 @@ export class ScreenDrawer {
     return element;
   }
 
-  applyCommon(element, node, context) {
+  // `face` is where the view's own drawing goes: the element itself, or a button's face.
+  applyCommon(element, face, node) {
     setData(element, 'id', node.id);
     setData(element, 'class', node.class);
     setData(element, 'outlet', node.outlet);
@@ -262,13 +319,13 @@ export class ScreenDrawer {
     setData(element, 'action', node.action);
     setData(element, 'reuse', node.reuseIdentifier);
     setData(element, 'row', node.row);
-    setData(element, 'screen', context.screens[String(node.id)]);
+    setData(element, 'screen', node.screen);
     const nav = node.action === 'back' ? 'back'
       : node.action === 'leftBarButtonItem' ? 'left'
         : node.action === 'rightBarButtonItem' ? 'right' : undefined;
     setData(element, 'nav', nav);
 
-    const style = element.style;
+    const style = face.style;
     setStyle(style, 'backgroundColor', node.backgroundColor);
     setStyle(style, 'opacity', node.alpha !== undefined && node.alpha !== 1 ? node.alpha : '');
     setStyle(style, 'borderRadius', node.cornerRadius ? px(node.cornerRadius) : '');
@@ -285,7 +342,17 @@ export class ScreenDrawer {
 
   applyLabel(element, node) {
     const text = node.text ?? '';
-    if (element.textContent !== text) element.textContent = text;
+    // The text sits in a line-clamped box, centred up and down in the label as on a phone.
+    let box = element.firstElementChild;
+    if (!box) {
+      box = document.createElement('span');
+      box.className = 'label-text';
+      element.append(box);
+    }
+    if (box.textContent !== text) box.textContent = text;
+    const lines = node.numberOfLines ?? 1;
+    setStyle(box.style, 'webkitLineClamp', lines > 0 ? String(lines) : '');
+    setData(element, 'lines', lines > 0 ? lines : 'any');
     this.applyText(element, node);
     setStyle(element.style, 'justifyContent', JUSTIFY[node.textAlignment] ?? '');
     setStyle(element.style, 'textAlign', node.textAlignment ?? '');
@@ -297,6 +364,8 @@ export class ScreenDrawer {
     if (document.activeElement !== element && element.value !== text) element.value = text;
     if (kind === 'input') element.type = node.secure ? 'password' : 'text';
     setAttribute(element, 'placeholder', node.placeholder);
+    setAttribute(element, 'maxlength', context.textLength);
+    setAttribute(element, 'inputmode', INPUT_MODES[node.keyboardType]);
     setAttribute(element, 'aria-label',
       node.placeholder || codeNameLabel(node.outlet) || (kind === 'search' ? 'Search' : 'Text'));
     element.disabled = node.enabled === false;
@@ -306,13 +375,12 @@ export class ScreenDrawer {
   }
 
   applyImage(element, node) {
-    if (node.imageId) {
-      const url = pictureUrl(node.imageId);
-      if (element.getAttribute('src') !== url) element.setAttribute('src', url);
+    if (node.image) {
+      if (element.getAttribute('src') !== node.image.url) element.setAttribute('src', node.image.url);
     } else if (element.hasAttribute('src')) {
       element.removeAttribute('src');
     }
-    const alt = node.imageId?.startsWith('px:') ? 'Photo' : imageLabel(node.imageName);
+    const alt = node.image?.photo ? 'Photo' : imageLabel(node.imageName);
     setAttribute(element, 'alt', alt);
     setStyle(element.style, 'objectFit', OBJECT_FIT[node.contentMode] ?? 'fill');
   }
@@ -351,21 +419,21 @@ export class ScreenDrawer {
 
   // Returns the shift of the children: where the content stands in the scroll area.
   applyScroller(element, node, context) {
-    const [x, y, contentWidth, contentHeight, insetTop, insetLeft, insetBottom, insetRight] =
-      context.scrolls[String(node.id)] ?? [0, 0, node.frame[2], node.frame[3], 0, 0, 0, 0];
+    const { offset, contentSize, inset } = node.scroll ?? {
+      offset: { x: 0, y: 0 },
+      contentSize: { width: node.frame.width, height: node.frame.height },
+      inset: { top: 0, left: 0, bottom: 0, right: 0 },
+    };
     const content = element.firstElementChild;
-    setStyle(content.style, 'width', px(Math.max(contentWidth + insetLeft + insetRight, 0)));
-    setStyle(content.style, 'height', px(Math.max(contentHeight + insetTop + insetBottom, 0)));
-    const left = x + insetLeft;
-    const top = y + insetTop;
+    setStyle(content.style, 'width', px(Math.max(contentSize.width + inset.left + inset.right, 0)));
+    setStyle(content.style, 'height', px(Math.max(contentSize.height + inset.top + inset.bottom, 0)));
+    const left = offset.x + inset.left;
+    const top = offset.y + inset.top;
     element.dataset.serverLeft = String(left);
     element.dataset.serverTop = String(top);
-    element.dataset.insetLeft = String(insetLeft);
-    element.dataset.insetTop = String(insetTop);
-    if (!this.actions.isScrolling(node.id)) {
-      if (Math.abs(element.scrollTop - top) >= 1) element.scrollTop = top;
-      if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
-    }
+    element.dataset.insetLeft = String(inset.left);
+    element.dataset.insetTop = String(inset.top);
+    context.scrollPlaces.push({ element, id: node.id, left, top, fresh: !element.isConnected });
     return [left, top];
   }
 }

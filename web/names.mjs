@@ -17,6 +17,41 @@ export function codeNameLabel(name) {
     .toLowerCase();
 }
 
+// The screen a person is on: the deepest controller view that is shown (a tab's screen inside
+// the tab bar's, a pushed screen inside its navigation controller's), and its title: the
+// navigation bar's title when it shows one, else a name made from the controller's.
+export function topScreen(window) {
+  let found = null;
+  // Answers whether the subtree holds a screen; the last screen holding none is the top one.
+  const visit = (node) => {
+    if (node.hidden) return false;
+    let holdsScreen = false;
+    for (const child of node.children ?? []) holdsScreen = visit(child) || holdsScreen;
+    if (node.screen && !holdsScreen) found = node;
+    return holdsScreen || !!node.screen;
+  };
+  visit(window);
+  return found;
+}
+
+export function screenTitle(screenNode) {
+  if (!screenNode) return 'Lendrobe';
+  let barTitle = '';
+  const visit = (node) => {
+    if (node.hidden || barTitle) return;
+    if (node.kind === 'navigationBar') {
+      const title = (node.children ?? []).find((child) => child.kind === 'label' && !child.hidden && child.text);
+      if (title) barTitle = title.text;
+      return;
+    }
+    (node.children ?? []).forEach(visit);
+  };
+  visit(screenNode);
+  if (barTitle) return barTitle;
+  const words = codeNameLabel(screenNode.screen.replace(/ViewController$|Controller$/, ''));
+  return words ? words[0].toUpperCase() + words.slice(1) : 'Lendrobe';
+}
+
 // A font family list for a font the app names: its own face when the page has one, else the
 // app's system font.
 export function fontFamily(fontName) {

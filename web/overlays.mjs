@@ -3,12 +3,28 @@
 // picker's state survive redraws.
 
 import { fontFamily, imageLabel } from './names.mjs';
-import { PHOTO_LIMIT_BYTES } from './api.mjs';
-
-const ACTION_STYLES = ['default', 'cancel', 'destructive'];
 
 function px(value) {
   return `${value}px`;
+}
+
+// While a dialog is open, Tab and Shift+Tab go round its own controls and never reach the
+// screen behind it.
+function keepFocusInside(dialog) {
+  dialog.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab') return;
+    const stops = [...dialog.querySelectorAll('button:not([disabled]), input:not([disabled]), [tabindex="0"]')];
+    if (stops.length === 0) return;
+    const first = stops[0];
+    const last = stops[stops.length - 1];
+    if (event.shiftKey && (document.activeElement === first || !dialog.contains(document.activeElement))) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (document.activeElement === last || !dialog.contains(document.activeElement))) {
+      event.preventDefault();
+      first.focus();
+    }
+  });
 }
 
 export class Overlays {
@@ -21,13 +37,15 @@ export class Overlays {
     this.dropDown = { key: null, element: null };
     this.picker = { key: null, element: null };
     this.samplePhotos = [];
+    this.limits = {};
   }
 
   setSamplePhotos(names) {
     this.samplePhotos = names;
   }
 
-  draw(tree) {
+  draw(tree, limits = {}) {
+    this.limits = limits;
     this.update(this.picker, tree.picker, (picker) => this.buildPicker(picker));
     this.update(this.dropDown, tree.dropDown, (list) => this.buildDropDown(list));
     this.update(this.alert, tree.alert, (alert) => this.buildAlert(alert));
@@ -46,7 +64,7 @@ export class Overlays {
   }
 
   buildAlert(alert) {
-    const sheet = alert.style === 0;
+    const sheet = alert.style === 'actionSheet';
     const backdrop = document.createElement('div');
     backdrop.className = `backdrop alert-backdrop${sheet ? ' sheet' : ''}`;
     const box = document.createElement('div');
@@ -71,7 +89,7 @@ export class Overlays {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = action.title;
-      button.dataset.style = ACTION_STYLES[action.style] ?? 'default';
+      button.dataset.style = action.style;
       button.disabled = action.enabled === false;
       button.addEventListener('click', () => this.actions.alertAction(index));
       buttons.append(button);
@@ -81,6 +99,15 @@ export class Overlays {
     preferred?.setAttribute('data-autofocus', '');
     box.append(buttons);
     backdrop.append(box);
+    // Escape is the cancel button, when there is one; an alert without one waits for a choice.
+    const cancelIndex = alert.actions.findIndex((action) => action.style === 'cancel' && action.enabled !== false);
+    backdrop.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && cancelIndex >= 0) {
+        event.preventDefault();
+        this.actions.alertAction(cancelIndex);
+      }
+    });
+    keepFocusInside(backdrop);
     return backdrop;
   }
 
@@ -94,7 +121,7 @@ export class Overlays {
     box.className = 'dropdown';
     box.setAttribute('role', 'listbox');
     box.setAttribute('aria-label', 'Choices');
-    const [x, y, width, height] = list.frame;
+    const { x, y, width, height } = list.frame;
     Object.assign(box.style, { left: px(x), top: px(y), width: px(width), maxHeight: px(height) });
     if (list.backgroundColor) box.style.backgroundColor = list.backgroundColor;
     list.rows.forEach((text, row) => {
@@ -125,9 +152,13 @@ export class Overlays {
       box.append(option);
     });
     backdrop.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape') this.actions.dismissDropDown();
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        this.actions.dismissDropDown();
+      }
     });
     backdrop.append(box);
+    keepFocusInside(backdrop);
     return backdrop;
   }
 
@@ -166,12 +197,16 @@ export class Overlays {
       const file = input.files?.[0];
       input.value = '';
       if (!file) return;
-      if (file.size > PHOTO_LIMIT_BYTES) {
-        message.textContent = `This photo is ${(file.size / 1048576).toFixed(1)} MiB; photos up to 25 MiB can be used.`;
+      const limit = this.limits.photoBytes;
+      if (limit && file.size > limit) {
+        const mebibytes = (bytes) => (bytes / 1048576).toFixed(bytes % 1048576 ? 1 : 0);
+        message.textContent = `This photo is ${mebibytes(file.size)} MiB; photos up to ${mebibytes(limit)} MiB can be used.`;
         return;
       }
+      message.dataset.tone = 'progress';
       message.textContent = 'Sending the photo…';
       const answer = await this.actions.uploadPhoto(file);
+      delete message.dataset.tone;
       message.textContent = answer.ok ? '' : (answer.error ?? 'The photo could not be used.');
     });
     chooser.append(chooserText, input);
@@ -193,14 +228,18 @@ export class Overlays {
       button.addEventListener('click', async () => {
         message.textContent = '';
         const answer = await this.actions.samplePhoto(name);
-        if (!answer.ok) message.textContent = answer.error ?? 'The photo could not be used.';
+        if (!answer.ok && !answer.dropped && !answer.unreachable) message.textContent = 'This photo could not be used.';
       });
       samples.append(button);
     }
     dialog.append(header, message, chooser, samplesTitle, samples);
     dialog.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape') this.actions.cancelPicker();
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        this.actions.cancelPicker();
+      }
     });
+    keepFocusInside(dialog);
     return dialog;
   }
 }

@@ -11,8 +11,8 @@
 namespace host::web {
 namespace {
 
-constexpr std::string_view kAssetPrefix = "asset:";
-constexpr std::string_view kPixelPrefix = "px:";
+constexpr std::string_view kAssetPrefix = platform::UIImage::kCatalogueIdPrefix;
+constexpr std::string_view kPixelPrefix = platform::UIImage::kPixelIdPrefix;
 // Catalogue pictures are small; anything bigger is not one of ours.
 constexpr std::uintmax_t kMaxCatalogueFileBytes = 16 * 1024 * 1024;
 

@@ -1,13 +1,15 @@
 #include "host/web/RenderPublisher.h"
 
+#include "host/PageProtocol.h"
+
 namespace host::web {
 
-RenderSnapshot RenderPublisher::publish(const std::string& members) {
+RenderSnapshot RenderPublisher::publish(const std::string& treeJson) {
     std::lock_guard lock(mutex_);
-    if (snapshot_.version != 0 && members == members_) return snapshot_;
-    members_ = members;
+    if (snapshot_.version != 0 && treeJson == treeJson_) return snapshot_;
+    treeJson_ = treeJson;
     ++snapshot_.version;
-    snapshot_.json = "{\"version\":" + std::to_string(snapshot_.version) + "," + members + "}";
+    snapshot_.json = page::snapshotJson(snapshot_.version, treeJson);
     changed_.notify_all();
     return snapshot_;
 }

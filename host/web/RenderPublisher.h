@@ -14,14 +14,14 @@ namespace host::web {
 
 struct RenderSnapshot {
     std::uint64_t version = 0;
-    std::string json;  // {"version":N,<members>}; empty before the first publish
+    std::string json;  // page::snapshotJson of the screen; empty before the first publish
 };
 
 class RenderPublisher {
 public:
-    // Stores the screen (JSON object members without braces: the tree and what goes with it)
-    // when it differs from the current one. Returns the snapshot in force.
-    RenderSnapshot publish(const std::string& members);
+    // Stores the screen (page::treeJson) when it differs from the current one. Returns the
+    // snapshot in force.
+    RenderSnapshot publish(const std::string& treeJson);
     RenderSnapshot current() const;
 
     // Waits until the version differs from `seenVersion`, the publisher closes, or the timeout
@@ -34,7 +34,7 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::string members_;
+    std::string treeJson_;
     RenderSnapshot snapshot_;
     bool closed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/PageProtocol.h"
 #include "platform/JsonValue.h"
 
 namespace host::web {
@@ -17,7 +18,7 @@ struct KindName {
     UiEvent::Kind kind;
 };
 
-constexpr std::array<KindName, 12> kKinds{{
+constexpr std::array<KindName, 14> kKinds{{
     {"tap", UiEvent::Kind::tap},
     {"tapCell", UiEvent::Kind::tapCell},
     {"typeText", UiEvent::Kind::typeText},
@@ -28,6 +29,8 @@ constexpr std::array<KindName, 12> kKinds{{
     {"scroll", UiEvent::Kind::scroll},
     {"alertAction", UiEvent::Kind::alertAction},
     {"back", UiEvent::Kind::back},
+    {"goBack", UiEvent::Kind::goBack},
+    {"closeDropDown", UiEvent::Kind::closeDropDown},
     {"cancelPicker", UiEvent::Kind::cancelPicker},
     {"samplePhoto", UiEvent::Kind::samplePhoto},
 }};
@@ -110,8 +113,8 @@ UiEventParse parseUiEvent(std::string_view body) {
             const auto text = event["text"].textValue();
             if (!text) {
                 problem = "The event needs \"text\": a text.";
-            } else if (text->size() > kMaxEventTextBytes) {
-                problem = "The text is longer than " + std::to_string(kMaxEventTextBytes) + " bytes.";
+            } else if (page::textLength(*text) > page::kTextLengthLimit) {
+                problem = "The text is longer than " + std::to_string(page::kTextLengthLimit) + " characters.";
             } else {
                 result.text = std::string(*text);
             }
@@ -142,6 +145,8 @@ UiEventParse parseUiEvent(std::string_view body) {
             break;
         }
         case UiEvent::Kind::back:
+        case UiEvent::Kind::goBack:
+        case UiEvent::Kind::closeDropDown:
         case UiEvent::Kind::cancelPicker:
             break;
     }

@@ -9,7 +9,9 @@
 //   {"type":"dropDownRow","row":2}
 //   {"type":"scroll","view":17,"x":0,"y":480}
 //   {"type":"alertAction","index":0}
-//   {"type":"back"}   {"type":"cancelPicker"}   {"type":"samplePhoto","name":"jeans-on-bed.jpg"}
+//   {"type":"back"}   {"type":"goBack"}   {"type":"closeDropDown"}   {"type":"cancelPicker"}   {"type":"samplePhoto","name":"jeans-on-bed.jpg"}
+// A typed text is at most page::kTextLengthLimit long, as the page's fields count it; the
+// fields hold no more, so what a person typed always arrives whole.
 // Anything else (not JSON, unknown type, a missing or mistyped member, a number out of range)
 // is refused with a message that names the problem.
 
@@ -23,7 +25,7 @@ namespace host::web {
 struct UiEvent {
     enum class Kind {
         tap, tapCell, typeText, endEditing, pressReturn, selectSegment, chooseDropDownRow,
-        scroll, alertAction, back, cancelPicker, samplePhoto
+        scroll, alertAction, back, goBack, closeDropDown, cancelPicker, samplePhoto
     };
     Kind kind = Kind::tap;
     std::uint64_t view = 0;
@@ -33,10 +35,6 @@ struct UiEvent {
     double x = 0;    // scroll: the content offset asked for
     double y = 0;
 };
-
-// Longest text a typeText event may carry; the body limit bounds it anyway, this keeps one
-// field from filling the screen's labels with kilobytes.
-inline constexpr std::size_t kMaxEventTextBytes = 1000;
 
 struct UiEventParse {
     std::variant<UiEvent, std::string> result;  // the event, or why it was refused

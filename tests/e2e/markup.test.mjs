@@ -35,7 +35,7 @@ test('a document item named like markup shows as plain text', async () => {
   await waitForScreen(page, 'ClosetViewController');
   const firstName = page.locator('#window-layer [data-outlet="viewOfItems"] [data-row="0"] [data-outlet="itemName"]');
   assert.equal(await firstName.textContent(), MARKUP_NAME);
-  assert.equal(await firstName.locator('*').count(), 0, 'no element was made from the text');
+  assert.equal(await firstName.locator('*:not(.label-text)').count(), 0, 'no element was made from the text');
   assert.equal(await page.locator('img[src="x"]').count(), 0);
   assert.equal(await outlet(page, 'profileName').textContent(), '<b>Wren</b> & co');
   assert.equal(await page.locator('#window-layer b').count(), 0);

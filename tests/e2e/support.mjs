@@ -85,14 +85,21 @@ export async function startApp({ prepareBundle, screen } = {}) {
   };
 }
 
-export async function openBrowser() {
+// A phone held upright, touch screen and all; the default is a desktop window.
+export const PHONE = { viewport: { width: 375, height: 667 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+export const DESKTOP = { viewport: { width: 900, height: 900 } };
+
+// `bypassCSP` lets a test inject a checker (axe-core) into the page; every other test keeps
+// the page's own Content-Security-Policy.
+export async function openBrowser(device = DESKTOP, { bypassCSP = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'lendrobe-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     args: ['--no-sandbox', '--disable-gpu'],
-    viewport: { width: 900, height: 900 },
     reducedMotion: 'reduce',
+    bypassCSP,
+    ...device,
   });
   const page = context.pages()[0] ?? await context.newPage();
   const problems = [];
@@ -215,4 +222,28 @@ export async function rowCount(page, listOutlet) {
   const count = await scrollToEnd(page, listOutlet);
   await scrollListTo(page, listOutlet, 'start');
   return count;
+}
+
+// The app's own view of the screen, as the host renders it (not what the page drew).
+export async function appScreen(page) {
+  return page.evaluate(async () => (await fetch('/api/render', { cache: 'no-store' })).json());
+}
+
+// The text the app holds in the view with this outlet.
+export async function appText(page, outletName) {
+  const { tree } = await appScreen(page);
+  const find = (node) => {
+    if (node.outlet === outletName) return node;
+    for (const child of node.children ?? []) {
+      const found = find(child);
+      if (found) return found;
+    }
+    return null;
+  };
+  return find(tree.window)?.text ?? '';
+}
+
+// What the status line says to the person.
+export async function statusText(page) {
+  return (await page.locator('#connection').textContent()).trim();
 }

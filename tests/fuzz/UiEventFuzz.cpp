@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/PageProtocol.h"
 #include "host/web/UiEvent.h"
 
 namespace {
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const host::web::UiEvent& event = parsed.event();
     if (event.kind == host::web::UiEvent::Kind::typeText &&
-        event.text.size() > host::web::kMaxEventTextBytes) {
+        host::page::textLength(event.text) > host::page::kTextLengthLimit) {
         fail("a typed text is over the limit");
     }
     return 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/PageProtocol.h"
+#include "host/WebHost.h"
 #include "host/web/UiEvent.h"
 
 namespace {
@@ -54,7 +56,7 @@ TEST(UiEventTest, ScrollTakesWholePointOffsets) {
 }
 
 TEST(UiEventTest, MalformedEventsAreRefusedWithAReason) {
-    const std::string longText(host::web::kMaxEventTextBytes + 1, 'x');
+    const std::string longText(host::page::kTextLengthLimit + 1, 'x');
     const std::string cases[] = {
         "",
         "not json",
@@ -92,3 +94,40 @@ TEST(UiEventTest, MalformedEventsAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+// The limit counts what the page's fields count (UTF-16 units), so whatever a field lets a
+// person type is taken whole, in any script.
+TEST(UiEventTest, TypedTextUpToTheFieldLimitArrivesWholeInAnyScript) {
+    using host::page::kTextLengthLimit;
+    const std::string emoji = "\xF0\x9F\x91\x97";  // a dress: two units
+    const std::string kana = "\xE3\x81\x82";          // one unit, three bytes
+    auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {repeated("a", kTextLengthLimit), true},
+        {repeated("a", kTextLengthLimit + 1), false},
+        {repeated(kana, kTextLengthLimit), true},
+        {repeated(kana, kTextLengthLimit + 1), false},
+        {repeated(emoji, kTextLengthLimit / 2), true},
+        {repeated(emoji, kTextLengthLimit / 2) + "a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::page::textLength(c.text) <= kTextLengthLimit, c.taken) << c.text.size() << " bytes";
+        std::string body = R"({"type":"typeText","view":9,"text":")" + c.text + "\"}";
+        const auto parsed = parseUiEvent(body);
+        EXPECT_EQ(parsed.ok(), c.taken) << c.text.size() << " bytes";
+        if (parsed.ok()) {
+            EXPECT_EQ(parsed.event().text, c.text);
+        }
+        if (c.taken) {
+            EXPECT_LE(body.size(), host::WebHost::kEventBodyLimit) << "the event fits its body limit";
+        }
+    }
+    EXPECT_GE(kTextLengthLimit / 2, 1000u) << "at least 1,000 characters of any script";
+}

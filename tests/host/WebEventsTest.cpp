@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -84,15 +85,20 @@ TEST_F(WebEventsTest, TheScreenComesWithItsScreensStackAndScrolls) {
     const json snapshot = render();
     EXPECT_GE(snapshot["version"].get<int>(), 1);
     EXPECT_EQ(snapshot["tree"]["screen"]["width"], 375);
-    bool gridScreen = false;
-    for (const auto& [id, name] : snapshot["screens"].items()) gridScreen = gridScreen || name == "TileGridViewController";
-    EXPECT_TRUE(gridScreen) << snapshot["screens"].dump();
-    EXPECT_EQ(snapshot["stack"]["presented"], 1);
-    EXPECT_EQ(snapshot["stack"]["pushed"], 1);
-    const std::string gridId = std::to_string(idOf("grid"));
-    ASSERT_TRUE(snapshot["scrolls"].contains(gridId)) << snapshot["scrolls"].dump();
-    EXPECT_EQ(snapshot["scrolls"][gridId].size(), 8u);
-    EXPECT_GT(snapshot["scrolls"][gridId][3].get<double>(), 667) << "sixty tiles are taller than the screen";
+    std::function<bool(const json&)> showsGridScreen = [&](const json& node) {
+        if (node.value("screen", "") == "TileGridViewController") return true;
+        for (const auto& child : node.value("children", json::array())) {
+            if (showsGridScreen(child)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(showsGridScreen(snapshot["tree"]["window"]));
+    EXPECT_EQ(snapshot["tree"]["stack"]["presented"], 1);
+    EXPECT_EQ(snapshot["tree"]["stack"]["pushed"], 1);
+    const json* grid = findOutlet(snapshot["tree"]["window"], "grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ((*grid)["kind"], "collectionView");
+    EXPECT_GT((*grid)["scroll"]["contentSize"]["height"].get<double>(), 667) << "sixty tiles are taller than the screen";
 }
 
 TEST_F(WebEventsTest, AnAlertIsAnsweredAndItsHandlerRunsBeforeTheAnswer) {
@@ -137,7 +143,7 @@ TEST_F(WebEventsTest, DropDownTypingAndScrolling) {
     const auto grid = idOf("grid");
     auto [scrolled, moved] = post({{"type", "scroll"}, {"view", grid}, {"x", 0}, {"y", 600}});
     ASSERT_EQ(scrolled, 200) << moved.dump();
-    EXPECT_EQ(moved["render"]["scrolls"][std::to_string(grid)][1], 600);
+    EXPECT_EQ((*findOutlet(moved["render"]["tree"]["window"], "grid"))["scroll"]["offset"]["y"], 600);
 }
 
 TEST_F(WebEventsTest, TimerChangesReachTheEventStream) {
@@ -186,7 +192,7 @@ TEST_F(WebEventsTest, PhotoUploadsAreCheckedAndPickedPhotosServedByContentId) {
     auto [picked, after] = postPhoto(photo);
     ASSERT_EQ(picked, 200) << after.dump();
     EXPECT_FALSE(after["render"]["tree"].contains("picker"));
-    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["imageId"];
+    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["image"]["id"];
     ASSERT_EQ(id.rfind("px:", 0), 0u) << id;
 
     auto client = server->client();
@@ -225,7 +231,7 @@ TEST_F(WebEventsTest, SamplePhotosAreListedServedAndPickable) {
     EXPECT_EQ(unknown, 409);
     auto [picked, after] = post({{"type", "samplePhoto"}, {"name", "jeans-on-bed.jpg"}});
     ASSERT_EQ(picked, 200) << after.dump();
-    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["imageId"];
+    const std::string id = (*findOutlet(after["render"]["tree"]["window"], "photoView"))["image"]["id"];
     EXPECT_EQ(id.rfind("px:", 0), 0u);
 }
 

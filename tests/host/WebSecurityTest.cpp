@@ -177,7 +177,7 @@ TEST_F(WebSecurityTest, UnknownRoutesAndPathTricksFindNothing) {
 
 TEST_F(WebSecurityTest, BodiesAreBounded) {
     auto client = server->client();
-    const std::string bigEvent = R"({"type":"typeText","view":1,"text":")" + std::string(5000, 'x') + "\"}";
+    const std::string bigEvent = R"({"type":"typeText","view":1,"text":")" + std::string(host::WebHost::kEventBodyLimit, 'x') + "\"}";
     auto answer = client.Post("/api/event", bigEvent, "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 413);
@@ -195,7 +195,7 @@ TEST_F(WebSecurityTest, BodiesAreBounded) {
 
     // Chunked bodies carry no length up front: the route checks what arrived.
     RawConnection chunked(server->port());
-    const std::string chunk(5000, 'x');
+    const std::string chunk(host::WebHost::kEventBodyLimit + 1, 'x');
     std::ostringstream hex;
     hex << std::hex << chunk.size();
     chunked.send("POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nCookie: " + server->cookie() +

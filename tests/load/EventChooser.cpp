@@ -33,18 +33,24 @@ struct ScreenOffers {
     std::vector<std::pair<std::uint64_t, int>> cells;  // list, row
     std::vector<std::pair<std::uint64_t, std::size_t>> segmented;  // view, segment count
     std::vector<std::uint64_t> textFields;
+    std::vector<std::pair<std::uint64_t, double>> scrolls;  // view, content height
 };
 
 void collect(const json& node, std::uint64_t parentId, ScreenOffers& offers) {
     if (!node.is_object() || !isShown(node)) return;
     const std::uint64_t id = node.value("id", std::uint64_t{0});
     const std::string action = node.value("action", "");
-    const std::string viewClass = node.value("class", "");
+    const std::string kind = node.value("kind", "");
+    if (node.contains("scroll") && node["scroll"].is_object()) {
+        const json& size = node["scroll"].value("contentSize", json::object());
+        const json height = size.value("height", json(0.0));
+        offers.scrolls.emplace_back(id, height.is_number() ? height.get<double>() : 0.0);
+    }
     if (node.contains("reuseIdentifier") && node.contains("row") && node["row"].is_number_integer()) {
         offers.cells.emplace_back(parentId, node["row"].get<int>());
     } else if (node.contains("segments") && node["segments"].is_array() && !node["segments"].empty()) {
         offers.segmented.emplace_back(id, node["segments"].size());
-    } else if (viewClass == "UISearchBar" || viewClass == "UITextField") {
+    } else if (kind == "searchBar" || kind == "textField") {
         offers.textFields.push_back(id);
     } else if (action == "didPressTab") {
         offers.tabs.push_back(id);
@@ -112,17 +118,11 @@ std::vector<json> EventChooser::next(const json& render) {
                                     {{"type", finish}, {"view", field}}};
                             }});
     }
-    if (render.contains("scrolls") && render["scrolls"].is_object() && !render["scrolls"].empty()) {
+    if (!offers.scrolls.empty()) {
         gestures.push_back({2, [&] {
-                                const json& scrolls = render["scrolls"];
-                                auto it = scrolls.begin();
-                                std::advance(it, static_cast<std::ptrdiff_t>(below(scrolls.size())));
-                                const double height = it.value().size() > 3 && it.value()[3].is_number()
-                                                          ? it.value()[3].get<double>()
-                                                          : 0.0;
+                                const auto [view, height] = offers.scrolls[below(offers.scrolls.size())];
                                 const auto y = static_cast<std::int64_t>(below(static_cast<std::size_t>(std::max(height, 1.0))));
-                                return std::vector<json>{
-                                    {{"type", "scroll"}, {"view", std::strtoull(it.key().c_str(), nullptr, 10)}, {"x", 0}, {"y", y}}};
+                                return std::vector<json>{{{"type", "scroll"}, {"view", view}, {"x", 0}, {"y", y}}};
                             }});
     }
     gestures.push_back({1, [] { return std::vector<json>{{{"type", "back"}}}; }});

@@ -293,4 +293,31 @@ TEST(ScrollView, ClampedOffsetKeepsContentInsideTheInsets) {
     EXPECT_EQ(view.clampedContentOffset({0, 40}), (CGPoint{-1, -1})) << "short content rests";
 }
 
+TEST(ScrollView, ShorterContentBringsTheOffsetBackToItsEnd) {
+    Recorder recorder;
+    Grid grid(recorder);
+    grid.count = 40;  // 20 rows: 2190 points high
+    auto view = makeGrid(grid);
+    view->layoutIfNeeded();
+    view->setContentOffset({0, 1500});
+    view->layoutIfNeeded();
+
+    grid.count = 6;  // 3 rows: 320 points, 100 past the 220-point view
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->contentOffset(), (CGPoint{0, 100}));
+    EXPECT_EQ(view->visibleRows(), (std::vector<int>{2, 3, 4, 5})) << "the cells at the new offset are shown";
+
+    grid.count = 1;  // shorter than the view: it rests at the top
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->contentOffset(), (CGPoint{0, 0}));
+
+    view->setContentOffset({0, -30});  // pulled past the top: a longer list does not move it
+    grid.count = 40;
+    view->reloadData();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->contentOffset(), (CGPoint{0, -30}));
+}
+
 }  // namespace
