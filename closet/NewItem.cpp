@@ -43,8 +43,8 @@ std::string imageForNewItem() {
     if (fromCamera()) return std::string(kCameraImageName);
     model::ImageRetriever store;
     const std::string name = "SavedImage" + std::to_string(model::imageCounter());
-    store.saveImage(model::pickedImage());
-    return store.savedImageURL(name);
+    // The store may pass over taken names: the item points at the file it really wrote.
+    return store.savedImageURL(store.saveImage(model::pickedImage()).value_or(name));
 }
 
 int levelsBack() {
@@ -130,7 +130,8 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
         platform::print("The new item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }
-    model::imageCounter() += 1;
+    // The largest counter stays put; the next save passes over the taken name.
+    if (model::imageCounter() < std::numeric_limits<std::int64_t>::max()) model::imageCounter() += 1;
     return {NewItemStatus::Saved, levelsBack()};
 }
 

@@ -35,11 +35,16 @@ bool saveUserDocument(std::string_view resourceName, bool echo) {
     if (!text) return false;
     auto location = platform::NSBundle::mainBundle().URLForResource(resourceName, "json");
     if (!location) return false;
-    if (!platform::writeFileAtomically(*location, *text)) {
+    std::string notFlushed;
+    if (!platform::writeFileAtomically(*location, *text, nullptr, &notFlushed)) {
         platform::print("oh no");
         return false;
     }
     platform::print("tried to write");
+    // The file holds the new text now, so the change stands; only its durability is in doubt.
+    if (!notFlushed.empty()) {
+        platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
+    }
     return true;
 }
 

@@ -11,7 +11,9 @@ void loadUserDocument();
 // Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
 // durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
 // "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding
-// failure or a missing resource never writes.
+// failure or a missing resource never writes. A write whose folder could not be flushed after
+// the new file was put in place has written (the file holds the new text): it adds a line
+// saying the change may not survive a power cut.
 bool saveUserDocument(std::string_view resourceName, bool echo);
 
 // Copies into currentUser() the last user of users() whose user_ID is currentUserID().
