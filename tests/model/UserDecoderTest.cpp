@@ -184,7 +184,9 @@ TEST(DecodeUsers, FollowsTheJsonParsingSuite) {
         const bool invalidJson = error.starts_with("not a valid JSON");
         // Every refusal points at its line and column: the walk that finds the place agrees
         // with the reader on what is JSON.
-        if (invalidJson) EXPECT_TRUE(error.starts_with("not a valid JSON document: line ")) << name << ": " << error;
+        if (invalidJson) {
+            EXPECT_TRUE(error.starts_with("not a valid JSON document: line ")) << name << ": " << error;
+        }
         if (name.starts_with("y_")) {
             EXPECT_FALSE(invalidJson) << name;
         } else if (name.starts_with("n_")) {
