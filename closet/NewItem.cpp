@@ -108,6 +108,7 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
         return {NewItemStatus::OwnerUnknown, 0};
     }
 
+    const std::int64_t counterBefore = model::imageCounter();
     const std::string image = imageForNewItem();
     platform::print(image);
 
@@ -127,6 +128,9 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
 
     if (!model::saveUserDocument("search", false)) {
         model::users()[*ownerIndex].closet.pop_back();
+        // The photo store may have moved the counter past a taken name; it goes back with the
+        // item (a later save passes over the photo just written, which is never replaced).
+        model::imageCounter() = counterBefore;
         platform::print("The new item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }
