@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <span>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <system_error>
 
 #include "model/AppState.h"
