@@ -90,6 +90,14 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
         platform::print("Error reading json file");
         return {false, "The file \"" + document.filename().string() + "\" is not valid JSON: " + parsed.error};
     }
+    // A lone number, text, boolean or null is valid JSON but no document: it would leave an
+    // empty catalogue in place of the last good one.
+    platform::JsonValue::Kind top = parsed.value->kind();
+    if (top != platform::JsonValue::Kind::List && top != platform::JsonValue::Kind::Object) {
+        platform::print("Error reading json file");
+        return {false, "The file \"" + document.filename().string() +
+                           "\" is not a document: its top level is neither a list nor an object"};
+    }
     catalogueTree() = std::move(*parsed.value);
     source.tree = catalogueTree();
     catalogueSource() = std::move(source);

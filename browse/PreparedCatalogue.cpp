@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
@@ -73,25 +74,46 @@ PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree) {
 }
 
 std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
-                                       const platform::JsonValue& userEntry) {
-    // Entries by the hash of their "item_id" member: equal items have equal members, hence
-    // equal hashes, so only the entries in an item's bucket need the full comparison.
-    std::unordered_multimap<std::uint64_t, platform::JsonValue> entries;
+                                       const platform::JsonValue& userEntry,
+                                       std::size_t* comparisons) {
+    // The entries by their whole-value hash, each distinct value once: equal values hash
+    // alike, so an item is compared only with entries of its own hash, and a list that repeats
+    // one entry thousands of times costs one comparison per item, not thousands.
+    std::unordered_map<std::uint64_t, std::vector<platform::JsonValue>> entries;
+    // The "item_id" hashes of the entries: a cheap first test that spares most items the
+    // whole-value hash. Equal items have equal "item_id" members, so it never drops a match.
+    std::unordered_set<std::uint64_t> entryIdHashes;
+    std::size_t compared = 0;
     for (const platform::JsonValue& entry : userEntry["borrowed"].members()) {
-        entries.emplace(entry["item_id"].hash(), entry);
-    }
-    std::vector<std::uint8_t> hidden;
-    if (entries.empty()) return hidden;
-    hidden.assign(prepared.items.size(), 0);
-    for (std::size_t i = 0; i < prepared.items.size(); ++i) {
-        auto [first, last] = entries.equal_range(prepared.itemIdHash[i]);
-        for (auto entry = first; entry != last; ++entry) {
-            if (entry->second == prepared.items[i]) {
-                hidden[i] = 1;
+        std::vector<platform::JsonValue>& bucket = entries[entry.hash()];
+        bool seen = false;
+        for (const platform::JsonValue& kept : bucket) {
+            ++compared;
+            if (kept == entry) {
+                seen = true;
                 break;
             }
         }
+        if (!seen) bucket.push_back(entry);
+        entryIdHashes.insert(entry["item_id"].hash());
     }
+    std::vector<std::uint8_t> hidden;
+    if (!entries.empty()) {
+        hidden.assign(prepared.items.size(), 0);
+        for (std::size_t i = 0; i < prepared.items.size(); ++i) {
+            if (!entryIdHashes.contains(prepared.itemIdHash[i])) continue;
+            auto bucket = entries.find(prepared.items[i].hash());
+            if (bucket == entries.end()) continue;
+            for (const platform::JsonValue& entry : bucket->second) {
+                ++compared;
+                if (entry == prepared.items[i]) {
+                    hidden[i] = 1;
+                    break;
+                }
+            }
+        }
+    }
+    if (comparisons) *comparisons = compared;
     return hidden;
 }
 

@@ -70,9 +70,13 @@ struct PreparedCatalogue {
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);
 
 // For each item of `prepared`, whether it equals (whole value) a member of the "borrowed" of
-// `userEntry`. Empty when nothing is hidden.
+// `userEntry`. Empty when nothing is hidden. The work grows with the size of the catalogue and
+// the list, whatever their values: `comparisons` (when given) receives how many whole-value
+// comparisons were made, at most one per item and one per entry unless distinct values share
+// a 64-bit hash.
 std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
-                                       const platform::JsonValue& userEntry);
+                                       const platform::JsonValue& userEntry,
+                                       std::size_t* comparisons = nullptr);
 
 // The prepared form of `tree`, kept until a different tree is asked for.
 const PreparedCatalogue& preparedCatalogueFor(const platform::JsonValue& tree);

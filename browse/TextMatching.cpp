@@ -1,8 +1,9 @@
 #include "browse/TextMatching.h"
 
 #include <unicode/locid.h>
-#include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+
+#include "platform/CanonicalText.h"
 
 namespace browse {
 
@@ -30,29 +31,7 @@ std::string lowerCased(std::string_view text) {
     return result;
 }
 
-std::string canonicalForm(std::string_view text) {
-    std::string result;
-    if (isAscii(text)) {
-        result.assign(text);  // ASCII text is already in NFC
-        return result;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || nfc == nullptr) {
-        // The normalisation data is part of the library itself; without it, compare as is.
-        result.assign(text);
-        return result;
-    }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    icu::UnicodeString normal = nfc->normalize(unicode, status);
-    if (U_FAILURE(status)) {
-        result.assign(text);
-        return result;
-    }
-    normal.toUTF8String(result);
-    return result;
-}
+std::string canonicalForm(std::string_view text) { return platform::canonicalText(text); }
 
 std::vector<std::string_view> wordsAtSpaces(std::string_view text) {
     std::vector<std::string_view> words;

@@ -53,8 +53,8 @@ std::string imageForNewItem() {
     if (fromCamera()) return std::string(kCameraImageName);
     model::ImageRetriever store;
     const std::string name = "SavedImage" + std::to_string(model::imageCounter());
-    store.saveImage(model::pickedImage());
-    return store.savedImageURL(name);
+    // The store may pass over taken names: the item points at the file it really wrote.
+    return store.savedImageURL(store.saveImage(model::pickedImage()).value_or(name));
 }
 
 int levelsBack() {
@@ -139,6 +139,7 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
         return {NewItemStatus::OwnerUnknown, 0};
     }
 
+    const std::int64_t counterBefore = model::imageCounter();
     const std::string image = imageForNewItem();
     platform::print(image);
 
@@ -158,10 +159,14 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
 
     if (!model::saveUserDocument("search", false)) {
         model::users()[*ownerIndex].closet.pop_back();
+        // The photo store may have moved the counter past a taken name; it goes back with the
+        // item (a later save passes over the photo just written, which is never replaced).
+        model::imageCounter() = counterBefore;
         platform::print("The new item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }
-    model::imageCounter() += 1;
+    // The largest counter stays put; the next save passes over the taken name.
+    if (model::imageCounter() < std::numeric_limits<std::int64_t>::max()) model::imageCounter() += 1;
     return {NewItemStatus::Saved, levelsBack()};
 }
 

@@ -53,13 +53,18 @@ bool saveUserDocument(std::string_view resourceName, bool echo) {
         platform::print("tried to write");
         return true;
     }
-    if (!platform::writeFileAtomically(*location, *text)) {
+    std::string notFlushed;
+    if (!platform::writeFileAtomically(*location, *text, nullptr, &notFlushed)) {
         forgetFile(*location);
         platform::print("oh no");
         return false;
     }
     noteTextWritten(*location, text);
     platform::print("tried to write");
+    // The file holds the new text now, so the change stands; only its durability is in doubt.
+    if (!notFlushed.empty()) {
+        platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
+    }
     return true;
 }
 

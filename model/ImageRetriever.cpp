@@ -1,8 +1,11 @@
 #include "model/ImageRetriever.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <system_error>
 
 #include "model/AppState.h"
@@ -36,21 +39,48 @@ std::optional<std::int64_t> savedImageNumber(std::string_view name) {
     return number;
 }
 
+// Photos are only ever saved straight into the documents folder: a reference to any other
+// file on the machine, or a link in the folder leading out of it, is not a photo of ours.
+bool insideDocuments(const std::filesystem::path& file) {
+    std::error_code folderError;
+    std::error_code fileError;
+    const auto folder = std::filesystem::weakly_canonical(documentsDirectory(), folderError);
+    const auto resolved = std::filesystem::weakly_canonical(file, fileError);
+    return !folderError && !fileError && resolved.parent_path() == folder;
+}
+
+// How many taken names a save passes over before it gives up.
+constexpr int kMaxTakenNames = 10'000;
+
 }  // namespace
 
 std::optional<std::string> ImageRetriever::saveImage(const platform::UIImagePtr& image) const {
-    const std::string name = std::string(kSavedImagePrefix) + std::to_string(imageCounter());
     auto pixels = image ? image->pixels() : nullptr;
     auto jpeg = pixels ? platform::encodeJpeg(*pixels, 1.0) : std::nullopt;
     if (!jpeg) {
         platform::print("Error saving image");
         return std::nullopt;
     }
-    // A failed write goes unreported: the name is still the photo's place.
-    platform::writeFileAtomically(
-        documentsDirectory() / name,
-        std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
-    return name;
+    const std::string_view bytes(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+    const std::filesystem::path directory = documentsDirectory();
+    // A photo never replaces a file: a name already taken (by a photo of an earlier run, or
+    // anything else) is passed over, and the counter follows to the name used.
+    std::int64_t number = std::max<std::int64_t>(imageCounter(), 0);
+    for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
+        const std::string name = std::string(kSavedImagePrefix) + std::to_string(number);
+        switch (platform::createFileAtomically(directory / name, bytes)) {
+            case platform::AtomicCreateResult::taken:
+                number = number == std::numeric_limits<std::int64_t>::max() ? 0 : number + 1;
+                continue;
+            case platform::AtomicCreateResult::created:
+            case platform::AtomicCreateResult::failed:
+                // A failed write goes unreported: the name is still the photo's place.
+                imageCounter() = number;
+                return name;
+        }
+    }
+    platform::print("Error saving image");
+    return std::nullopt;
 }
 
 std::string ImageRetriever::savedImageURL(std::string_view name) const {
@@ -63,12 +93,24 @@ platform::UIImagePtr ImageRetriever::loadImage(std::string_view fileURL) const {
         platform::print("Error loading image : \"" + std::string(fileURL) + "\" is not a file URL");
         return nullptr;
     }
+    if (!insideDocuments(*path)) {
+        platform::print("Error loading image : " + path->string() + " is not in the documents folder");
+        return nullptr;
+    }
     FileBytes file = readWholeFile(*path, kMaxImageFileBytes);
     if (!file.ok()) {
         platform::print("Error loading image : " + file.error);
         return nullptr;
     }
-    return platform::UIImage::imageWithData(file.bytes);
+    platform::DecodedImage decoded = platform::decodeImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()));
+    if (!decoded.image) {
+        // Bytes that are no image give nothing quietly; a photo refused for its size would
+        // otherwise vanish without a word.
+        if (decoded.tooLarge) platform::print("Error loading image : " + decoded.error);
+        return nullptr;
+    }
+    return std::make_shared<platform::UIImage>(decoded.image);
 }
 
 bool ImageRetriever::hasFilePrefix(std::string_view text) { return text.starts_with("file"); }

@@ -12,15 +12,18 @@ namespace model {
 // loads them back from their file URL text.
 class ImageRetriever {
 public:
-    // Writes the photo under "SavedImage" + imageCounter(); returns that name, or nothing
-    // (after printing "Error saving image") when the image cannot be encoded.
+    // Writes the photo under "SavedImage" + imageCounter(), or the next free number when that
+    // name is taken (a photo never replaces a file), sets imageCounter() to the number used
+    // and returns the name; nothing (after printing "Error saving image") when the image
+    // cannot be encoded or no free name is found.
     std::optional<std::string> saveImage(const platform::UIImagePtr& image) const;
 
     // The absolute file URL text of a name inside the documents directory.
     std::string savedImageURL(std::string_view name) const;
 
     // The image at a file URL, or nil (after printing "Error loading image : <reason>" when
-    // the file cannot be read).
+    // the file cannot be read, lies outside the documents folder, or holds an image too large
+    // to decode).
     platform::UIImagePtr loadImage(std::string_view fileURL) const;
 
     // True when the first four characters are exactly "file".

@@ -8,6 +8,7 @@
 
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/JsonScan.h"
 
 namespace model {
 namespace {
@@ -301,6 +302,41 @@ public:
     }
 };
 
+// Names a place the way the reader's own errors do ("user 2, closet item 5, \"price\"") from
+// the steps into the document; steps below an item's key, or outside the document's shape,
+// add nothing.
+std::string placeText(const std::vector<platform::JsonPathStep>& path) {
+    if (path.empty() || !path[0].isIndex) return {};
+    std::string text = "user " + std::to_string(path[0].index + 1);
+    if (path.size() < 2 || path[1].isIndex) return text;
+    const std::string& key = path[1].key;
+    if (path.size() >= 3 && path[2].isIndex && (key == "closet" || key == "borrowed")) {
+        text += ", " + key + " item " + std::to_string(path[2].index + 1);
+        if (path.size() >= 4 && !path[3].isIndex) text += ", \"" + path[3].key + "\"";
+        return text;
+    }
+    return text + ", \"" + key + "\"";
+}
+
+// Why the fast reader refused the bytes, said so that it points: the user, item and key of an
+// integer too large for 64 bits, and the line and column of anything else.
+std::string refusalText(std::string_view bytes, simdjson::error_code parseError, std::size_t maxDepth) {
+    const platform::JsonScan scan = platform::scanJson(bytes, maxDepth);
+    const auto& big = scan.firstBigInteger;
+    if (big && (!scan.fault || big->offset < scan.fault->offset)) {
+        std::string place = placeText(big->path);
+        std::string problem = big->problem.substr(0, big->problem.find(' ')) +
+                              " does not fit in a signed 64-bit integer";
+        return (place.empty() ? big->lineAndColumn() : place) + ": " + problem;
+    }
+    std::string text = "not a valid JSON document: ";
+    if (!scan.fault) return text + simdjson::error_message(parseError);
+    text += scan.fault->lineAndColumn();
+    std::string place = placeText(scan.fault->path);
+    if (!place.empty()) text += " (" + place + ")";
+    return text + ": " + scan.fault->problem;
+}
+
 // One parser and one padded input buffer per thread keep their memory between reads (the
 // parser reads a little past the end of its input); a huge document's buffers are let go.
 struct ThreadBuffers {
@@ -327,10 +363,13 @@ DecodedUsers decodeUsers(const std::string& bytes) {
         std::copy(bytes.begin(), bytes.end(), buffers.padded.begin());
         input = buffers.padded.data();
     }
+    // A byte-order mark some editors put first is not part of the JSON.
+    const std::size_t skipped = bytes.size() - platform::withoutByteOrderMark(bytes).size();
     element root;
-    auto parseError = buffers.parser.parse(input, bytes.size(), false).get(root);
+    auto parseError = buffers.parser.parse(input + skipped, bytes.size() - skipped, false).get(root);
     if (parseError) {
-        result.error = std::string("not a valid JSON document: ") + simdjson::error_message(parseError);
+        result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,
+                                   buffers.parser.max_depth());
     } else if (root.type() != element_type::ARRAY) {
         result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
     } else {

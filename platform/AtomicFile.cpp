@@ -110,18 +110,66 @@ AtomicWriteFaultHook setAtomicWriteFaultHook(AtomicWriteFaultHook hook) {
     return previous;
 }
 
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error) {
+namespace {
+
+enum class Publish { replace, createNew };
+enum class Outcome { written, taken, failed };
+
+// The file a plain write to `target` would change: symbolic links followed to their end (a
+// relative link is relative to its own folder). A link to nowhere gives the file it names.
+bool followLinks(std::filesystem::path& target, std::string& reason) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            reason = "cannot read the link " + target.string() + ": " + error.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    errno = ELOOP;
+    reason = describe("cannot follow the links of", target);
+    return false;
+}
+
+// Refuses what a plain write over an existing file would refuse: something that is not a
+// regular file, or a file this process may not open for writing (its mode, its folder's
+// access, a read-only mount). Opening for writing without truncating changes nothing.
+bool plainWriteAllowed(const std::filesystem::path& target, std::string& reason) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) return true;  // a new file: the folder decides
+    if (!S_ISREG(status.st_mode)) {
+        reason = "cannot write " + target.string() + ": not a regular file";
+        return false;
+    }
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = describe("cannot write", target);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publish publish,
+                    std::string* error, std::string* notFlushed) {
     auto fail = [&](std::string reason) {
         if (error) *error = std::move(reason);
-        return false;
+        return Outcome::failed;
     };
     if (target.filename().empty()) return fail("cannot write " + target.string() + ": no file name");
+    if (publish == Publish::replace) {
+        // A link is written through: its target gets the new content, the link stays a link.
+        std::string reason;
+        if (!followLinks(target, reason) || !plainWriteAllowed(target, reason)) return fail(reason);
+    }
     std::filesystem::path directory = target.parent_path();
     if (directory.empty()) directory = ".";
 
     struct stat existing {};
-    const bool targetExists = ::stat(target.c_str(), &existing) == 0;
+    const bool targetExists = publish == Publish::replace && ::stat(target.c_str(), &existing) == 0;
 
     removeAbandonedTemporaries(target, directory);
     std::filesystem::path temporary;
@@ -155,16 +203,45 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     int closeResult = ::close(fd);
     fd = -1;
     if (closeResult != 0) return abandon("cannot close the new content of");
-    if (!stepAllowed(AtomicWriteStep::rename) ||
-        ::rename(temporary.c_str(), target.c_str()) != 0) {
-        return abandon("cannot replace");
+    if (publish == Publish::replace) {
+        if (!stepAllowed(AtomicWriteStep::rename) ||
+            ::rename(temporary.c_str(), target.c_str()) != 0) {
+            return abandon("cannot replace");
+        }
+    } else {
+        // link() puts the file in place only if the name is free, in one step.
+        if (!stepAllowed(AtomicWriteStep::rename) || ::link(temporary.c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST) {
+                ::unlink(temporary.c_str());
+                return Outcome::taken;
+            }
+            return abandon("cannot create");
+        }
+        ::unlink(temporary.c_str());
     }
-    // The new content is in place; a failed directory flush means it may not survive a power
-    // loss, which the caller hears about as a failed write.
+    // The new content is in place and is what the file holds from now on; a failed directory
+    // flush only means it may not survive a power cut.
     if (!stepAllowed(AtomicWriteStep::syncDirectory) || !syncDirectory(directory)) {
-        return fail(describe("cannot flush the directory of", target));
+        if (notFlushed) *notFlushed = describe("cannot flush the directory of", target);
     }
-    return true;
+    return Outcome::written;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error, std::string* notFlushed) {
+    return writeBeside(target, bytes, Publish::replace, error, notFlushed) == Outcome::written;
+}
+
+AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                        std::string* error) {
+    switch (writeBeside(target, bytes, Publish::createNew, error, nullptr)) {
+        case Outcome::written: return AtomicCreateResult::created;
+        case Outcome::taken: return AtomicCreateResult::taken;
+        case Outcome::failed: break;
+    }
+    return AtomicCreateResult::failed;
 }
 
 }  // namespace platform

@@ -11,14 +11,27 @@ namespace platform {
 // holds either its old content or the new one, never a mix: a temporary file in the same
 // directory is written in full and flushed, renamed over the target, and the directory is
 // flushed. On failure the temporary file is removed and the target keeps its old content.
-// An existing target keeps its permission bits; a new one gets 0666 less the umask.
+// It refuses what a plain write would refuse (a file it may not write, something that is not
+// a regular file), and writes through a symbolic link: the file the link leads to is replaced
+// in its own folder, the link stays. An existing target keeps its permission bits; a new one
+// gets 0666 less the umask.
 // Temporary files of the same target left by a writer that was killed (its process is gone)
 // are removed first.
-// Returns false with a one-line reason in `error` (when given) on failure.
+// Returns false with a one-line reason in `error` (when given) when the target keeps its old
+// content. Once the new content is in place it returns true; if the directory cannot be
+// flushed after that, `notFlushed` (when given) receives the reason: the new content is what
+// the file holds, but it may not survive a power cut.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, std::string* notFlushed = nullptr);
+
+// Like writeFileAtomically, but only where nothing exists yet: the file appears whole or not
+// at all, and an existing file (or link, or anything else) of that name is never replaced.
+enum class AtomicCreateResult { created, taken, failed };
+AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                        std::string* error = nullptr);
 
 // The steps of an atomic replace, in order.
+// (For a new file made by createFileAtomically, `rename` is the step that puts it in place.)
 enum class AtomicWriteStep { createTemporary, write, syncFile, rename, syncDirectory };
 
 // For tests: called before each step; returning false makes that step fail as a real I/O error

@@ -26,9 +26,12 @@ bool looksLikeJpeg(std::span<const std::uint8_t> bytes) {
 
 DecodedImage failure(std::string reason) { return DecodedImage{nullptr, std::move(reason)}; }
 
-std::string sizeRefusal(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
-    return "image of " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels is larger than the limit of " + std::to_string(maxPixels) + " pixels";
+DecodedImage sizeRefusal(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    return DecodedImage{nullptr,
+                        "image of " + std::to_string(width) + "x" + std::to_string(height) +
+                            " pixels is larger than the limit of " + std::to_string(maxPixels) +
+                            " pixels",
+                        true};
 }
 
 DecodedImage decodeJpeg(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
@@ -41,7 +44,7 @@ DecodedImage decodeJpeg(std::span<const std::uint8_t> bytes, std::uint64_t maxPi
     }
     if (width <= 0 || height <= 0) return failure("JPEG without pixels");
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    if (pixels > maxPixels) return failure(sizeRefusal(width, height, maxPixels));
+    if (pixels > maxPixels) return sizeRefusal(width, height, maxPixels);
 
     auto image = std::make_shared<PixelImage>();
     image->width = width;
@@ -66,7 +69,7 @@ DecodedImage decodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxPix
     }
     if (png.width == 0 || png.height == 0) return failure("PNG without pixels");
     const std::uint64_t pixels = std::uint64_t(png.width) * std::uint64_t(png.height);
-    if (pixels > maxPixels) return failure(sizeRefusal(png.width, png.height, maxPixels));
+    if (pixels > maxPixels) return sizeRefusal(png.width, png.height, maxPixels);
 
     png.format = PNG_FORMAT_RGBA;
     auto image = std::make_shared<PixelImage>();

@@ -17,6 +17,7 @@ inline constexpr std::uint64_t kMaxDecodedPixels = 40'000'000;
 struct DecodedImage {
     std::shared_ptr<const PixelImage> image;  // null on failure
     std::string error;                         // why decoding failed, when it did
+    bool tooLarge = false;                     // a real image, refused for its pixel count
 };
 
 // Decodes JPEG or PNG bytes (recognised by their signature).

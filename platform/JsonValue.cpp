@@ -2,6 +2,9 @@
 
 #include <simdjson.h>
 
+#include "platform/CanonicalText.h"
+#include "platform/JsonScan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,7 +146,7 @@ bool equalElements(dom::element a, dom::element b) {
         case dom::element_type::BOOL:
             return as<bool>(a) == as<bool>(b);
         case dom::element_type::STRING:
-            return as<std::string_view>(a) == as<std::string_view>(b);
+            return canonicallyEqual(as<std::string_view>(a), as<std::string_view>(b));
         case dom::element_type::ARRAY: {
             dom::array listA = as<dom::array>(a);
             dom::array listB = as<dom::array>(b);
@@ -200,8 +203,11 @@ std::uint64_t hashElement(dom::element element) {
             return mix(0x6e);
         case dom::element_type::BOOL:
             return mix(as<bool>(element) ? 0x74 : 0x66);
-        case dom::element_type::STRING:
-            return hashText(as<std::string_view>(element)) ^ 0x22;
+        case dom::element_type::STRING: {
+            // Canonically equivalent texts are equal, so they must hash alike.
+            std::string_view text = as<std::string_view>(element);
+            return (isAsciiText(text) ? hashText(text) : hashText(canonicalText(text))) ^ 0x22;
+        }
         case dom::element_type::ARRAY: {
             std::uint64_t hash = mix(0x5b);
             for (dom::element member : as<dom::array>(element)) {
@@ -228,13 +234,25 @@ std::uint64_t hashElement(dom::element element) {
 
 JsonParseResult JsonValue::parse(std::string_view bytes) {
     if (bytes.data() == nullptr) bytes = std::string_view("", 0);  // never hand the reader a null pointer
+    bytes = withoutByteOrderMark(bytes);
     auto document = std::make_shared<Document>();
     dom::parser parser;
     dom::element root;
     simdjson::error_code error =
         parser.parse_into_document(document->parsed, bytes.data(), bytes.size()).get(root);
-    if (error != simdjson::SUCCESS) return {std::nullopt, simdjson::error_message(error)};
-    return {JsonValue(std::move(document), toBytes(root)), {}};
+    if (error == simdjson::SUCCESS) return {JsonValue(std::move(document), toBytes(root)), {}};
+
+    // The reader says only that it refused; the scan says where. An integer beyond 64 bits is
+    // still valid JSON: it is read as the nearest double rather than losing the whole document.
+    JsonScan scan = scanJson(bytes, parser.max_depth());
+    if (!scan.fault && !scan.bigIntegerEnds.empty()) {
+        const std::string widened = withBigIntegersAsDoubles(bytes, scan.bigIntegerEnds);
+        error = parser.parse_into_document(document->parsed, widened.data(), widened.size()).get(root);
+        if (error == simdjson::SUCCESS) return {JsonValue(std::move(document), toBytes(root)), {}};
+    }
+    std::string reason = simdjson::error_message(error);
+    if (scan.fault) reason = scan.fault->problem + " at " + scan.fault->lineAndColumn();
+    return {std::nullopt, std::move(reason)};
 }
 
 JsonParseResult JsonValue::parsePadded(std::string_view bytes) {

@@ -28,7 +28,9 @@ public:
     JsonValue() = default;
 
     // Parses a whole document. Refuses anything that is not exactly one valid JSON value
-    // (invalid UTF-8 included) and documents nested deeper than the reader's depth limit.
+    // (invalid UTF-8 included) and documents nested deeper than the reader's depth limit; the
+    // error then says what is wrong and at which line and column. A leading UTF-8 byte-order
+    // mark is skipped. An integer too large for 64 bits is read as the nearest double.
     static JsonParseResult parse(std::string_view bytes);
     // The same for bytes followed by at least 64 readable bytes of spare capacity (as the
     // document readers leave them): read in place, by a parser that keeps its working memory
@@ -72,9 +74,11 @@ public:
 
     // Whole-value equality. Numbers compare by value, exactly, whatever their representation
     // (12 == 12.0, 2^63 as an integer == 9223372036854775808.0, but 2^53 + 1 != 2^53 as a
-    // double). Texts and keys compare byte for byte. Lists compare element by element in
-    // order. Objects compare by their keys and members, in any order; when an object repeats
-    // a key only the first occurrence counts, as for lookups.
+    // double). Texts compare by Unicode characters: canonically equivalent forms (a
+    // precomposed "é" and "e" with a combining accent) are equal. Keys compare byte for byte,
+    // as lookups find them. Lists compare element by element in order. Objects compare by
+    // their keys and members, in any order; when an object repeats a key only the first
+    // occurrence counts, as for lookups.
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
     // A hash consistent with ==: equal values hash equally.

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -85,6 +86,18 @@ int runQuery(const QueryOptions& options) {
     return 0;
 }
 
+// The number conversion alone would clamp a number beyond 64 bits to the nearest end and go
+// on with a user nobody asked for.
+const CLI::Validator wholeInt64(
+    [](std::string& text) -> std::string {
+        std::int64_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size()) return {};
+        return "a user_ID is a whole number from -9223372036854775808 to 9223372036854775807, not " +
+               text;
+    },
+    "INT64");
+
 }  // namespace
 
 void addQueryCommand(CLI::App& app, int& exitCode) {
@@ -92,6 +105,7 @@ void addQueryCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<QueryOptions>();
     command->add_option("DOCUMENT", options->document, "the user document")->required();
     command->add_option("--user", options->user, "the signed-in user's user_ID")
+        ->check(wholeInt64)
         ->capture_default_str();
     command->add_option("--search", options->search, "the search bar's text");
     command->add_option("--category", options->category,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -5,6 +6,7 @@
 #include "ScopedToday.h"
 #include "browse/Borrowing.h"
 #include "model/DocumentStore.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -62,6 +64,28 @@ TEST_F(Borrowing, MarksTheItemCopiesItToTheBorrowerAndWritesTheDocument) {
     model::users().clear();
     model::loadUserDocument();
     EXPECT_EQ(model::users(), inMemory);
+}
+
+// Once the new document is in place it is what the disk holds: a folder flush that fails
+// after that keeps the borrow in memory too, and the console says it may not survive a
+// power cut.
+TEST_F(Borrowing, AFlushFailureAfterTheRenameKeepsTheBorrow) {
+    platform::setAtomicWriteFaultHook(
+        [](platform::AtomicWriteStep step) { return step != platform::AtomicWriteStep::syncDirectory; });
+    const auto outcome = browse::borrowSelectedItem(1);
+    platform::setAtomicWriteFaultHook({});
+
+    ASSERT_EQ(outcome, BorrowOutcome::Borrowed);
+    EXPECT_TRUE(model::users()[0].closet[0].borrowed);
+    EXPECT_EQ(model::currentUser().borrowed.size(), 1u);
+    EXPECT_TRUE(printed("tried to write"));
+    EXPECT_TRUE(std::any_of(lines().begin(), lines().end(), [](const std::string& line) {
+        return line.starts_with("The change is saved but may not survive a power cut");
+    }));
+    const auto inMemory = model::users();
+    model::users().clear();
+    model::loadUserDocument();
+    EXPECT_EQ(model::users(), inMemory) << "memory and disk agree";
 }
 
 TEST_F(Borrowing, TakesTheFirstClosetItemWithTheId) {

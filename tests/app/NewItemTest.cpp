@@ -159,6 +159,27 @@ TEST_F(NewItem, EachSaveUsesTheNextPhotoName) {
     EXPECT_EQ(closet[1].item_id, 9);
 }
 
+// A photo never replaces a file: a taken name is passed over, the item points at the file
+// really written, and the largest counter does not overflow.
+TEST_F(NewItem, TakenPhotoNamesArePassedAndTheCounterNeverOverflows) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    writeFile(documents() / "SavedImage3", "an earlier photo");
+    model::imageCounter() = 3;
+    ASSERT_EQ(save().status, NewItemStatus::Saved);
+    EXPECT_EQ(readFile(documents() / "SavedImage3"), "an earlier photo");
+    EXPECT_TRUE(model::users()[1].closet.back().image.ends_with("/SavedImage4"));
+    EXPECT_EQ(model::imageCounter(), 5);
+
+    model::imageCounter() = kMax;
+    ASSERT_EQ(save("3").status, NewItemStatus::Saved);
+    EXPECT_TRUE(model::users()[1].closet.back().image.ends_with("/SavedImage9223372036854775807"));
+    EXPECT_EQ(model::imageCounter(), kMax);
+    ASSERT_EQ(save("4").status, NewItemStatus::Saved);
+    EXPECT_TRUE(model::users()[1].closet.back().image.ends_with("/SavedImage0"));
+    EXPECT_EQ(model::imageCounter(), 1);
+    EXPECT_TRUE(fs::is_regular_file(documents() / "SavedImage9223372036854775807"));
+}
+
 TEST_F(NewItem, AFailedSaveTakesTheItemOutAgain) {
     struct Case {
         const char* what;

@@ -11,6 +11,7 @@
 
 #include "BrowseTestSupport.h"
 #include "browse/CatalogueQuery.h"
+#include "browse/PreparedCatalogue.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 
@@ -77,6 +78,17 @@ constexpr const char* kFractions = R"([
      {"item_id": 75, "price": true}]}
 ])";
 
+// The signed-in user borrowed "Café" written precomposed; the closet holds it decomposed
+// (canonically equivalent: hidden), with an acute on another letter (listed), and with a
+// grave accent (listed).
+constexpr const char* kCanonicalBorrowing = R"([
+  {"user_ID": 123, "closet": [], "borrowed": [{"item_id": 70, "name": "Caf\u00e9", "price": 3}]},
+  {"user_ID": 5, "closet": [
+     {"item_id": 70, "name": "Cafe\u0301", "price": 3},
+     {"item_id": 71, "name": "Ca\u0301fe", "price": 3},
+     {"item_id": 72, "name": "Caf\u00e8", "price": 3}]}
+])";
+
 struct QueryCase {
     const char* label;
     const char* document;
@@ -119,6 +131,8 @@ const QueryCase kQueryCases[] = {
 
     {"borrowed copies hide only items equal in every member", kBorrowing, {}, 5, 5, 0, 123,
      {61, 62}},
+    {"a borrowed copy hides the canonically equivalent item", kCanonicalBorrowing, {}, 5, 5, 0, 123,
+     {71, 72}},
 
     {"without inputs every item is listed; keyless items last, in document order", kIrregular,
      {}, 5, 5, 0, 123, {50, 43, 41, 45, 40, 42, 44}},
@@ -160,6 +174,31 @@ TEST_F(CatalogueQuery, QueryCases) {
         }
         EXPECT_EQ(shownIds(), c.expected);
     }
+}
+
+// 15,000 borrowed entries and 15,000 closet items all share one "item_id": the work of the
+// borrowed test must still grow with the size of the lists, not with their product.
+TEST_F(CatalogueQuery, BorrowedTestDoesNotCompareEveryItemWithEveryEntry) {
+    constexpr int kCount = 15'000;
+    std::string document = R"([{"user_ID": 123, "closet": [], "borrowed": [)";
+    for (int i = 0; i < kCount; ++i) {
+        document += (i ? "," : "") + std::string(R"({"item_id": 1, "name": "b)") + std::to_string(i) + "\"}";
+    }
+    document += R"(]}, {"user_ID": 5, "closet": [)";
+    for (int i = 0; i < kCount; ++i) {
+        // Every thousandth item equals an entry; the others differ from all of them.
+        const std::string name = i % 1000 == 0 ? "b" + std::to_string(i) : "i" + std::to_string(i);
+        document += (i ? "," : "") + std::string(R"({"name": ")") + name + R"(", "item_id": 1})";
+    }
+    document += "]}]";
+    const platform::JsonValue tree = parsed(document);
+    const browse::PreparedCatalogue prepared = browse::prepareCatalogue(tree);
+    std::size_t comparisons = 0;
+    const std::vector<std::uint8_t> hidden =
+        browse::borrowedMask(prepared, *tree.members().begin(), &comparisons);
+    ASSERT_EQ(hidden.size(), std::size_t{kCount});
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(hidden[i], i % 1000 == 0) << i;
+    EXPECT_LE(comparisons, std::size_t{2 * kCount});
 }
 
 TEST_F(CatalogueQuery, SearchWordsAreLowerCasedTracedAndKept) {
@@ -346,6 +385,10 @@ TEST_F(CatalogueLoading, FailuresKeepTheTree) {
          {"Error reading json file"}},
         {"too deep", [&] { bundle.write("search.json", std::string(100000, '[')); },
          {"Error reading json file"}},
+        // Valid JSON, but not a document: the tree it would give holds no users.
+        {"a number at the top", [&] { bundle.write("search.json", "5"); }, {"Error reading json file"}},
+        {"null at the top", [&] { bundle.write("search.json", "null"); }, {"Error reading json file"}},
+        {"a text at the top", [&] { bundle.write("search.json", "\"x\""); }, {"Error reading json file"}},
         {"a directory in its place", [&] {
              std::filesystem::remove(bundle.path() / "search.json");
              std::filesystem::create_directory(bundle.path() / "search.json");
@@ -364,6 +407,24 @@ TEST_F(CatalogueLoading, FailuresKeepTheTree) {
     }
     browse::updateShownItems();
     EXPECT_EQ(shownIds(), (std::vector<long long>{5}));
+}
+
+// Documents that are odd but valid still give their catalogue.
+TEST_F(CatalogueLoading, ReadsByteOrderMarksAndIntegersBeyond64Bits) {
+    const std::string cases[] = {
+        "\xEF\xBB\xBF[{\"user_ID\": 1, \"closet\": [{\"item_id\": 5}]}]",
+        R"([{"user_ID": 1, "closet": [{"item_id": 5}, {"item_id": -9223372036854775809}]}])",
+    };
+    for (const std::string& document : cases) {
+        SCOPED_TRACE(document);
+        lines.clear();
+        bundle.write("search.json", document);
+        browse::loadCatalogue();
+        browse::updateShownItems();
+        EXPECT_TRUE(lines.empty());
+        ASSERT_FALSE(browse::shownItems().empty());
+        EXPECT_EQ(browse::shownItems().front()["item_id"].integerValue(), 5);
+    }
 }
 
 TEST_F(CatalogueLoading, NoBundleAtAllIsSilent) {

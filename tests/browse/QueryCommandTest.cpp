@@ -83,6 +83,11 @@ TEST(QueryCommand, BadInputGetsAClearMessageAndAFailingExit) {
         {doc + " --category -1", "", "not in range"},
         {doc + " --size 6", "", "not in range"},
         {doc + " --size M", "", ""},
+        {doc + " --user 99999999999999999999", "", "--user: a user_ID is a whole number"},
+        {doc + " --user -9223372036854775809", "", "a user_ID is a whole number"},
+        {doc + " --user 12x", "", "a user_ID is a whole number"},
+        {"'" + dir.write("five.json", "5").string() + "'", "Error reading json file\n", "neither a list nor an object"},
+        {"'" + dir.write("comma.json", "[\n1,]").string() + "'", "Error reading json file\n", "line 2, column 3"},
         {"", "", "DOCUMENT"},
     };
     for (const Case& c : cases) {

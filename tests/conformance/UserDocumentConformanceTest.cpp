@@ -173,7 +173,16 @@ TEST_F(UserDocumentConformance, UserDocumentShapes) {
         {"name with invalid UTF-8", itemWith("name", "\"\xff\xfe\""), Outcome::notJson},
         {"duplicate key: the first counts", user(R"("closet": [], "closet": 7)"), Outcome::reads},
         {"unknown keys of every kind", user(R"("closet": [], "x": {"y": [null, true, 1.5e300, "z"]})"), Outcome::reads},
-        {"byte order mark before the list", "\xef\xbb\xbf[]", Outcome::notJson},
+        // Some editors write a byte-order mark first; it is not part of the JSON and is skipped.
+        {"byte order mark before the list", "\xef\xbb\xbf[]", Outcome::reads},
+        {"two byte order marks", "\xef\xbb\xbf\xef\xbb\xbf[]", Outcome::notJson},
+        {"item_id below the 64-bit minimum", itemWith("item_id", "-9223372036854775809"), Outcome::refused,
+         R"(user 1, closet item 1, "item_id": -9223372036854775809 does not fit)"},
+        {"user_ID of thirty digits",
+         R"([{"user_ID": 123456789012345678901234567890, "profPic": "p", "owner": "O", "borrowed": [], "closet": []}])",
+         Outcome::refused, R"(user 1, "user_ID")"},
+        {"unpaired surrogate in a name", itemWith("name", R"("\ud800x")"), Outcome::notJson},
+        {"lone low surrogate in a name", itemWith("name", R"("\udc00")"), Outcome::notJson},
         {"two documents", "[] []", Outcome::notJson},
         {"trailing comma", "[" + kUserHead + ",]", Outcome::notJson},
     };

@@ -219,7 +219,9 @@ TEST_F(StoreUnderFaults, FailedPhotoWriteLeavesNoPartialJpeg) {
     ASSERT_TRUE(image);
     const fs::path photo = directory / "Documents" / "SavedImage0";
 
-    for (const char* point : {"posix/io/rw/write", "posix/io/sync/fsync", "posix/io/dir/rename"}) {
+    // A new photo is put in place with link(), which the preload cannot make fail; the
+    // AtomicFile tests fail that step through the write hook instead.
+    for (const char* point : {"posix/io/rw/write", "posix/io/sync/fsync"}) {
         SCOPED_TRACE(point);
         std::error_code ignored;
         fs::remove(photo, ignored);
@@ -230,7 +232,7 @@ TEST_F(StoreUnderFaults, FailedPhotoWriteLeavesNoPartialJpeg) {
         }
         EXPECT_FALSE(fs::exists(photo));
     }
-    // An earlier photo under the same name stays whole when its replacement fails.
+    // An earlier photo is never replaced: a failed save of the next one leaves it whole.
     captured([&] { model::ImageRetriever().saveImage(image); });
     const std::string whole = readText(photo);
     ASSERT_FALSE(whole.empty());

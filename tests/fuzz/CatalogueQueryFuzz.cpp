@@ -109,7 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view document = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
 
     platform::JsonParseResult parsed = JsonValue::parse(document);
-    if (!parsed.value) return 0;
+    if (!parsed.value) {
+        // The careful walk that places a refusal must agree with the fast reader.
+        if (parsed.error.find(" at line ") == std::string::npos) fail("a refusal names no line and column");
+        return 0;
+    }
 
     shell::resetAppValues();
     browse::fillKeyLists();

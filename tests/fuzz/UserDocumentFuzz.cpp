@@ -29,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!decoded.ok()) {
         if (!decoded.users.empty()) fail("a failed read returned users");
         if (decoded.error.find('\n') != std::string::npos) fail("the error is more than one line");
+        // The careful walk that places a refusal must agree with the fast reader: a document
+        // the reader refuses has a line and column (or, for a number, a place).
+        if (decoded.error.starts_with("not a valid JSON document: ") &&
+            !decoded.error.starts_with("not a valid JSON document: line ")) {
+            fail("a refused document's error names no line and column");
+        }
         return 0;
     }
     auto written = model::encodeUsers(decoded.users);

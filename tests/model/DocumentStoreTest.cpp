@@ -144,6 +144,62 @@ TEST_F(DocumentStore, SaveReplacesTheDocumentKeepingItsPermissions) {
     EXPECT_FALSE(std::filesystem::exists(bundle / "nothing-here.json"));
 }
 
+// Once the new file is in place it is what the disk holds, so the save counts as written even
+// when the folder cannot be flushed; the console says the change may not survive a power cut.
+TEST_F(DocumentStore, FlushFailureAfterTheRenameStillCountsAsWritten) {
+    writeText(bundle / "search.json", kDocument);
+    model::users() = {makeUser(1, "A", {makeItem(1, 1)})};
+    platform::setAtomicWriteFaultHook(
+        [](platform::AtomicWriteStep step) { return step != platform::AtomicWriteStep::syncDirectory; });
+    EXPECT_TRUE(model::saveUserDocument("search", false));
+    ASSERT_EQ(console.lines().size(), 4u);
+    EXPECT_EQ(Lines(console.lines().begin(), console.lines().begin() + 3),
+              (Lines{"DONE ENCODING", "continuing", "tried to write"}));
+    EXPECT_TRUE(console.lines()[3].starts_with("The change is saved but may not survive a power cut"))
+        << console.lines()[3];
+    EXPECT_NE(console.lines()[3].find("search.json"), std::string::npos) << console.lines()[3];
+    EXPECT_EQ(readText(bundle / "search.json"), encoded());
+}
+
+// A document the user made read-only is refused as a plain write would refuse it; checked as
+// an unprivileged user, since permission bits do not stop root.
+TEST_F(DocumentStore, ReadOnlyDocumentIsNotReplaced) {
+    for (const char* name : {"search", "test2"}) {
+        SCOPED_TRACE(name);
+        model_test::TempDir dir("readonly");
+        platform::NSBundle::setMainBundleDirectory(dir.path());
+        const auto document = dir / (std::string(name) + ".json");
+        writeText(document, kDocument);
+        model_test::giveToUnprivilegedUser(dir.path());
+        model_test::giveToUnprivilegedUser(document);
+        ASSERT_EQ(::chmod(document.c_str(), 0444), 0);
+        model::users() = {makeUser(1, "A", {makeItem(1, 1)})};
+        EXPECT_TRUE(model_test::holdsForAnUnprivilegedUser([&] {
+            model_test::ConsoleCapture captured;
+            const bool wrote = model::saveUserDocument(name, false);
+            return !wrote && captured.lines() == Lines{"DONE ENCODING", "continuing", "oh no"};
+        }));
+        EXPECT_EQ(readText(document), kDocument);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+}
+
+// A document that is a link to a file elsewhere is saved into that file; the link stays.
+TEST_F(DocumentStore, LinkedDocumentIsWrittenThrough) {
+    model_test::TempDir elsewhere("elsewhere");
+    writeText(elsewhere / "real.json", kDocument);
+    std::filesystem::create_symlink(elsewhere / "real.json", bundle / "search.json");
+    model::loadUserDocument();
+    model::users()[0].owner = "Renamed";
+    EXPECT_TRUE(model::saveUserDocument("search", false));
+    EXPECT_TRUE(std::filesystem::is_symlink(bundle / "search.json"));
+    EXPECT_EQ(readText(elsewhere / "real.json"), encoded());
+    model::resetAppState();
+    model::loadUserDocument();
+    ASSERT_EQ(model::users().size(), 2u);
+    EXPECT_EQ(model::users()[0].owner, "Renamed");
+}
+
 TEST_F(DocumentStore, SelectionTakesTheLastMatchOrKeepsTheCurrentUser) {
     model::users() = {makeUser(123, "First"), makeUser(7, "Other"), makeUser(123, "Last")};
     model::selectCurrentUser();

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
@@ -29,6 +30,8 @@ std::shared_ptr<platform::PixelImage> gradient(int width, int height) {
 }
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string hugePngHeader();
 
 class ImageStore : public ::testing::Test {
 protected:
@@ -70,9 +73,97 @@ TEST_F(ImageStore, SavesAndLoadsAPhotoByItsFileURL) {
     EXPECT_LE(worst, 6) << "quality 1.0 keeps pixels close";
     EXPECT_TRUE(console.lines().empty());
 
-    // The counter is read, not advanced: saving again replaces the same file.
-    EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(8, 8))), "SavedImage3");
-    EXPECT_EQ(retriever.loadImage(url)->pixels()->width, 8);
+    // Saving again without advancing the counter never replaces the photo: the taken name is
+    // passed over and the counter follows to the name used.
+    EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(8, 8))), "SavedImage4");
+    EXPECT_EQ(model::imageCounter(), 4);
+    EXPECT_EQ(retriever.loadImage(url)->pixels()->width, 40);
+}
+
+// Whatever stray files the documents folder holds, a new photo gets a name of its own and the
+// counter never overflows.
+TEST_F(ImageStore, NewPhotoNeverReplacesAFile) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // present before the save
+        std::int64_t counter;            // before the save; -1: restored from the folder
+        std::string savedAs;
+        std::int64_t counterAfter;
+    } cases[] = {
+        {"largest number taken, SavedImage0 too", {"SavedImage0", "SavedImage9223372036854775807"}, -1,
+         "SavedImage1", 1},
+        {"one below the largest: restored to the largest", {"SavedImage9223372036854775806"}, -1,
+         "SavedImage9223372036854775807", kMax},
+        {"largest number taken with the counter there: wraps to a free low name",
+         {"SavedImage9223372036854775807", "SavedImage0"}, kMax, "SavedImage1", 1},
+        {"several taken in a row", {"SavedImage3", "SavedImage4", "SavedImage5"}, 3, "SavedImage6", 6},
+        {"a folder of that name", {"SavedImage2/"}, 2, "SavedImage3", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_test::TempDir docs("docs");
+        platform::NSFileManager::defaultManager().setDocumentsDirectory(docs.path());
+        for (const std::string& name : c.files) {
+            if (name.ends_with('/')) std::filesystem::create_directory(docs / name.substr(0, name.size() - 1));
+            else model_test::writeText(docs / name, "stray " + name);
+        }
+        model::resetAppState();
+        if (c.counter < 0) model::restoreImageCounter();
+        else model::imageCounter() = c.counter;
+        EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(4, 4))), c.savedAs);
+        EXPECT_EQ(model::imageCounter(), c.counterAfter);
+        for (const std::string& name : c.files) {
+            if (!name.ends_with('/')) {
+                EXPECT_EQ(readText(docs / name), "stray " + name) << name;
+            }
+        }
+    }
+    // A link under the counter's name is a taken name too: what it leads to is left alone.
+    model_test::TempDir outside("outside");
+    model_test::writeText(outside / "target", "keep");
+    std::filesystem::create_symlink(outside / "target", documents / "SavedImage0");
+    model::imageCounter() = 0;
+    platform::NSFileManager::defaultManager().setDocumentsDirectory(documents.path());
+    EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(4, 4))), "SavedImage1");
+    EXPECT_EQ(readText(outside / "target"), "keep");
+}
+
+// Photos are only read from the documents folder; a photo too large to decode says so.
+TEST_F(ImageStore, LoadsOnlyPhotosOfTheDocumentsFolder) {
+    model_test::TempDir outside("outside");
+    auto jpeg = *platform::encodeJpeg(*gradient(4, 4), 1.0);
+    model_test::writeText(outside / "photo", std::string(jpeg.begin(), jpeg.end()));
+    model_test::writeText(documents / "SavedImage0", std::string(jpeg.begin(), jpeg.end()));
+    std::filesystem::create_symlink(outside / "photo", documents / "SavedImage1");
+    std::filesystem::create_directory(documents / "sub");
+    model_test::writeText(documents / "sub" / "SavedImage2", std::string(jpeg.begin(), jpeg.end()));
+    model_test::writeText(documents / "SavedImage3", hugePngHeader());
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+        std::string line;  // the console line; empty: the photo loads
+    } cases[] = {
+        {"a photo of the folder", documents / "SavedImage0", ""},
+        {"a file elsewhere on the machine", outside / "photo", "is not in the documents folder"},
+        {"a way out through ..", documents / ".." / outside.path().filename() / "photo", "is not in the documents folder"},
+        {"a link leading out", documents / "SavedImage1", "is not in the documents folder"},
+        {"a subfolder", documents / "sub" / "SavedImage2", "is not in the documents folder"},
+        {"an image too large to decode", documents / "SavedImage3", "larger than the limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_test::ConsoleCapture captured;
+        auto image = retriever.loadImage(*platform::fileURLFromPath(c.path));
+        EXPECT_EQ(image != nullptr, c.line.empty());
+        if (c.line.empty()) {
+            EXPECT_TRUE(captured.lines().empty());
+        } else {
+            ASSERT_EQ(captured.lines().size(), 1u);
+            EXPECT_TRUE(captured.lines()[0].starts_with("Error loading image : ")) << captured.lines()[0];
+            EXPECT_NE(captured.lines()[0].find(c.line), std::string::npos) << captured.lines()[0];
+        }
+    }
 }
 
 TEST_F(ImageStore, ReportsWhatCannotBeSavedOrLoaded) {

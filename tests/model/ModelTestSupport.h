@@ -1,10 +1,15 @@
 #pragma once
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 namespace model_test {
 
@@ -19,6 +25,10 @@ using TempDir = testsupport::TempDir;
 using testsupport::ConsoleCapture;
 using testsupport::readText;
 using testsupport::writeText;
+using testsupport::giveToUnprivilegedUser;
+using testsupport::holdsForAnUnprivilegedUser;
+using testsupport::kUnprivilegedGroup;
+using testsupport::kUnprivilegedUser;
 
 inline model::Item makeItem(std::int64_t id, std::int64_t owner, double price = 4.5) {
     model::Item item;

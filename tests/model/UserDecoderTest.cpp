@@ -77,6 +77,25 @@ TEST(DecodeUsers, RefusesEachKindOfFaultNamingTheKey) {
              replaced(kItem, R"("price": 12)", R"("price": [])") + "}]}]",
          R"(user 2, closet item 2, "price": expected a number, found an array)"},
         {"borrowed list item", userWith(R"("borrowed": [])", R"("borrowed": [{}])"), R"(user 1, borrowed item 1, "name": key not found)"},
+        // The fast reader refuses integers beyond 64 bits outright; the error still points.
+        {"item_id below int64", itemWith(R"("item_id": 5)", R"("item_id": -9223372036854775809)"),
+         R"(user 1, closet item 1, "item_id": -9223372036854775809 does not fit in a signed 64-bit integer)"},
+        {"user_ID far beyond 64 bits", userWith(R"("user_ID": 7)", R"("user_ID": 123456789012345678901234567890)"),
+         R"(user 1, "user_ID": 123456789012345678901234567890 does not fit)"},
+        {"price beyond 64 bits in the second item",
+         userWith("[{" + kItem + "}]", "[{" + kItem + "}, {" + replaced(kItem, R"("price": 12)", R"("price": 99999999999999999999)") + "}]"),
+         R"(user 1, closet item 2, "price": 99999999999999999999 does not fit)"},
+        {"big integer as a user", "[1, 99999999999999999999]", "user 2: 99999999999999999999 does not fit"},
+        {"big integer outside the users", R"({"x": 99999999999999999999})", "line 1, column 7: 99999999999999999999 does not fit"},
+        // Syntax faults give the line and column, and the place when there is one.
+        {"missing comma", "[{\"user_ID\": 7\n  \"owner\": \"A\"}]",
+         R"(not a valid JSON document: line 2, column 3 (user 1, "user_ID"): expected ',' or '}')"},
+        {"trailing comma in a closet", itemWith(R"("distance": "3 mi")", R"("distance": "3 mi",)"),
+         R"(not a valid JSON document: line 1, column )"},
+        {"bad escape in a name", itemWith(R"("Coat")", R"("Co\at")"),
+         R"((user 1, closet item 1, "name"): invalid escape in a text)"},
+        {"unclosed document", "[{\"user_ID\": 7", R"(not a valid JSON document: line 1, column 15 (user 1, "user_ID"): the document ends inside)"},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[]", "not a valid JSON document: line 1, column 1"},
     };
     for (const auto& c : cases) {
         DecodedUsers decoded = model::decodeUsers(c.document);
@@ -94,6 +113,8 @@ TEST(DecodeUsers, AcceptsWhatTheStandardDecoderAccepts) {
         std::function<void(const DecodedUsers&)> check;
     } cases[] = {
         {"empty array", "[]", [](const DecodedUsers& d) { EXPECT_TRUE(d.users.empty()); }},
+        {"byte-order mark first", "\xEF\xBB\xBF" + documentWithItem(kItem),
+         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).name, "Coat"); }},
         {"whole price reads as a double", documentWithItem(kItem),
          [](const DecodedUsers& d) {
              const model::Item& item = onlyItem(d);
@@ -158,8 +179,13 @@ TEST(DecodeUsers, FollowsTheJsonParsingSuite) {
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(suite)) {
         const std::string name = entry.path().filename().string();
-        const bool invalidJson = model::decodeUsers(model_test::readText(entry.path()))
-                                     .error.starts_with("not a valid JSON");
+        const std::string error = model::decodeUsers(model_test::readText(entry.path())).error;
+        const bool invalidJson = error.starts_with("not a valid JSON");
+        // Every refusal points at its line and column: the walk that finds the place agrees
+        // with the reader on what is JSON.
+        if (invalidJson) {
+            EXPECT_TRUE(error.starts_with("not a valid JSON document: line ")) << name << ": " << error;
+        }
         if (name.starts_with("y_")) {
             EXPECT_FALSE(invalidJson) << name;
         } else if (name.starts_with("n_")) {

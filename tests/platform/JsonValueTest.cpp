@@ -126,7 +126,15 @@ TEST(JsonValue, WholeValueEquality) {
         {"null", "null", true},
         {"null", "false", false},
         {"\"caf\\u00e9\"", "\"caf\xc3\xa9\"", true},
-        {"\"caf\\u00e9\"", "\"cafe\\u0301\"", false},  // whole values compare texts byte for byte
+        // Texts compare by Unicode characters: canonically equivalent forms are equal.
+        {"\"caf\\u00e9\"", "\"cafe\\u0301\"", true},
+        {R"({"name": "Caf\u00e9", "tags": ["\u00c5"]})", R"({"name": "Cafe\u0301", "tags": ["A\u030a"]})", true},
+        {"\"\\u212b\"", "\"\\u00c5\"", true},   // the angstrom sign is canonically A with a ring
+        {"\"caf\\u00e9\"", "\"cafe\"", false},
+        {"\"e\\u0301\"", "\"\\u00e8\"", false},  // acute is not grave
+        {"\"fi\"", "\"\\ufb01\"", false},         // compatibility forms stay apart
+        // Keys are compared as lookups find them, byte for byte.
+        {R"({"caf\u00e9": 1})", R"({"cafe\u0301": 1})", false},
         {"[1, 2]", "[1, 2.0]", true},
         {"[1, 2]", "[2, 1]", false},
         {"[1, 2]", "[1, 2, 3]", false},
@@ -190,6 +198,46 @@ TEST(JsonValue, RefusesInvalidDocumentsWithAnError) {
         EXPECT_FALSE(result.value.has_value()) << bytes.substr(0, 20);
         EXPECT_FALSE(result.error.empty()) << bytes.substr(0, 20);
     }
+}
+
+// Refusals point at the place: what is wrong, at which line and column.
+TEST(JsonValue, RefusalsNameTheLineAndColumn) {
+    struct Case {
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"[1,]", "expected a value at line 1, column 4"},
+        {"[\n  {\"a\": 1,\n   \"b\" 2}]", "expected ':' after the key at line 3, column 8"},
+        {"[\"caf\xc3\xa9\", x]", "expected a value at line 1, column 10"},
+        {"[1] 2", "unexpected text after the end of the document at line 1, column 5"},
+        {"[\"a\x01\"]", "control character inside a text"},
+        {"[\"\xff\"]", "invalid UTF-8 at line 1, column 3"},
+        {"[1e999]", "number too large for a double at line 1, column 2"},
+        {"{\"a\": [1, 2", "the document ends inside a list or an object at line 1, column 12"},
+        {std::string(2000, '['), "nested deeper than"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[]", "expected a value at line 1, column 1"},  // one mark only
+    };
+    for (const Case& c : cases) {
+        platform::JsonParseResult result = JsonValue::parse(c.bytes);
+        EXPECT_FALSE(result.value.has_value()) << c.bytes.substr(0, 20);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << c.bytes.substr(0, 20) << ": " << result.error;
+    }
+}
+
+// A leading byte-order mark is skipped; integers beyond 64 bits are valid JSON and read as the
+// nearest double instead of refusing the whole document.
+TEST(JsonValue, ReadsByteOrderMarksAndIntegersBeyond64Bits) {
+    JsonValue marked = parsed("\xEF\xBB\xBF[{\"item_id\": 5}]");
+    EXPECT_EQ(marked, parsed("[{\"item_id\": 5}]"));
+
+    JsonValue big = parsed(R"([{"item_id": -9223372036854775809, "price": 99999999999999999999,)"
+                           R"( "name": "-9223372036854775809", "n": [18446744073709551616, 3]}])");
+    JsonValue item = *big.members().begin();
+    EXPECT_EQ(item["item_id"].kind(), JsonValue::Kind::Number);
+    EXPECT_EQ(item["price"], parsed("1e20"));
+    EXPECT_EQ(item["name"].textValue(), "-9223372036854775809") << "texts are left alone";
+    EXPECT_EQ(item["n"], parsed("[18446744073709551616.0, 3]"));
+    EXPECT_EQ(item["price"].integerValue(), std::nullopt) << "no integer view beyond 64 bits";
 }
 
 TEST(JsonValue, DeepButAllowedNestingComparesAndHashes) {
