@@ -256,7 +256,9 @@ JsonParseResult JsonValue::parse(std::string_view bytes) {
 }
 
 JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
-    if (bytes.data() == nullptr) return parse(bytes);
+    // The rare documents that need more than one straight reading (a byte-order mark, an
+    // integer beyond 64 bits, a fault to place) take the careful path.
+    if (bytes.data() == nullptr || withoutByteOrderMark(bytes).size() != bytes.size()) return parse(bytes);
     // Working memory above this is let go after each parse: a huge document would otherwise
     // keep it for the life of the process.
     constexpr std::size_t kKeepParserUpTo = 64u << 20;
@@ -267,7 +269,7 @@ JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
     simdjson::error_code error =
         parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);
     if (parser->capacity() > kKeepParserUpTo) parser.reset();
-    if (error != simdjson::SUCCESS) return {std::nullopt, simdjson::error_message(error)};
+    if (error != simdjson::SUCCESS) return parse(bytes);
     return {JsonValue(std::move(document), toBytes(root)), {}};
 }
 

@@ -104,7 +104,7 @@ TEST_F(WebHostileTest, ARefusedRequestClosesItsConnection) {
                                server->cookie() + "\r\nOrigin: http://evil.example\r\nContent-Length: " + length,
          403},
         {"body over the limit", "POST /api/event HTTP/1.1\r\nHost: " + server->hostHeader() + "\r\nCookie: " +
-                                    server->cookie() + "\r\nContent-Length: 5000",
+                                    server->cookie() + "\r\nContent-Length: " + std::to_string(host::WebHost::kEventBodyLimit + 1),
          413},
     };
     for (const auto& c : cases) {
