@@ -48,7 +48,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [[ "$profile" == tests && ! -d "$root/node_modules/playwright-core" ]]; then
+# `npm ls` fails when a package of the lock file is missing or at another version.
+if [[ "$profile" == tests ]] && ! (cd "$root" && npm ls --depth=0 >/dev/null 2>&1); then
   echo "Installing the browser tests' npm packages (npm ci)"
   (cd "$root" && npm ci --no-audit --no-fund)
 fi

@@ -149,8 +149,9 @@ test('an item out with someone else is marked on the grid and cannot be borrowed
   await waitForScreen(page, 'SearchItemDetailViewController');
   const button = page.getByRole('button', { name: 'Lent out', exact: true });
   assert.equal(await button.isDisabled(), true);
+  // A button draws on its face, inside a hit area that may be larger than the face.
   assert.equal(await page.locator('#window-layer [data-outlet="borrowButton"]').evaluate(
-    (element) => getComputedStyle(element).opacity), '0.5');
+    (element) => getComputedStyle(element.querySelector('.button-face') ?? element).opacity), '0.5');
   await saveScreenshot(page, '36-detail-lent-out');
   assert.deepEqual(browser.problems, []);
 });
