@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh --long TARGET   one target until 10 million executions or one hour,
 #                                   whichever comes first, niced, corpus kept in
 #                                   build-fuzz/long-corpus/TARGET, log in build-fuzz/TARGET.log
+#                                   (with --seconds N, N seconds instead of the hour)
 #
 # Targets: fuzz_user_document fuzz_catalogue_query fuzz_image_decoder fuzz_storyboard
 # fuzz_ui_event. A finding is written to build-fuzz/findings/; rerun it with
@@ -16,12 +17,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LENDROBE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets=(fuzz_user_document fuzz_catalogue_query fuzz_image_decoder fuzz_storyboard fuzz_ui_event)
 seconds=30
+seconds_given=""
 long=""
 while (($#)); do
   case "$1" in
-    --seconds) seconds="${2:?--seconds needs a number}"; shift 2 ;;
+    --seconds) seconds="${2:?--seconds needs a number}"; seconds_given=1; shift 2 ;;
     --long) long="${2:?--long needs a target}"; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "fuzz.sh: unknown argument '$1' (see --help)" >&2; exit 64 ;;
   esac
 done
@@ -51,7 +53,9 @@ case "$long" in
   fuzz_ui_event) dictionary=(-dict="$root/tests/fuzz/ui_event.dict") ;;
 esac
 export UBSAN_OPTIONS=print_stacktrace=1
+long_seconds=3600
+[[ -n "$seconds_given" ]] && long_seconds="$seconds"
 # -timeout=60: a starved process on a shared machine must not pass for a hang.
-exec nice -n 19 "$build/$long" -runs=10000000 -max_total_time=3600 -rss_limit_mb=2048 -timeout=60 \
+exec nice -n 19 "$build/$long" -runs=10000000 -max_total_time="$long_seconds" -rss_limit_mb=2048 -timeout=60 \
   -max_len=8192 "${dictionary[@]}" -print_final_stats=1 -artifact_prefix="$build/findings/$long-" \
   "$corpus" "$root/tests/fuzz/corpus/$long" >"$build/$long.log" 2>&1
