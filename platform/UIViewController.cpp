@@ -42,7 +42,16 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
 
 void UIViewController::loadView() {
     if (storyboard_) {
-        setView(storyboard_->loadSceneView(*this));
+        auto view = storyboard_->loadSceneView(*this);
+        // A scene is laid out for the reference screen; every container on a phone is the
+        // screen's width, so the view takes that width now (its subviews follow their
+        // autoresizing) and what viewDidLoad measures is what will show.
+        const CGFloat screenWidth = UIScreen::mainScreen().bounds().width();
+        if (view && view->frame().width() != screenWidth) {
+            const CGRect frame = view->frame();
+            view->setFrame({frame.origin, {screenWidth, frame.height()}});
+        }
+        setView(std::move(view));
         return;
     }
     auto view = std::make_shared<UIView>(CGRect{{0, 0}, UIScreen::mainScreen().bounds().size});

@@ -8,7 +8,9 @@
 //   a parent and a presenter all hold one. Closures that hold a screen weakly capture
 //   weak_from_this().
 // - view() loads on first access: loadView (the storyboard scene's view tree with outlets and
-//   actions bound, or a plain view the size of the screen), then viewDidLoad, once.
+//   actions bound, or a plain view the size of the screen), then viewDidLoad, once. A scene's
+//   view takes the screen's width before viewDidLoad, so frames measured there are final in
+//   width (the container still sets the height).
 // - Appearance callbacks follow UIKit's order; a container forwards its own callbacks to the
 //   children whose views are inside its view. A child's view put into (or taken out of) a
 //   window that is on screen gets its callbacks by itself. Transitions complete synchronously;

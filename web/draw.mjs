@@ -22,7 +22,19 @@ const DRAWN_AS = {
   navigationBar: 'navbar',
 };
 
-function kindOf(node, insideButton) {
+// A control that draws nothing and covers at least half the screen is ground a tap lands on
+// (to put the keyboard away, say): it takes taps, but it is no Tab stop and says nothing to a
+// screen reader, which would otherwise meet an unnamed button the size of the screen.
+function isTapGround(node, screenArea) {
+  const { width, height } = node.frame;
+  if (width * height < screenArea / 2) return false;
+  const showsNothing = (view) => !view.text && !view.imageName && !view.image && !view.borderWidth &&
+    (!view.backgroundColor || /^rgba\(.*,0\)$/.test(view.backgroundColor.replace(/\s/g, '')));
+  return showsNothing(node) && (node.children ?? []).every((child) => child.hidden);
+}
+
+function kindOf(node, insideButton, screenArea) {
+  if ((node.kind === 'button' || node.action) && !insideButton && isTapGround(node, screenArea)) return 'ground';
   const drawn = DRAWN_AS[node.kind];
   if (drawn) return drawn;
   if (node.action && !insideButton) return 'button';
@@ -94,7 +106,9 @@ export class ScreenDrawer {
   }
 
   draw(snapshot) {
+    const { width, height } = snapshot.tree.screen;
     const context = {
+      screenArea: width * height,
       textLength: snapshot.limits?.textLength,
       seen: new Set(),
       nowFocused: new Set(),
@@ -135,7 +149,21 @@ export class ScreenDrawer {
     if (room < 1) return false;
     this.waitingFocus = { list: Number(list.dataset.id), row: forward ? row + 1 : row - 1 };
     list.scrollTop += (forward ? 1 : -1) * Math.min(room, cell.offsetHeight);
+    // Told at once rather than at the next scroll event, so the page is busy from this key on
+    // until the next cell is drawn and focused.
+    this.reportScroll(list);
     return true;
+  }
+
+  // A list a person (or the keyboard) moved: the app hears its new place.
+  reportScroll(element) {
+    const serverLeft = Number(element.dataset.serverLeft ?? 0);
+    const serverTop = Number(element.dataset.serverTop ?? 0);
+    if (Math.abs(element.scrollTop - serverTop) < 1 && Math.abs(element.scrollLeft - serverLeft) < 1) return;
+    const insetLeft = Number(element.dataset.insetLeft ?? 0);
+    const insetTop = Number(element.dataset.insetTop ?? 0);
+    this.actions.scrolled(Number(element.dataset.id), Math.round(element.scrollLeft - insetLeft),
+      Math.round(element.scrollTop - insetTop));
   }
 
   focusWaitingCell() {
@@ -219,15 +247,7 @@ export class ScreenDrawer {
         const content = document.createElement('div');
         content.className = 'scroll-content';
         element.append(content);
-        element.addEventListener('scroll', () => {
-          const serverLeft = Number(element.dataset.serverLeft ?? 0);
-          const serverTop = Number(element.dataset.serverTop ?? 0);
-          if (Math.abs(element.scrollTop - serverTop) < 1 && Math.abs(element.scrollLeft - serverLeft) < 1) return;
-          const insetLeft = Number(element.dataset.insetLeft ?? 0);
-          const insetTop = Number(element.dataset.insetTop ?? 0);
-          actions.scrolled(idOf(element), Math.round(element.scrollLeft - insetLeft),
-            Math.round(element.scrollTop - insetTop));
-        }, { passive: true });
+        element.addEventListener('scroll', () => this.reportScroll(element), { passive: true });
         break;
       }
       case 'cell':
@@ -244,6 +264,13 @@ export class ScreenDrawer {
           }
         });
         break;
+      case 'ground':
+        element = document.createElement('div');
+        element.addEventListener('click', (event) => {
+          event.stopPropagation();
+          actions.tap(idOf(element));
+        });
+        break;
       case 'navbar':
         element = document.createElement('div');
         element.setAttribute('role', 'navigation');
@@ -258,13 +285,13 @@ export class ScreenDrawer {
   }
 
   drawNode(node, parentX, parentY, shiftX, shiftY, insideButton, listId, context) {
-    const kind = kindOf(node, insideButton);
+    const kind = kindOf(node, insideButton, context.screenArea);
     const element = this.element(node, kind);
     context.seen.add(node.id);
     const { x, y, width, height } = node.frame;
 
     const face = kind === 'button' ? element.firstElementChild : element;
-    this.applyCommon(element, face, node);
+    this.applyCommon(element, face, node, kind);
     // A small button's hit area reaches past its drawn edge to 44 x 44 points.
     const [reachX, reachY] = kind === 'button'
       ? [Math.max(0, (MIN_HIT - width) / 2), Math.max(0, (MIN_HIT - height) / 2)] : [0, 0];
@@ -311,7 +338,7 @@ export class ScreenDrawer {
   }
 
   // `face` is where the view's own drawing goes: the element itself, or a button's face.
-  applyCommon(element, face, node) {
+  applyCommon(element, face, node, kind) {
     setData(element, 'id', node.id);
     setData(element, 'class', node.class);
     setData(element, 'outlet', node.outlet);
@@ -329,7 +356,13 @@ export class ScreenDrawer {
     setStyle(style, 'backgroundColor', node.backgroundColor);
     setStyle(style, 'opacity', node.alpha !== undefined && node.alpha !== 1 ? node.alpha : '');
     setStyle(style, 'borderRadius', node.cornerRadius ? px(node.cornerRadius) : '');
-    setStyle(style, 'border', node.borderWidth ? `${px(node.borderWidth)} solid ${node.borderColor ?? 'black'}` : '');
+    // A border is drawn over the view's content and takes no room from it, so subviews stand
+    // where the app put them; a field's border stays a border (its text sits inside it).
+    const border = node.borderWidth ? `${px(node.borderWidth)} solid ${node.borderColor ?? 'black'}` : '';
+    const isField = kind === 'input' || kind === 'search';
+    setStyle(style, 'border', isField ? border : '');
+    setStyle(style, 'outline', isField ? '' : border);
+    setStyle(style, 'outlineOffset', !isField && border ? px(-node.borderWidth) : '');
     setStyle(style, 'overflow', node.clipsToBounds ? 'hidden' : '');
   }
 

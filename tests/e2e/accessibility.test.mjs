@@ -5,9 +5,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import {
-  DESKTOP, PHONE, openApp, openBrowser, outlet, settle, startApp, tabButton, tap, waitForScreen,
-} from './support.mjs';
+import { DESKTOP, PHONE, outlet, settle, tabButton, tap, waitForScreen, withApp } from './support.mjs';
 
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -81,11 +79,7 @@ async function walk(page, check) {
 for (const [size, device] of [['phone', PHONE], ['desktop', DESKTOP]]) {
   test(`axe-core finds nothing on any screen at ${size} size`, async () => {
     // Each size walks from the first screen, on an app of its own.
-    const app = await startApp();
-    const browser = await openBrowser(device, { bypassCSP: true });
-    try {
-      const { page } = browser;
-      await openApp(page, app);
+    await withApp({ device, bypassCSP: true }, async ({ browser, page }) => {
       const found = [];
       const headings = [];
       await walk(page, async (where) => {
@@ -95,9 +89,6 @@ for (const [size, device] of [['phone', PHONE], ['desktop', DESKTOP]]) {
       assert.deepEqual(found, []);
       assert.ok(headings.every((count) => count === 1), `one level-one heading per screen: ${headings}`);
       assert.deepEqual(browser.problems, []);
-    } finally {
-      await browser.close();
-      await app.stop();
-    }
+    });
   });
 }

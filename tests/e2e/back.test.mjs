@@ -3,26 +3,13 @@
 // keeps it working.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  PHONE, openApp, openBrowser, outlet, reachTabs, screen, settle, startApp, statusText, tabButton, tap, waitForScreen,
+  PHONE, appForFile, outlet, reachTabs, screen, settle, statusText, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser(PHONE);
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ device: PHONE, then: reachTabs });
 
 async function browserBack(page) {
   await page.goBack({ waitUntil: 'commit' });
@@ -35,7 +22,7 @@ async function openFirstTile(page) {
 }
 
 test('Back pops the pushed screen and stays in the app; Forward replays nothing', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   const address = page.url();
   await tap(page, tabButton(page, 0));
   await waitForScreen(page, 'ProductBrowseViewController');
@@ -55,7 +42,7 @@ test('Back pops the pushed screen and stays in the app; Forward replays nothing'
 });
 
 test('Back closes an open drop-down, then cancels an action sheet', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await tap(page, tabButton(page, 0));
   await waitForScreen(page, 'ProductBrowseViewController');
   await tap(page, outlet(page, 'categoryButton'));
@@ -75,7 +62,7 @@ test('Back closes an open drop-down, then cancels an action sheet', async () => 
 });
 
 test('after a reload, Back still pops the screen that was open', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await tap(page, tabButton(page, 0));
   await waitForScreen(page, 'ProductBrowseViewController');
   await openFirstTile(page);

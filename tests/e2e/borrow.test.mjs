@@ -1,23 +1,11 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  openApp, openBrowser, outlet, reachTabs, readJson, rowCount, saveScreenshot, screen, startApp, tabButton, tap,
-  waitForScreen,
+  appForFile, outlet, reachTabs, readJson, rowCount, saveScreenshot, screen, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ then: reachTabs });
 
 async function borrowingCount(page) {
   await tap(page, page.getByRole('radio', { name: 'Borrowing' }));
@@ -25,9 +13,7 @@ async function borrowingCount(page) {
 }
 
 test('the road of one borrow: from the closet tab to the borrowed item in the closet', async () => {
-  const { page } = browser;
-  await openApp(page, app);
-  await reachTabs(page);
+  const { app, browser, page } = session;
   const borrowedBefore = await borrowingCount(page);
   await saveScreenshot(page, '04-closet');
 

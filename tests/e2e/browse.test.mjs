@@ -1,26 +1,16 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  openApp, openBrowser, outlet, reachTabs, readJson, saveScreenshot, settle, shippedBundle, startApp, tabButton,
-  tap, waitForScreen,
+  appForFile, outlet, reachTabs, readJson, saveScreenshot, settle, shippedBundle, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser();
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-  await tap(browser.page, tabButton(browser.page, 0));
-  await waitForScreen(browser.page, 'ProductBrowseViewController');
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
+const session = appForFile({
+  async then(page) {
+    await reachTabs(page);
+    await tap(page, tabButton(page, 0));
+    await waitForScreen(page, 'ProductBrowseViewController');
+  },
 });
 
 // The prices of the tiles on screen, in grid order ("$12/day" -> 12, "$8.5/day" -> 8.5).
@@ -37,7 +27,7 @@ async function choose(page, buttonOutlet, text) {
 }
 
 test('a search typed and submitted with Enter', async () => {
-  const { page } = browser;
+  const { page } = session;
   const search = outlet(page, 'searchFieldText');
   await search.click();
   await search.pressSequentially('dress');
@@ -61,7 +51,7 @@ test('a search typed and submitted with Enter', async () => {
 });
 
 test('category, size and sort chosen from the drop-downs', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   const dresses = await choose(page, 'categoryButton', 'Dresses');
   await saveScreenshot(page, '15-category-list');
   await tap(page, dresses);

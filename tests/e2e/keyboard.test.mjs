@@ -2,23 +2,11 @@
 // new screen's heading, alerts keep focus inside, Escape cancels.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { PHONE, openApp, openBrowser, settle, startApp, waitForScreen } from './support.mjs';
+import { PHONE, appForFile, settle, waitForScreen } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser(PHONE);
-  await openApp(browser.page, app);
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ device: PHONE });
 
 // Presses Tab until the focused element matches, at most `limit` times.
 async function tabTo(page, matches, description, { limit = 40, argument } = {}) {
@@ -35,7 +23,7 @@ async function focusedText(page) {
 }
 
 test('the borrow road, keyboard only', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await waitForScreen(page, 'StartViewController');
   await tabTo(page, () => document.activeElement?.getAttribute('aria-label') === 'Continue', 'Continue');
   await page.keyboard.press('Enter');

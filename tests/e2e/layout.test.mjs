@@ -1,16 +1,12 @@
-// Nothing is clipped, cut or squeezed at 375 and 414 points wide, and every control a
+// Nothing is clipped, cut or squeezed at 320, 375 and 414 points wide, and every control a
 // finger can use offers at least 44 x 44 points.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  openApp, openBrowser, outlet, saveScreenshot, settle, startApp, tabButton, tap, waitForScreen,
-} from './support.mjs';
+import { outlet, saveScreenshot, settle, tabButton, tap, waitForScreen, withApp } from './support.mjs';
 
-// 320 points wide is not yet right: the browse screen's choice buttons squeeze "Category"
-// and push their arrows to the edge there.
-const SCREENS = [[375, 667], [414, 736]];
+const SCREENS = [[320, 568], [375, 667], [414, 736]];
 const MIN_HIT = 44;
 
 // Texts that overflow the box they are drawn in, and controls with too small a hit area.
@@ -31,16 +27,45 @@ async function problems(page, where) {
       const lines = option.getBoundingClientRect().height / parseFloat(getComputedStyle(option).lineHeight || '20');
       if (option.scrollHeight > option.clientHeight + 1) out.push(`option wraps: "${option.textContent}" (${lines.toFixed(1)})`);
     }
-    for (const image of document.querySelectorAll('#window-layer .kind-button .kind-img')) {
-      const face = image.closest('.button-face');
-      if (!face) continue;
-      const inner = image.getBoundingClientRect();
+    // A button's title is whole (never wrapped or ended in "…") and its text stands clear of
+    // the border; its picture's ink (the choice arrow) too.
+    const CLEAR = 2;
+    for (const face of document.querySelectorAll('#window-layer .kind-button > .button-face')) {
       const outer = face.getBoundingClientRect();
-      if (inner.right > outer.right + 0.5 || inner.left < outer.left - 0.5) {
-        // The picture may reach past the edge where it is clear ground; the arrow is drawn
-        // in its left part, which must stay inside.
-        const drawnRight = inner.left + inner.width * 0.35;
-        if (drawnRight > outer.right) out.push(`button picture outside its button: ${image.alt}`);
+      if (outer.width === 0) continue;
+      const name = face.parentElement.getAttribute('aria-label');
+      const inside = (box) => box.left >= outer.left + CLEAR - 0.01 && box.right <= outer.right - CLEAR + 0.01;
+      for (const text of face.querySelectorAll('.label-text')) {
+        if (!text.textContent) continue;
+        if (text.scrollHeight > text.clientHeight + 1 || text.scrollWidth > text.clientWidth + 1) {
+          out.push(`button title squeezed: "${text.textContent}"`);
+        }
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        if (!inside(range.getBoundingClientRect())) out.push(`button title touches its edge: "${text.textContent}"`);
+      }
+      for (const image of face.querySelectorAll('img.kind-img')) {
+        if (!image.complete || image.naturalWidth === 0) continue;
+        const canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+        let first = canvas.width;
+        let last = -1;
+        for (let i = 3; i < data.length; i += 4) {
+          if (data[i] === 0) continue;
+          const x = ((i - 3) / 4) % canvas.width;
+          first = Math.min(first, x);
+          last = Math.max(last, x);
+        }
+        if (last < 0) continue;
+        // Drawn at its aspect inside the view (object-fit contain or fill: the same here).
+        const shown = image.getBoundingClientRect();
+        const scale = shown.width / canvas.width;
+        const ink = { left: shown.left + first * scale, right: shown.left + (last + 1) * scale };
+        if (!inside(ink)) out.push(`button picture's ink outside its button: ${name} (${image.alt})`);
       }
     }
     for (const control of document.querySelectorAll('#window-layer button.view, #window-layer [role="button"]')) {
@@ -57,11 +82,8 @@ async function problems(page, where) {
 
 for (const [width, height] of SCREENS) {
   test(`nothing is cut and every control is at least 44 x 44 at ${width} x ${height}`, async () => {
-    const app = await startApp({ screen: `${width}x${height}` });
-    const browser = await openBrowser({ viewport: { width, height }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
-    try {
-      const { page } = browser;
-      await openApp(page, app);
+    const device = { viewport: { width, height }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+    await withApp({ device, screen: `${width}x${height}` }, async ({ browser, page }) => {
       const found = [];
       const check = async (name) => {
         await settle(page);
@@ -80,6 +102,14 @@ for (const [width, height] of SCREENS) {
       await tap(page, page.locator('#window-layer [data-action="loginButton"]'));
       await waitForScreen(page, 'ClosetViewController');
       await check('closet');
+      await tap(page, outlet(page, 'uploadButton'));
+      await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'Camera' }));
+      await waitForScreen(page, 'CameraViewController');
+      await tap(page, page.getByRole('button', { name: 'Take photo' }));
+      await waitForScreen(page, 'AddItemViewController');
+      await check('new-item');
+      await tap(page, page.locator('#window-layer [data-nav="left"]'));
+      await waitForScreen(page, 'ClosetViewController');
       await tap(page, tabButton(page, 0));
       await waitForScreen(page, 'ProductBrowseViewController');
       await check('browse');
@@ -90,9 +120,6 @@ for (const [width, height] of SCREENS) {
       await settle(page);
       assert.deepEqual(found, []);
       assert.deepEqual(browser.problems, []);
-    } finally {
-      await browser.close();
-      await app.stop();
-    }
+    });
   });
 }

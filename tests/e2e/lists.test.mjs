@@ -3,26 +3,13 @@
 // stands past its end.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  PHONE, openApp, openBrowser, outlet, reachTabs, settle, startApp, tabButton, tap, waitForScreen, waitUntil,
+  PHONE, appForFile, outlet, reachTabs, settle, tabButton, tap, waitForScreen, waitUntil,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser(PHONE);
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ device: PHONE, then: reachTabs });
 
 // Scrolls a list as a person would and waits until the app holds the new place.
 async function scrollList(page, listOutlet, top) {
@@ -59,7 +46,7 @@ async function assertShowsItsPlace(page, listOutlet, expectedTop, when) {
 }
 
 test('the browse grid keeps its place after Back, an alert, a tab switch and a reload', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await tap(page, tabButton(page, 0));
   await waitForScreen(page, 'ProductBrowseViewController');
   await scrollList(page, 'myCollectionView', 3000);
@@ -107,7 +94,7 @@ test('the browse grid keeps its place after Back, an alert, a tab switch and a r
 });
 
 test('a shorter list brings its place back to its end', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await tap(page, tabButton(page, 0));
   await waitForScreen(page, 'ProductBrowseViewController');
   await scrollList(page, 'myCollectionView', 100_000);
@@ -123,7 +110,7 @@ test('a shorter list brings its place back to its end', async () => {
 });
 
 test('the news table and the closet grid keep their place after Back', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   await tap(page, tabButton(page, 2));
   await waitForScreen(page, 'NewsViewController');
   await scrollList(page, 'myTableView', 600);

@@ -1,37 +1,23 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  openApp, openBrowser, outlet, reachTabs, readJson, startApp, waitForScreen, writeJson,
-} from './support.mjs';
+import { appForFile, outlet, reachTabs, readJson, waitForScreen, writeJson } from './support.mjs';
 
 const MARKUP_NAME = '<img src=x onerror=alert(1)>';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({
-    prepareBundle(bundle) {
-      const users = readJson(`${bundle}/search.json`);
-      const wren = users.find((user) => user.user_ID === 123);
-      wren.closet[0].name = MARKUP_NAME;
-      wren.owner = '<b>Wren</b> & co';
-      writeJson(`${bundle}/search.json`, users);
-    },
-  });
-  browser = await openBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
+const session = appForFile({
+  prepareBundle(bundle) {
+    const users = readJson(`${bundle}/search.json`);
+    const wren = users.find((user) => user.user_ID === 123);
+    wren.closet[0].name = MARKUP_NAME;
+    wren.owner = '<b>Wren</b> & co';
+    writeJson(`${bundle}/search.json`, users);
+  },
+  then: reachTabs,
 });
 
 test('a document item named like markup shows as plain text', async () => {
-  const { page } = browser;
-  await openApp(page, app);
-  await reachTabs(page);
+  const { browser, page } = session;
   await waitForScreen(page, 'ClosetViewController');
   const firstName = page.locator('#window-layer [data-outlet="viewOfItems"] [data-row="0"] [data-outlet="itemName"]');
   assert.equal(await firstName.textContent(), MARKUP_NAME);

@@ -3,28 +3,19 @@
 // speaks only about the connection, without covering a control or taking its taps.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  PHONE, openApp, openBrowser, outlet, reachTabs, readJson, screen, settle, startApp, statusText, tabButton, tap,
-  waitForScreen,
+  PHONE, appForFile, outlet, reachTabs, readJson, screen, settle, statusText, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser(PHONE);
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-  await tap(browser.page, tabButton(browser.page, 0));
-  await waitForScreen(browser.page, 'ProductBrowseViewController');
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
+const session = appForFile({
+  device: PHONE,
+  async then(page) {
+    await reachTabs(page);
+    await tap(page, tabButton(page, 0));
+    await waitForScreen(page, 'ProductBrowseViewController');
+  },
 });
 
 async function assertSilent(page, when) {
@@ -33,7 +24,7 @@ async function assertSilent(page, when) {
 }
 
 test('a tap outside an open drop-down, or Escape, closes it and changes nothing', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   const listbox = page.getByRole('listbox');
   const before = await outlet(page, 'showingLabel').textContent();
 
@@ -55,7 +46,7 @@ test('a tap outside an open drop-down, or Escape, closes it and changes nothing'
 });
 
 test('double taps on a tile, Borrow and Back do one thing each, quietly', async () => {
-  const { page } = browser;
+  const { app, browser, page } = session;
   const borrowedBefore = readJson(`${app.bundle}/search.json`).find((user) => user.user_ID === 123).borrowed.length;
 
   await page.locator('#window-layer [data-reuse="cell"]').first().dblclick();
@@ -82,9 +73,9 @@ test('double taps on a tile, Borrow and Back do one thing each, quietly', async 
 });
 
 test('when the app stops, the status line says so in words and lets taps through', async () => {
-  const { page } = browser;
-  const stopped = app;
-  app = null;
+  const { browser, page } = session;
+  const stopped = session.app;
+  session.app = null;
   await stopped.stop();
   // The stream notices at once; a tap finds nobody to answer.
   await tabButton(page, 1).click();

@@ -1,23 +1,13 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { openApp, openBrowser, saveScreenshot, screen, settle, startApp, tap, waitForScreen } from './support.mjs';
+import { appForFile, openApp, saveScreenshot, screen, settle, tap, waitForScreen } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+// The test opens the page itself: it notes how long the first screen takes.
+const session = appForFile({ open: false });
 
 test('the onboarding alert: "Don\'t Allow" stays, "OK" moves on to the tabs', async () => {
-  const { page } = browser;
+  const { app, browser, page } = session;
   const started = Date.now();
   await openApp(page, app);
   const firstDraw = await page.evaluate(() => window.lendrobeFirstDrawMs);

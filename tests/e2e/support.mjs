@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
@@ -101,22 +102,29 @@ export async function openBrowser(device = DESKTOP, { bypassCSP = false } = {}) 
     bypassCSP,
     ...device,
   });
-  const page = context.pages()[0] ?? await context.newPage();
   const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    // Refused events (409) and refused photos (422) are answers the page shows; Chromium still
-    // logs them as failed loads.
-    if (/status of (409|422)\b/.test(message.text())) return;
-    if (message.type() === 'error') problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`);
-  });
-  page.on('dialog', (dialog) => {
-    problems.push(`unexpected dialog: ${dialog.message()}`);
-    dialog.dismiss();
-  });
+  const watch = (page) => {
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      // Refused events (409) and refused photos (422) are answers the page shows; Chromium
+      // still logs them as failed loads.
+      if (/status of (409|422)\b/.test(message.text())) return;
+      if (message.type() === 'error') problems.push(`console: ${message.text()} ${message.location()?.url ?? ''}`);
+    });
+    page.on('dialog', (dialog) => {
+      problems.push(`unexpected dialog: ${dialog.message()}`);
+      dialog.dismiss();
+    });
+    return page;
+  };
+  const page = watch(context.pages()[0] ?? await context.newPage());
   return {
     page,
     problems,
+    // Another tab of the same browser (same cookies), watched like the first.
+    async newPage() {
+      return watch(await context.newPage());
+    },
     async close() {
       await context.close();
       rmSync(profile, { recursive: true, force: true });
@@ -130,6 +138,51 @@ export async function openApp(page, app) {
   await page.goto(app.url);
   await page.waitForSelector('html[data-ready="true"]');
   return page;
+}
+
+async function launch({ device = DESKTOP, bypassCSP = false, open = true, ...appOptions }) {
+  const app = await startApp(appOptions);
+  let browser;
+  try {
+    browser = await openBrowser(device, { bypassCSP });
+    if (open) await openApp(browser.page, app);
+  } catch (error) {
+    await browser?.close();
+    await app.stop();
+    throw error;
+  }
+  return { app, browser, page: browser.page };
+}
+
+async function shutDown(session) {
+  await session.browser?.close();
+  await session.app?.stop();
+}
+
+// One app (on a temporary copy of the bundle) and one fresh browser for a whole test file:
+// registers the file's before and after hooks and answers the session, whose `app`, `browser`
+// and `page` are set before the first test runs. Options: `device` (DESKTOP), `bypassCSP`,
+// `open` (false leaves the page blank), `then(page)` (run once the page shows its first
+// screen: reach the tabs, say), and what startApp takes (`prepareBundle`, `screen`).
+export function appForFile({ then, ...options } = {}) {
+  const session = {};
+  before(async () => {
+    Object.assign(session, await launch(options));
+    if (then) await then(session.page);
+  });
+  after(() => shutDown(session));
+  return session;
+}
+
+// The same for one test: runs `body(session)` and closes the browser and the app whatever
+// happens.
+export async function withApp(options, body) {
+  const session = await launch(options);
+  try {
+    return await body(session);
+  } finally {
+    await shutDown(session);
+  }
 }
 
 // Waits until no event is on its way and the page has drawn the latest answer.

@@ -1,27 +1,14 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  openApp, openBrowser, outlet, reachTabs, saveScreenshot, screen, startApp, tabButton, tap, waitForScreen,
+  appForFile, outlet, reachTabs, saveScreenshot, screen, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ then: reachTabs });
 
 test('the tabs switch screens and keep each one; settings open from the news feed', async () => {
-  const { page } = browser;
-  await openApp(page, app);
-  await reachTabs(page);
+  const { browser, page } = session;
   assert.equal(await tabButton(page, 1).getAttribute('aria-current'), 'true', 'the closet tab is shown first');
 
   await tap(page, tabButton(page, 2));

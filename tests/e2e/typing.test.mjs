@@ -2,27 +2,13 @@
 // on both sides, at least 1,000 characters of any script), and what it holds reaches the app.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  PHONE, appScreen, appText, openApp, openBrowser, outlet, reachTabs, settle, startApp, statusText, tabButton, tap,
-  waitForScreen,
+  PHONE, appForFile, appScreen, appText, outlet, reachTabs, settle, statusText, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser(PHONE);
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ device: PHONE, then: reachTabs });
 
 const TEXTS = [
   ['Latin', 'Long linen summer dress, lightly worn. '],
@@ -39,7 +25,7 @@ function longText(piece, limit) {
 }
 
 test('the search field and the item description take their whole limit in any script', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   const { limits } = await appScreen(page);
   assert.ok(limits.textLength >= 2000, 'room for 1,000 characters written as two units each');
 

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "platform/DropDown.h"
+#include "platform/UIButton.h"
+#include "platform/UILabel.h"
 
 namespace screentest {
 namespace {
@@ -57,6 +59,46 @@ TEST_P(BrowseTileSize, TilesAreALittleUnderHalfTheScreenWide) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, BrowseTileSize,
                          ::testing::Values(TileSizeCase{375, 184.5, 239.85}, TileSizeCase{320, 157, 204.1}));
+
+// The columns of the button's arrow picture that hold ink, in the button's own points.
+std::pair<double, double> drawnArrowColumns(const platform::UIButton& button) {
+    const platform::UIImageView& view = *button.imageView();
+    const auto pixels = view.image()->pixels();
+    int first = pixels->width;
+    int last = -1;
+    for (int y = 0; y < pixels->height; ++y) {
+        for (int x = 0; x < pixels->width; ++x) {
+            if (pixels->rgba[(std::size_t(y) * pixels->width + x) * 4 + 3] == 0) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    // The picture fills its view (aspect fit, same aspect); its columns scale to the view.
+    const double scale = view.frame().width() / pixels->width;
+    return {view.frame().minX() + first * scale, view.frame().minX() + (last + 1) * scale};
+}
+
+class ChoiceButtonFit : public BrowseScreenTest, public ::testing::WithParamInterface<double> {};
+
+// On every phone width the three choice buttons show their whole title and their arrow, each
+// clear of the button's border and of each other.
+TEST_P(ChoiceButtonFit, TitleAndArrowFitInsideTheButton) {
+    openBrowse({GetParam(), 667});
+    constexpr double kClear = 2;  // the 1-point border and a point of air
+    for (const char* outlet : {"categoryButton", "filterButton", "sortByButton"}) {
+        SCOPED_TRACE(outlet);
+        auto* button = dynamic_cast<platform::UIButton*>(onScreen(outlet));
+        ASSERT_NE(button, nullptr);
+        const platform::CGRect title = button->titleLabel()->frame();
+        EXPECT_DOUBLE_EQ(title.width(), button->titleLabel()->intrinsicContentSize().width) << "the title is whole";
+        EXPECT_GE(title.minX(), kClear);
+        const auto [arrowLeft, arrowRight] = drawnArrowColumns(*button);
+        EXPECT_GT(arrowLeft, title.maxX() + kClear) << "the arrow comes after the title";
+        EXPECT_LE(arrowRight, button->bounds().width() - kClear) << "the arrow ends inside the button";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ChoiceButtonFit, ::testing::Values(320.0, 375.0, 414.0));
 
 // One person's run through the lists: each step opens a list, picks a row, and the line, the
 // button titles and the grid follow.

@@ -26,7 +26,7 @@ DISTANCE = re.compile(r"^\d+(\.\d+)? mi$")
 
 # Pictures the screens ask for by a fixed name, with their pixel size.
 FIXED_PICTURES = {
-    "downarrow3": (60, 64),
+    "downarrow3": (48, 64),
     "jeanJacketFlash": (750, 1000),
     "jeanJacketFinal": (750, 1000),
     "images/wren": (400, 400),

@@ -9,10 +9,12 @@ from drawing import ACCENT, INK, MUTED, svg_document
 def down_arrow_svg() -> str:
     # The choice buttons push the arrow's picture right by the room their title leaves, so its
     # right part lands past the button's edge: the chevron sits at the picture's left end and
-    # the rest is clear ground, which keeps the chevron inside the button at any width.
-    body = (f'<path d="M4,28 L11,36 L18,28" fill="none" stroke="{INK}" stroke-width="4" '
+    # the rest is clear ground. The picture is narrow enough (24 points) that "Category" keeps
+    # its whole width beside it on a 320-point screen, and the chevron ends 6.65 points after
+    # the picture's left edge, which keeps it clear of the button's right edge at any width.
+    body = (f'<path d="M2,28.5 L7,33.5 L12,28.5" fill="none" stroke="{INK}" stroke-width="2.6" '
             'stroke-linecap="round" stroke-linejoin="round"/>')
-    return svg_document(60, 64, body)
+    return svg_document(48, 64, body)
 
 
 def _stroke(colour: str, width: float = 6) -> str:
@@ -112,7 +114,7 @@ def settings_svg() -> str:
 
 
 ICONS = {  # name -> (width, height, svg)
-    "downarrow3": (60, 64, down_arrow_svg),
+    "downarrow3": (48, 64, down_arrow_svg),
     "tab_browse": (96, 96, lambda: tab_browse_svg(False)),
     "tab_browse_selected": (96, 96, lambda: tab_browse_svg(True)),
     "tab_closet": (96, 96, lambda: tab_closet_svg(False)),
