@@ -239,12 +239,13 @@ std::string eventAnswerJson(bool ok, std::uint64_t sequence, std::string_view er
     return out;
 }
 
-std::string errorJson(std::string_view message) {
+std::string errorJson(std::string_view message, std::string_view reason) {
     std::string out;
     {
         JsonObjectWriter o(out);
         o.boolean("ok", false);
         o.text("error", message);
+        if (!reason.empty()) o.text("reason", reason);
     }
     return out;
 }

@@ -40,8 +40,9 @@ std::string treeJson(const RenderTree& tree);
 std::string snapshotJson(std::uint64_t version, std::string_view treeJson);
 // {"ok":true|false,"sequence":N,"error":"..","render":<snapshot>}
 std::string eventAnswerJson(bool ok, std::uint64_t sequence, std::string_view error, std::string_view snapshot);
-// {"ok":false,"error":".."}
-std::string errorJson(std::string_view message);
+// {"ok":false,"error":"..","reason":".."}: `reason` (left out when empty) is a word the page
+// turns into its own words; `error` is precise, for tests and logs.
+std::string errorJson(std::string_view message, std::string_view reason = {});
 // {"photos":["name",...]}
 std::string samplePhotosJson(const std::vector<std::string>& names);
 // Where the page fetches a picture by its content id.

@@ -51,14 +51,28 @@ void setCacheControl(Response& response, const char* value) {
     response.set_header("Cache-Control", value);
 }
 
+// A file the browser keeps: "no-cache" has it ask each time, and the validator lets the answer
+// be an empty 304 while its copy is current (a reload would otherwise fetch the fonts' 1.1 MB
+// and every picture again).
+void answerKeptFile(const Request& request, Response& response, const std::string& bytes, const std::string& etag,
+                    const char* contentType) {
+    setCacheControl(response, "no-cache");
+    response.set_header("ETag", etag);
+    if (request.get_header_value("If-None-Match") == etag) {
+        response.status = 304;
+        return;
+    }
+    response.set_content(bytes, contentType);
+}
+
 void answerText(Response& response, int status, const std::string& message) {
     response.status = status;
     response.set_content(message + "\n", kText);
 }
 
-void answerError(Response& response, int status, const std::string& message) {
+void answerError(Response& response, int status, const std::string& message, std::string_view reason = {}) {
     response.status = status;
-    response.set_content(page::errorJson(message), kJson);
+    response.set_content(page::errorJson(message, reason), kJson);
 }
 
 // The one header of a name; nothing when it is absent; `repeated` when it comes twice.
@@ -183,15 +197,13 @@ void WebHost::installRoutes() {
     server_->Get(R"(/sample-photos/([^/]+))", [this](const Request& request, Response& response) {
         const web::StaticFile* photo = files_->samplePhoto(request.matches[1].str());
         if (!photo) return answerText(response, 404, "No sample photo has this name.");
-        setCacheControl(response, "no-cache");
-        response.set_content(*photo->bytes, photo->contentType.c_str());
+        answerKeptFile(request, response, *photo->bytes, photo->etag, photo->contentType.c_str());
     });
     // Everything else is a fixed route of the client's files, or nothing.
     server_->Get(".*", [this](const Request& request, Response& response) {
         const web::StaticFile* file = files_->find(request.path);
         if (!file) return answerText(response, 404, "Nothing here.");
-        setCacheControl(response, "no-cache");
-        response.set_content(*file->bytes, file->contentType.c_str());
+        answerKeptFile(request, response, *file->bytes, file->etag, file->contentType.c_str());
     });
 }
 
@@ -207,12 +219,15 @@ void WebHost::handleEvent(const Request& request, Response& response) {
 void WebHost::handlePhoto(const Request& request, Response& response) {
     if (request.body.size() > kPhotoBodyLimit) {
         return answerError(response, 413,
-                           "The photo is larger than " + std::to_string(kPhotoBodyLimit / (1024 * 1024)) + " MiB.");
+                           "The photo is larger than " + std::to_string(kPhotoBodyLimit / (1024 * 1024)) + " MiB.",
+                           web::kPhotoTooLarge);
     }
-    if (auto problem = web::photoProblem(request.body)) return answerError(response, 422, *problem);
+    if (auto problem = web::photoProblem(request.body)) {
+        return answerError(response, 422, problem->message, problem->reason);
+    }
     // Decoded here, on the worker: the main loop only hands the finished image to the picker.
     platform::UIImagePtr image = web::decodeUploadedPhoto(request.body);
-    if (!image) return answerError(response, 422, "This photo is damaged and cannot be read.");
+    if (!image) return answerError(response, 422, "This photo is damaged and cannot be read.", web::kPhotoDamaged);
     answerEvent([this, image] { return device_.pickImage(image); }, response);
     if (response.status == 409) response.status = 422;
 }
@@ -318,9 +333,11 @@ void WebHost::handleImage(const Request& request, Response& response) {
     }
     const auto& found = std::get<web::Picture>(picture);
     // Pixel ids are hashes of their content: the same id is always the same picture.
-    setCacheControl(response,
-                    platform::UIImage::isPixelImageId(id) ? "private, max-age=86400, immutable" : "no-cache");
-    response.set_content(*found.bytes, found.contentType.c_str());
+    if (platform::UIImage::isPixelImageId(id)) {
+        setCacheControl(response, "private, max-age=86400, immutable");
+        return response.set_content(*found.bytes, found.contentType.c_str());
+    }
+    answerKeptFile(request, response, *found.bytes, web::entityTag(*found.bytes), found.contentType.c_str());
 }
 
 RenderSnapshot WebHost::currentScreen() {

@@ -17,8 +17,9 @@ async function readJson(response) {
   return body;
 }
 
-export async function fetchRender() {
-  const response = await fetch('/api/render', { cache: 'no-store' });
+// `asked`: a request for the screen already on its way (the page's first one).
+export async function fetchRender(asked = fetch('/api/render', { cache: 'no-store' })) {
+  const response = await asked;
   if (!response.ok) throw new Error((await readJson(response)).error);
   return response.json();
 }
@@ -76,7 +77,10 @@ export function sendPhoto(blob) {
         headers: { 'Content-Type': blob.type || 'application/octet-stream' },
         body: blob,
       });
-      return await readJson(response);
+      const answer = await readJson(response);
+      // The server's own body limit answers before the host can give a reason.
+      if (response.status === 413) answer.reason ??= 'tooLarge';
+      return answer;
     } catch (error) {
       return { ok: false, error: `The photo could not be sent (${error.message}).`, unreachable: true };
     }

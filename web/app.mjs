@@ -6,6 +6,7 @@ import { ScreenDrawer } from './draw.mjs';
 import { captureLeaving, play, transitionBetween } from './motion.mjs';
 import { Overlays } from './overlays.mjs';
 import { BackButton } from './history.mjs';
+import { firstScreen } from './first-screen.mjs';
 import { screenTitle, topScreen } from './names.mjs';
 
 const TYPING_PAUSE_MS = 150;
@@ -218,7 +219,7 @@ window.addEventListener('resize', () => current && fitScreen(current.tree.screen
 async function start() {
   try {
     const samples = fetchSamplePhotos();
-    show(await fetchRender());
+    show(await fetchRender(firstScreen));
     openStream(show, say);
     overlays.setSamplePhotos(await samples);
   } catch {

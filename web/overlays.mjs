@@ -8,6 +8,23 @@ function px(value) {
   return `${value}px`;
 }
 
+// What the picker tells a person when a photo cannot be used, in the app's own words; the
+// host's precise text (`answer.error`) is for tests and logs.
+function photoRefusal(answer, photoBytes) {
+  switch (answer.reason) {
+    case 'notPhoto': return 'That file is not a photo. Pick a JPEG or PNG image.';
+    case 'damaged': return 'That photo cannot be opened. Pick another one.';
+    case 'tooLarge':
+      // Rounded down: "under 25 MB" holds for a limit of 25 MiB.
+      return photoBytes ? `That photo is too large. Pick one under ${Math.floor(photoBytes / 1048576)} MB.`
+        : 'That photo is too large. Pick a smaller one.';
+    case 'tooManyPixels': return 'That photo is too large. Pick a smaller one.';
+    default:
+      return answer.unreachable ? 'The photo could not be sent. Try again once Lendrobe is back.'
+        : 'That photo could not be used. Pick another one.';
+  }
+}
+
 // While a dialog is open, Tab and Shift+Tab go round its own controls and never reach the
 // screen behind it.
 function keepFocusInside(dialog) {
@@ -199,15 +216,14 @@ export class Overlays {
       if (!file) return;
       const limit = this.limits.photoBytes;
       if (limit && file.size > limit) {
-        const mebibytes = (bytes) => (bytes / 1048576).toFixed(bytes % 1048576 ? 1 : 0);
-        message.textContent = `This photo is ${mebibytes(file.size)} MiB; photos up to ${mebibytes(limit)} MiB can be used.`;
+        message.textContent = photoRefusal({ reason: 'tooLarge' }, limit);
         return;
       }
       message.dataset.tone = 'progress';
       message.textContent = 'Sending the photo…';
       const answer = await this.actions.uploadPhoto(file);
       delete message.dataset.tone;
-      message.textContent = answer.ok ? '' : (answer.error ?? 'The photo could not be used.');
+      message.textContent = answer.ok ? '' : photoRefusal(answer, limit);
     });
     chooser.append(chooserText, input);
 
@@ -228,7 +244,7 @@ export class Overlays {
       button.addEventListener('click', async () => {
         message.textContent = '';
         const answer = await this.actions.samplePhoto(name);
-        if (!answer.ok && !answer.dropped && !answer.unreachable) message.textContent = 'This photo could not be used.';
+        if (!answer.ok && !answer.dropped && !answer.unreachable) message.textContent = photoRefusal({}, this.limits.photoBytes);
       });
       samples.append(button);
     }

@@ -1,6 +1,8 @@
 #include "host/web/ClientFiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -49,10 +51,19 @@ bool isRouteName(std::string_view name) {
 }
 
 StaticFile makeFile(std::string contentType, std::string bytes) {
-    return StaticFile{std::move(contentType), std::make_shared<const std::string>(std::move(bytes))};
+    std::string etag = entityTag(bytes);
+    return StaticFile{std::move(contentType), std::make_shared<const std::string>(std::move(bytes)), std::move(etag)};
 }
 
 }  // namespace
+
+std::string entityTag(std::string_view bytes) {
+    // The size and a hash: a validator, not a secret; the launch's own host name keeps one
+    // launch's browser cache apart from another's.
+    char text[48];
+    std::snprintf(text, sizeof text, "\"%zx-%zx\"", bytes.size(), std::hash<std::string_view>{}(bytes));
+    return text;
+}
 
 std::optional<ClientFiles> ClientFiles::load(const fs::path& webDirectory, const fs::path& bundleDirectory,
                                              std::string& error) {

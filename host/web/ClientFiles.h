@@ -20,7 +20,11 @@ namespace host::web {
 struct StaticFile {
     std::string contentType;
     std::shared_ptr<const std::string> bytes;
+    std::string etag;  // a validator of the bytes (entityTag), so a reload can answer 304
 };
+
+// A quoted validator of `bytes`: equal bytes, equal tag.
+std::string entityTag(std::string_view bytes);
 
 class ClientFiles {
 public:

@@ -333,7 +333,10 @@ private:
 
     std::string plainAnswer(HttpResponse& response) {
         std::string bytes = headLines(response);
-        bytes += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        // A 304 or 204 has no body, and a 304's length would be that of the full answer.
+        if (response.status != 304 && response.status != 204) {
+            bytes += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        }
         if (!keepAlive_) bytes += "Connection: close\r\n";
         bytes += "\r\n";
         bytes += response.body;

@@ -49,14 +49,19 @@ std::optional<PixelSize> pngSize(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> photoProblem(std::string_view bytes, std::uint64_t maxPixels) {
+std::optional<PhotoProblem> photoProblem(std::string_view bytes, std::uint64_t maxPixels) {
     const bool jpeg = isJpeg(bytes);
-    if (!jpeg && !isPng(bytes)) return "This file is not a JPEG or PNG photo.";
+    if (!jpeg && !isPng(bytes)) return PhotoProblem{kPhotoNotPhoto, "This file is not a JPEG or PNG photo."};
     const auto size = jpeg ? jpegSize(bytes) : pngSize(bytes);
-    if (!size) return std::string("This ") + (jpeg ? "JPEG" : "PNG") + " file is damaged and cannot be read.";
+    if (!size) {
+        return PhotoProblem{kPhotoDamaged,
+                            std::string("This ") + (jpeg ? "JPEG" : "PNG") + " file is damaged and cannot be read."};
+    }
     if (size->width * size->height > maxPixels) {
-        return "This photo is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-               " pixels; photos up to " + std::to_string(maxPixels / 1'000'000) + " megapixels can be used.";
+        return PhotoProblem{kPhotoTooManyPixels,
+                            "This photo is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+                                " pixels; photos up to " + std::to_string(maxPixels / 1'000'000) +
+                                " megapixels can be used."};
     }
     return std::nullopt;
 }

@@ -17,8 +17,21 @@ namespace host::web {
 
 inline constexpr std::uint64_t kMaxPhotoPixels = platform::kMaxDecodedPixels;
 
-// Nothing when the bytes look like a photo the app can take; else a message for a person.
-std::optional<std::string> photoProblem(std::string_view bytes, std::uint64_t maxPixels = kMaxPhotoPixels);
+// The refusal words of `POST /api/photo` (docs/web-protocol.md).
+inline constexpr const char* kPhotoNotPhoto = "notPhoto";
+inline constexpr const char* kPhotoDamaged = "damaged";
+inline constexpr const char* kPhotoTooManyPixels = "tooManyPixels";
+inline constexpr const char* kPhotoTooLarge = "tooLarge";
+
+// Why a photo is refused: `reason` is one word the page turns into its own sentence
+// (one of the words above); `message` says it precisely, for tests and logs.
+struct PhotoProblem {
+    const char* reason;
+    std::string message;
+};
+
+// Nothing when the bytes look like a photo the app can take.
+std::optional<PhotoProblem> photoProblem(std::string_view bytes, std::uint64_t maxPixels = kMaxPhotoPixels);
 
 // Decodes an uploaded photo, and hashes its pixels for the content id the page will ask for,
 // so the main loop is handed a finished image: a large photo takes seconds to decode, and the

@@ -1,30 +1,45 @@
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
-import { after, before, beforeEach, test } from 'node:test';
+import { crc32 } from 'node:zlib';
+import { beforeEach, test } from 'node:test';
 
 import {
-  openApp, openBrowser, outlet, reachTabs, readJson, rowCount, samplePhotoPath, saveScreenshot, scrollToEnd,
-  settle, startApp, tap, waitForScreen,
+  appForFile, outlet, reachTabs, readJson, rowCount, samplePhotoPath, saveScreenshot, scrollToEnd, settle, tap,
+  waitForScreen,
 } from './support.mjs';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp();
-  browser = await openBrowser();
-  await openApp(browser.page, app);
-  await reachTabs(browser.page);
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appForFile({ then: reachTabs });
 
 beforeEach(async () => {
-  await waitForScreen(browser.page, 'ClosetViewController');
+  await waitForScreen(session.page, 'ClosetViewController');
 });
+
+// A PNG whose header claims `width` x `height` pixels (no pixel data follows).
+function pngClaiming(width, height) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header), chunk('IDAT', Buffer.alloc(0)),
+    chunk('IEND', Buffer.alloc(0))]);
+}
+
+const REFUSED_FILES = [
+  [{ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a photo') },
+    'That file is not a photo. Pick a JPEG or PNG image.'],
+  [{ name: 'cut.jpg', mimeType: 'image/jpeg', buffer: Buffer.from('ffd8ffe0000000', 'hex') },
+    'That photo cannot be opened. Pick another one.'],
+  [{ name: 'huge.png', mimeType: 'image/png', buffer: pngClaiming(100_000, 100_000) },
+    'That photo is too large. Pick a smaller one.'],
+];
 
 async function openImportSheet(page) {
   await tap(page, outlet(page, 'uploadButton'));
@@ -58,7 +73,7 @@ async function lastLendingItemName(page) {
 }
 
 test('adding an item through "Photo Library" with a real JPEG upload', async () => {
-  const { page } = browser;
+  const { app, browser, page } = session;
   const before = await rowCount(page, 'viewOfItems');
   const sheet = await openImportSheet(page);
   await saveScreenshot(page, '09-import-sheet');
@@ -68,9 +83,13 @@ test('adding an item through "Photo Library" with a real JPEG upload', async () 
   await picker.waitFor();
   await saveScreenshot(page, '10-photo-library');
   const chooser = picker.locator('input[type="file"]');
-  await chooser.setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a photo') });
-  await picker.getByRole('alert').filter({ hasText: 'This file is not a JPEG or PNG photo.' }).waitFor();
-  assert.equal(await picker.count(), 1, 'the picker stays open after a refusal');
+  // Each refusal reads as a plain sentence, never the host's own words.
+  for (const [file, sentence] of REFUSED_FILES) {
+    await chooser.setInputFiles(file);
+    await settle(page);
+    assert.equal(await picker.getByRole('alert').textContent(), sentence, file.name);
+    assert.equal(await picker.count(), 1, `${file.name}: the picker stays open after a refusal`);
+  }
 
   await chooser.setInputFiles(samplePhotoPath('striped-tee-on-floor.jpg'));
   await fillForm(page, { description: 'Striped tee', price: '4.50', category: 'Shirt', size: 'M' });
@@ -95,7 +114,7 @@ test('adding an item through "Photo Library" with a real JPEG upload', async () 
 });
 
 test('adding an item through "Camera"', async () => {
-  const { page } = browser;
+  const { browser, page } = session;
   const before = await rowCount(page, 'viewOfItems');
   const sheet = await openImportSheet(page);
   await tap(page, sheet.getByRole('button', { name: 'Camera' }));

@@ -104,7 +104,8 @@ TEST(PageProtocol, SnapshotsCarryTheLimitsAndPicturesTheirAddress) {
     EXPECT_EQ(answer["sequence"], 3);
     EXPECT_EQ(answer["error"], "no \"view\"");
     EXPECT_EQ(answer["render"]["version"], 7);
-    EXPECT_EQ(json::parse(host::page::errorJson("<b>"))["error"], "<b>");
+    EXPECT_EQ(json::parse(host::page::errorJson("<b>")), (json{{"ok", false}, {"error", "<b>"}}));
+    EXPECT_EQ(json::parse(host::page::errorJson("Too big.", "tooLarge"))["reason"], "tooLarge");
 }
 
 }  // namespace

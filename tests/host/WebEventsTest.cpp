@@ -184,8 +184,10 @@ TEST_F(WebEventsTest, PhotoUploadsAreCheckedAndPickedPhotosServedByContentId) {
     auto [notImage, message] = postPhoto("GIF89a not a photo");
     EXPECT_EQ(notImage, 422);
     EXPECT_EQ(message["error"], "This file is not a JPEG or PNG photo.");
+    EXPECT_EQ(message["reason"], "notPhoto");
     auto [damaged, damagedMessage] = postPhoto(std::string("\xFF\xD8\xFF\xE0 broken", 10));
     EXPECT_EQ(damaged, 422);
+    EXPECT_EQ(damagedMessage["reason"], "damaged");
     EXPECT_TRUE(render()["tree"].contains("picker")) << "the picker stays open after a refusal";
 
     const std::string photo = testapp::jpegBytes(64, 48);
@@ -235,6 +237,29 @@ TEST_F(WebEventsTest, SamplePhotosAreListedServedAndPickable) {
     EXPECT_EQ(id.rfind("px:", 0), 0u);
 }
 
+// A reload asks again for what it has (no-cache) and gets an empty 304 while its copy is current.
+TEST_F(WebEventsTest, KeptFilesAndPicturesAnswer304WhileUnchanged) {
+    auto client = server->client();
+    for (const char* path : {"/", "/app.mjs", "/image?id=asset:dot", "/sample-photos/jeans-on-bed.jpg"}) {
+        SCOPED_TRACE(path);
+        auto first = client.Get(path);
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->status, 200);
+        EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+        const std::string tag = first->get_header_value("ETag");
+        ASSERT_FALSE(tag.empty());
+        auto kept = client.Get(path, {{"If-None-Match", tag}});
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->status, 304);
+        EXPECT_TRUE(kept->body.empty());
+        EXPECT_FALSE(kept->has_header("Content-Length"));
+        auto stale = client.Get(path, {{"If-None-Match", "\"0-0\""}});
+        ASSERT_TRUE(stale);
+        EXPECT_EQ(stale->status, 200);
+        EXPECT_EQ(stale->body, first->body);
+    }
+}
+
 // Builds a PNG whose header claims the given size (no pixel data follows).
 std::string pngHeaderClaiming(std::uint32_t width, std::uint32_t height) {
     auto crc32 = [](const std::string& bytes) {
@@ -261,11 +286,25 @@ TEST(PhotoCheckTest, KindsSizesAndDamage) {
     EXPECT_EQ(host::web::photoProblem(pngHeaderClaiming(100, 100)), std::nullopt);
     const auto huge = host::web::photoProblem(pngHeaderClaiming(100000, 100000));
     ASSERT_TRUE(huge);
-    EXPECT_NE(huge->find("100000 x 100000"), std::string::npos) << *huge;
-    EXPECT_TRUE(host::web::photoProblem(pngHeaderClaiming(200, 200), 100 * 100));
-    EXPECT_TRUE(host::web::photoProblem(""));
-    EXPECT_TRUE(host::web::photoProblem("\x89PNG"));
-    EXPECT_TRUE(host::web::photoProblem(std::string("\xFF\xD8\xFF", 3)));
+    EXPECT_NE(huge->message.find("100000 x 100000"), std::string::npos) << huge->message;
+    struct Case {
+        const char* name;
+        std::optional<host::web::PhotoProblem> problem;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"too many pixels", host::web::photoProblem(pngHeaderClaiming(200, 200), 100 * 100), "tooManyPixels"},
+        {"empty", host::web::photoProblem(""), "notPhoto"},
+        {"text", host::web::photoProblem("GIF89a"), "notPhoto"},
+        {"cut PNG", host::web::photoProblem("\x89PNG"), "notPhoto"},
+        {"cut JPEG", host::web::photoProblem(std::string("\xFF\xD8\xFF", 3)), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.problem);
+        EXPECT_EQ(c.problem->reason, c.reason);
+        EXPECT_FALSE(c.problem->message.empty());
+    }
 }
 
 }  // namespace
