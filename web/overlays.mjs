@@ -77,6 +77,7 @@ export class Overlays {
     slot.element = description ? build(description) : null;
     if (!slot.element) return;
     this.layer.append(slot.element);
+    if (slot === this.dropDown) this.keepListInside(slot.element.querySelector('.dropdown'));
     if (!hadFocus || slot === this.alert) slot.element.querySelector('[data-autofocus]')?.focus();
   }
 
@@ -128,6 +129,15 @@ export class Overlays {
     return backdrop;
   }
 
+  // A list is as wide as its button, or wider when an option needs it to read on one line;
+  // a wider list moves left so that it stays on the screen.
+  keepListInside(box) {
+    const margin = 4;
+    const room = this.layer.clientWidth;
+    const right = box.offsetLeft + box.offsetWidth;
+    if (right > room - margin) box.style.left = px(Math.max(margin, room - margin - box.offsetWidth));
+  }
+
   buildDropDown(list) {
     const backdrop = document.createElement('div');
     backdrop.className = 'backdrop dropdown-backdrop';
@@ -139,7 +149,7 @@ export class Overlays {
     box.setAttribute('role', 'listbox');
     box.setAttribute('aria-label', 'Choices');
     const { x, y, width, height } = list.frame;
-    Object.assign(box.style, { left: px(x), top: px(y), width: px(width), maxHeight: px(height) });
+    Object.assign(box.style, { left: px(x), top: px(y), minWidth: px(width), maxHeight: px(height) });
     if (list.backgroundColor) box.style.backgroundColor = list.backgroundColor;
     list.rows.forEach((text, row) => {
       const option = document.createElement('div');

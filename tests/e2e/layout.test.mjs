@@ -17,15 +17,26 @@ async function problems(page, where) {
       const label = box.closest('.view') ?? box;
       const shown = label.getBoundingClientRect();
       if (shown.width === 0 || !box.textContent) continue;
-      // A clamped text ends in "…" by design; a box taller than its label is cut.
-      if (box.scrollHeight > box.clientHeight + 1 && getComputedStyle(box).webkitLineClamp === 'none') {
-        out.push(`text cut: "${box.textContent}"`);
+      // A clamped text ends in "…" by design, in a list's cells (an item's name); a screen's
+      // own texts are whole. A box taller than its label is cut.
+      if (box.scrollHeight > box.clientHeight + 1) {
+        if (getComputedStyle(box).webkitLineClamp === 'none') out.push(`text cut: "${box.textContent}"`);
+        else if (!box.closest('[data-reuse]')) out.push(`text ends in "…": "${box.textContent}"`);
       }
       if (box.getBoundingClientRect().height > shown.height + 1) out.push(`text taller than its label: "${box.textContent}"`);
     }
+    // A list's options read on one line, whole, on the screen.
+    const screenBox = document.getElementById('screen').getBoundingClientRect();
     for (const option of document.querySelectorAll('#overlay-layer [role="option"]')) {
-      const lines = option.getBoundingClientRect().height / parseFloat(getComputedStyle(option).lineHeight || '20');
-      if (option.scrollHeight > option.clientHeight + 1) out.push(`option wraps: "${option.textContent}" (${lines.toFixed(1)})`);
+      const range = document.createRange();
+      range.selectNodeContents(option);
+      const lines = new Set([...range.getClientRects()].map((line) => Math.round(line.top))).size;
+      if (lines > 1) out.push(`option wraps: "${option.textContent}" (${lines} lines)`);
+      if (option.scrollWidth > option.clientWidth + 1) out.push(`option cut: "${option.textContent}"`);
+      const box = option.getBoundingClientRect();
+      if (box.left < screenBox.left - 0.5 || box.right > screenBox.right + 0.5) {
+        out.push(`option off the screen: "${option.textContent}"`);
+      }
     }
     // A button's title is whole (never wrapped or ended in "…") and its text stands clear of
     // the border; its picture's ink (the choice arrow) too.
