@@ -217,6 +217,8 @@ export async function waitForScreen(page, controllerClass) {
 // Saves what the phone shows as docs/screenshots/<name>.png.
 export async function saveScreenshot(page, name) {
   mkdirSync(screenshotDirectory, { recursive: true });
+  // Pictures load after the screen is drawn; the picture in the README shows them.
+  await waitUntil(page, () => [...document.querySelectorAll('#phone img[src]')].every((image) => image.complete));
   await page.locator('#phone').screenshot({ path: join(screenshotDirectory, `${name}.png`), animations: 'disabled' });
 }
 
