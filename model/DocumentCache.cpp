@@ -1,5 +1,6 @@
 #include "model/DocumentCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -67,7 +68,13 @@ struct EncodedText {
     std::vector<std::uint64_t> userHash;
     std::vector<std::size_t> userStart;  // each user's object is text[userStart, userEnd)
     std::vector<std::size_t> userEnd;
+    // The recent splices, oldest first: what a reader holding an older version needs to catch
+    // up. A fresh encoding clears it (every user may have moved).
+    std::vector<TextSplice> splices;
 };
+
+// Enough for a reader that catches up after every few steps; one further behind reads afresh.
+constexpr std::size_t kSplicesKept = 64;
 
 struct CacheState {
     std::map<std::string, FileRecord> files;
@@ -149,6 +156,7 @@ bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const Users
     encoded.userHash = fingerprint.perUser;
     encoded.userStart = std::move(starts);
     encoded.userEnd = std::move(ends);
+    encoded.splices.clear();
     encoded.version = state().nextVersion++;
     return true;
 }
@@ -181,7 +189,10 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
     }
     keepReadSlack(text);
     encoded.userHash = fingerprint.perUser;
+    const std::uint64_t from = encoded.version;
     encoded.version = state().nextVersion++;
+    if (encoded.splices.size() == kSplicesKept) encoded.splices.erase(encoded.splices.begin());
+    encoded.splices.push_back({from, encoded.version, changed});
     return true;
 }
 
@@ -282,6 +293,34 @@ KnownText knownTextOf(const std::filesystem::path& path) {
     if (!record || record->textVersion == 0 || record->textVersion != encoded.version) return {};
     if (!stillHolds(path, *record)) return {};
     return {encoded.text, encoded.version, record->identity};
+}
+
+std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
+    const EncodedText& encoded = state().encoded;
+    if (!encoded.text || version == 0) return std::nullopt;
+    UsersSpliced spliced;
+    spliced.text = encoded.text;
+    spliced.version = encoded.version;
+    if (version == encoded.version) return spliced;
+    // The splices from `version` to now must follow each other without a gap.
+    auto first = std::find_if(encoded.splices.begin(), encoded.splices.end(),
+                              [&](const TextSplice& splice) { return splice.fromVersion == version; });
+    if (first == encoded.splices.end()) return std::nullopt;
+    std::vector<std::size_t> changed;
+    std::uint64_t reached = version;
+    for (auto splice = first; splice != encoded.splices.end(); ++splice) {
+        if (splice->fromVersion != reached) return std::nullopt;
+        changed.insert(changed.end(), splice->users.begin(), splice->users.end());
+        reached = splice->toVersion;
+    }
+    if (reached != encoded.version) return std::nullopt;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (std::size_t user : changed) {
+        spliced.users.push_back({user, std::string_view(*encoded.text).substr(
+                                           encoded.userStart[user], encoded.userEnd[user] - encoded.userStart[user])});
+    }
+    return spliced;
 }
 
 void forgetDocumentCache() {
