@@ -9,6 +9,7 @@
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/HugePages.h"
 
 namespace model {
 namespace {
@@ -141,6 +142,7 @@ bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const Users
         std::size_t size = kDocumentFrame + kReadSlackBytes;
         for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
         text->reserve(size);
+        platform::preferHugePages(text->data(), text->capacity());
         text->append(kDocumentOpen);
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i > 0) text->append(kUserSeparator);

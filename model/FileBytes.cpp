@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/HugePages.h"
+
 namespace model {
 namespace {
 
@@ -49,6 +51,7 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
     result.identity = FileIdentity::of(info, path);
     result.identity.observedAt = observedAt;
     result.bytes.reserve(size + kReadSlackBytes);
+    platform::preferHugePages(result.bytes.data(), result.bytes.capacity());
     result.bytes.resize(size);
     std::size_t filled = 0;
     while (true) {

@@ -95,6 +95,7 @@ public:
     double act(const json& event, const std::string& name = {}, bool mayFail = false) {
         const auto started = Clock::now();
         AppAnswer answer = session_.sendEvent(event.dump());
+        lastWasBusy_ = answer.kind == AppAnswer::Kind::unexpected;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (answer.kind == AppAnswer::Kind::unexpected) {
             // A step that is not timed still counts its refusals, under its own name.
@@ -121,7 +122,23 @@ public:
             AppAnswer again = session_.fetchRender();
             if (again.kind == AppAnswer::Kind::ok) screen_ = std::move(again.render);
         }
-        throw Failure("no shown node with " + std::string(key) + " \"" + std::string(value) + "\"");
+        // Say what the screen was instead, so a stuck run can be told from a slow one.
+        std::string seen = screen_.dump();
+        if (seen.size() > 600) seen = seen.substr(0, 600) + "...";
+        throw Failure("no shown node with " + std::string(key) + " \"" + std::string(value) + "\"; the screen: " + seen);
+    }
+
+    // Whether the last event was not answered with a screen (the app was busy).
+    bool lastWasBusy() const { return lastWasBusy_; }
+
+    // Waits (up to two minutes) for an alert on the screen; false when none came.
+    bool waitForAlert() {
+        for (int attempt = 0; attempt < 2400 && !actionsbench::hasAlert(screen_); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            AppAnswer again = session_.fetchRender();
+            if (again.kind == AppAnswer::Kind::ok) screen_ = std::move(again.render);
+        }
+        return actionsbench::hasAlert(screen_);
     }
 
 private:
@@ -138,6 +155,7 @@ private:
     }
 
     AppSession session_;
+    bool lastWasBusy_ = false;
     SizeResult& result_;
     json screen_;
 };
@@ -175,7 +193,12 @@ void browseRound(Person& person, int round, SizeResult& result) {
         person.act({{"type", "tapCell"}, {"view", list}, {"row", row}}, "open item", true);
         if (!findNode(person.screen(), "action", "borrowItemButton")) return;
         const double ms = person.act(tap(person.node("action", "borrowItemButton")));
-        if (!actionsbench::hasAlert(person.screen())) return;
+        // A borrow that answered 503 is still under way: its alert comes when it is done.
+        if (!actionsbench::hasAlert(person.screen()) && !(person.lastWasBusy() && person.waitForAlert())) {
+            // Lent out: its Borrow button is disabled. Back to the grid for the next tile.
+            person.act({{"type", "back"}});
+            continue;
+        }
         const std::string title = person.screen()["tree"]["alert"].value("title", "");
         ++result.borrowAlerts[title];
         const bool borrowed = title.starts_with("You borrowed");
