@@ -54,7 +54,27 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
     platform::preferHugePages(result.bytes.data(), result.bytes.capacity());
     result.bytes.resize(size);
     std::size_t filled = 0;
+    bool probed = false;
     while (true) {
+        if (filled == result.bytes.size() && !probed) {
+            // The usual end: the file is as large as fstat said. One small read tells, where
+            // growing the string would copy the whole buffer into a fresh one twice its size.
+            probed = true;
+            char probe[4096];
+            ssize_t extra = ::read(fd, probe, sizeof probe);
+            if (extra < 0 && errno == EINTR) {
+                probed = false;
+                continue;
+            }
+            if (extra < 0) return fail(result, path, std::strerror(errno));
+            if (extra == 0) break;
+            if (filled + static_cast<std::size_t>(extra) > maxBytes) {
+                return fail(result, path, "it grew past the limit while being read");
+            }
+            result.bytes.append(probe, static_cast<std::size_t>(extra));
+            filled += static_cast<std::size_t>(extra);
+            continue;
+        }
         if (filled == result.bytes.size()) {
             // The file may have grown since fstat; read on in steps, within the limit.
             if (result.bytes.size() >= maxBytes) {

@@ -354,7 +354,9 @@ constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 // (platform/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
 void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
     if (parser.capacity() >= length) return;
+    // The parser's own buffers, then the document's (which the parse would allocate lazily).
     if (parser.allocate(length, parser.max_depth()) != simdjson::SUCCESS) return;  // the parse will say
+    if (parser.doc.capacity() < length && parser.doc.allocate(length) != simdjson::SUCCESS) return;
     platform::preferHugePages(parser.doc.tape.get(), length * sizeof(std::uint64_t));
     platform::preferHugePages(parser.doc.string_buf.get(), 5 * length / 3);
     if (parser.implementation) {
