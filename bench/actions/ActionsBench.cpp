@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -208,6 +209,39 @@ void browseRound(Person& person, int round, SizeResult& result) {
     }
 }
 
+// A second client scrolls the browse grid, one scroll per frame, while the first switches
+// between the closet and browse tabs: how long each scroll waits for its answer (the app runs
+// one event at a time, so a scroll queued behind a tab switch waits for it).
+void scrollBesideTabSwitches(const AppUnderTest& app, Person& person, int switches, SizeResult& result) {
+    const std::uint64_t list = person.node("outlet", "myCollectionView");
+    std::atomic<bool> done{false};
+    Timings waits;
+    std::thread scroller([&] {
+        AppSession other(app.port(), app.token());
+        for (int step = 0; !done.load(); ++step) {
+            const json event = {{"type", "scroll"}, {"view", list}, {"x", 0}, {"y", 250 * (step % 8)}};
+            const auto started = Clock::now();
+            AppAnswer answer = other.sendEvent(event.dump());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            // A scroll of a grid that is not on screen is refused at once: still an answer.
+            if (answer.kind == AppAnswer::Kind::unexpected) {
+                ++waits.failed;
+                waits.lastFailure = answer.message;
+            } else {
+                waits.ms.push_back(ms);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    });
+    for (int i = 0; i < switches; ++i) {
+        tapTab(person, 1, "");
+        tapTab(person, 0, "");
+    }
+    done.store(true);
+    scroller.join();
+    result.actions["scroll beside tab switches"] = std::move(waits);
+}
+
 fs::path prepareBundle(const Options& options, std::uint64_t items, std::uint64_t& documentBytes) {
     const fs::path bundle = options.work / ("items-" + std::to_string(items)) / "bundle";
     fs::remove_all(bundle.parent_path());
@@ -257,6 +291,7 @@ SizeResult measure(const Options& options, std::uint64_t items) {
         tapTab(person, 0, "browse tab, again");
     }
     result.consoleBytesPerClosetVisit = closetConsole;
+    if (!big) scrollBesideTabSwitches(*app, person, options.rounds, result);
     result.peakSessionBytes = app->peakResidentBytes();
     if (auto problem = app->stop(); !problem.empty()) throw Failure("lendrobe " + problem);
     return result;
