@@ -67,7 +67,8 @@ CatalogueLoad refreshCatalogueFrom(const std::filesystem::path& document) {
     if (!load.loaded) return load;
     // What was loaded is the store's text of this version when the file holds that text now:
     // the load parses that text whenever the file holds it.
-    const model::KnownText known = model::knownTextOf(document);
+    // A file the store only read may hold its very text too (the app's own encoder wrote it).
+    const model::KnownText known = model::adoptKnownText(document);
     if (known.text) catalogueFollow() = CatalogueFollow{document.string(), known.version, catalogueTree()};
     return load;
 }

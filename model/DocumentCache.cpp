@@ -61,6 +61,11 @@ struct FileRecord {
     std::uint64_t textVersion = 0;
     // What decoding the file gives, when known.
     std::optional<UsersFingerprint> users;
+    // For a file that was read: the version of the store's text it was found to hold byte for
+    // byte (for readers of the text only: the store still writes such a file as before), or to
+    // differ from.
+    std::uint64_t heldVersion = 0;
+    std::uint64_t differsFromVersion = 0;
 };
 
 struct EncodedText {
@@ -292,7 +297,9 @@ void forgetFile(const std::filesystem::path& path) { state().files.erase(keyOf(p
 KnownText knownTextOf(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
     const EncodedText& encoded = state().encoded;
-    if (!record || record->textVersion == 0 || record->textVersion != encoded.version) return {};
+    if (!record) return {};
+    const std::uint64_t held = record->textVersion != 0 ? record->textVersion : record->heldVersion;
+    if (held == 0 || held != encoded.version) return {};
     if (!stillHolds(path, *record)) return {};
     return {encoded.text, encoded.version, record->identity};
 }
@@ -323,6 +330,28 @@ std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
                                            encoded.userStart[user], encoded.userEnd[user] - encoded.userStart[user])});
     }
     return spliced;
+}
+
+KnownText adoptKnownText(const std::filesystem::path& path) {
+    if (KnownText known = knownTextOf(path); known.text) return known;
+    FileRecord* record = recordOf(path);
+    const EncodedText& encoded = state().encoded;
+    // Only a file whose users the store's text encodes can hold that text.
+    if (!record || record->textVersion != 0 || !encoded.text || !record->users ||
+        encoded.userHash != record->users->perUser || record->differsFromVersion == encoded.version) {
+        return {};
+    }
+    const std::optional<FileIdentity> now = identityOf(path);
+    if (!now || !(*now == record->identity)) return {};
+    const struct timespec comparedAt = realTimeNow();
+    ++state().work.filesCompared;
+    if (!fileHolds(path, record->identity, *encoded.text)) {
+        record->differsFromVersion = encoded.version;
+        return {};
+    }
+    record->heldVersion = encoded.version;
+    record->settled = record->settled || settledAt(record->identity, comparedAt);
+    return {encoded.text, encoded.version, record->identity};
 }
 
 void forgetDocumentCache() {

@@ -70,6 +70,12 @@ struct KnownText {
     FileIdentity identity;
 };
 KnownText knownTextOf(const std::filesystem::path& path);
+// The same for a file the store read rather than wrote: when it holds, byte for byte, the
+// text the store encoded from what it decoded (a document the app's own encoder wrote), it is
+// known from then on (to knownTextOf; a save still writes it as before). The first call
+// compares the whole file;
+// a file found to differ is not compared again until the store's text or the file changes.
+KnownText adoptKnownText(const std::filesystem::path& path);
 
 // One re-encoding of some users in place: the text of version `fromVersion` became that of
 // `toVersion` by replacing the objects of `users` (indexes into users(), whose count stayed).

@@ -14,6 +14,7 @@
 #include "closet/Returning.h"
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
+#include "model/UserCodec.h"
 
 namespace {
 
@@ -180,6 +181,39 @@ TEST_F(CatalogueFollow, AFollowedCatalogueIsReadAgainOnlyWhenTheFileChanges) {
     ASSERT_EQ(browse::shownItems().size(), 1u);
     EXPECT_EQ(browse::shownItems()[0]["item_id"].integerValue(), 40);
     EXPECT_EQ(model::documentWork().filesDecoded, decoded) << "the store itself read nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// A document the app's own encoder wrote, which the store has only read, is followed from the
+// first borrow on when its bytes are the store's text; other bytes for the same users are read
+// in full after the borrow. Either way the grid is what a full read gives.
+TEST_F(CatalogueFollow, AFileTheStoreOnlyReadIsFollowedWhenItHoldsTheStoresText) {
+    apptest::ScopedToday today("2026-12-16");
+    for (bool sameBytes : {true, false}) {
+        SCOPED_TRACE(sameBytes ? "the store's very text" : "the same users, other bytes");
+        TearDown();
+        SetUp();
+        std::string text = *model::encodeUsers(model::users());
+        if (!sameBytes) text += "\n";
+        writeFile(searchDocument(), text);
+        writeFile(bundle() / "test2.json", "[]");
+        model::users().clear();
+        model::refreshFromDocument();
+        browse::refreshCatalogue();
+        whatBrowseShows();
+        const platform::JsonValue tree = browse::catalogueTree();
+
+        ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+        browse::refreshCatalogue();
+        EXPECT_EQ(browse::catalogueTree().sharesNodeWith(tree), sameBytes);
+        const Shown followed = whatBrowseShows();
+        const Shown full = afterAFullRead();
+        EXPECT_EQ(followed.lists, full.lists);
+        EXPECT_EQ(followed.users, full.users);
+    }
 }
 
 }  // namespace
