@@ -332,6 +332,8 @@ std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
     return spliced;
 }
 
+constexpr std::size_t kTrailingSpaceAdopted = 64;
+
 KnownText adoptKnownText(const std::filesystem::path& path) {
     if (KnownText known = knownTextOf(path); known.text) return known;
     FileRecord* record = recordOf(path);
@@ -345,7 +347,8 @@ KnownText adoptKnownText(const std::filesystem::path& path) {
     if (!now || !(*now == record->identity)) return {};
     const struct timespec comparedAt = realTimeNow();
     ++state().work.filesCompared;
-    if (!fileHolds(path, record->identity, *encoded.text)) {
+    // A line feed or so after the text (an editor's, a generator's) changes nothing a reader sees.
+    if (!fileHolds(path, record->identity, *encoded.text, kTrailingSpaceAdopted)) {
         record->differsFromVersion = encoded.version;
         return {};
     }

@@ -71,7 +71,8 @@ struct KnownText {
 };
 KnownText knownTextOf(const std::filesystem::path& path);
 // The same for a file the store read rather than wrote: when it holds, byte for byte, the
-// text the store encoded from what it decoded (a document the app's own encoder wrote), it is
+// text the store encoded from what it decoded (a document the app's own encoder wrote; a few
+// bytes of white space after it allowed, which no JSON reader sees), it is
 // known from then on (to knownTextOf; a save still writes it as before). The first call
 // compares the whole file;
 // a file found to differ is not compared again until the store's text or the file changes.

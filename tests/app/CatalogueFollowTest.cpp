@@ -188,16 +188,27 @@ TEST_F(CatalogueFollow, AFollowedCatalogueIsReadAgainOnlyWhenTheFileChanges) {
 namespace {
 
 // A document the app's own encoder wrote, which the store has only read, is followed from the
-// first borrow on when its bytes are the store's text; other bytes for the same users are read
-// in full after the borrow. Either way the grid is what a full read gives.
+// first borrow on when its bytes are the store's text (white space after it allowed); other
+// bytes for the same users are read in full after the borrow. Either way the grid is what a
+// full read gives.
 TEST_F(CatalogueFollow, AFileTheStoreOnlyReadIsFollowedWhenItHoldsTheStoresText) {
     apptest::ScopedToday today("2026-12-16");
-    for (bool sameBytes : {true, false}) {
-        SCOPED_TRACE(sameBytes ? "the store's very text" : "the same users, other bytes");
+    struct Case {
+        const char* label;
+        std::string before, after;
+        bool followed;
+    } cases[] = {
+        {"the store's very text", "", "", true},
+        {"a line feed after it", "", "\n", true},
+        {"white space before it", " ", "", false},
+        {"a long tail of white space", "", std::string(100, ' '), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool sameBytes = c.followed;
         TearDown();
         SetUp();
-        std::string text = *model::encodeUsers(model::users());
-        if (!sameBytes) text += "\n";
+        const std::string text = c.before + *model::encodeUsers(model::users()) + c.after;
         writeFile(searchDocument(), text);
         writeFile(bundle() / "test2.json", "[]");
         model::users().clear();
