@@ -65,7 +65,7 @@ void setUser(PreparedCatalogue& prepared, std::size_t index, const platform::Jso
     prepared.userHasID[index] = id.has_value();
 }
 
-// Items [first, last) of `users` user: itemUser is in user order.
+// The items [first, last) of the user at `user`: itemUser is in user order.
 std::pair<std::size_t, std::size_t> itemRangeOf(const PreparedCatalogue& prepared, std::size_t user) {
     auto first = std::lower_bound(prepared.itemUser.begin(), prepared.itemUser.end(), user);
     auto last = std::upper_bound(first, prepared.itemUser.end(), user);
