@@ -1,6 +1,7 @@
 #include "browse/BrowseState.h"
 
 #include "browse/CatalogueQuery.h"
+#include "browse/CatalogueRefresh.h"
 #include "browse/PreparedCatalogue.h"
 
 namespace browse {
@@ -97,6 +98,7 @@ void resetBrowseState() {
     reloadHandler() = nullptr;
     forgetPreparedCatalogue();
     forgetCatalogueSource();
+    forgetCatalogueFollow();
 }
 
 }  // namespace browse

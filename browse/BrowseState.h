@@ -14,7 +14,9 @@ namespace browse {
 // and kept until the process ends. Shared by every browse screen and read by the item
 // detail screen. Everything runs on the main run loop, so none of them is locked.
 
-platform::JsonValue& catalogueTree();               // the whole document, as last read: {}
+// The whole document, as last parsed: {}. After the app's own saves its prepared catalogue
+// (PreparedCatalogue.h) can be newer: read the users and items from that.
+platform::JsonValue& catalogueTree();
 platform::JsonValue& currentUserEntry();            // the current user's object: {}
 std::vector<platform::JsonValue>& shownItems();     // the query result, in display order
 platform::JsonValue& selectedItem();                // the item last tapped: {}

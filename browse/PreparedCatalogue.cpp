@@ -1,5 +1,6 @@
 #include "browse/PreparedCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -31,6 +32,14 @@ std::uint32_t canonicalNumber(TextNumbers& numbers, const platform::JsonValue& m
     return numbers.add(canonicalForm(*text));
 }
 
+// Appends the numbers of the words of the item's "name" (none without a name text).
+void addNameWords(TextNumbers& words, const platform::JsonValue& item, std::vector<std::uint32_t>& out) {
+    if (std::optional<std::string_view> name = item["name"].textValue()) {
+        std::string canonical = canonicalForm(lowerCased(*name));
+        for (std::string_view word : wordsAtSpaces(canonical)) out.push_back(words.add(word));
+    }
+}
+
 void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::uint32_t user) {
     prepared.items.push_back(item);
     prepared.itemUser.push_back(user);
@@ -45,13 +54,116 @@ void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::
     prepared.size.push_back(canonicalNumber(prepared.sizes, item["size"]));
     prepared.itemIdHash.push_back(item["item_id"].hash());
 
-    if (std::optional<std::string_view> name = item["name"].textValue()) {
-        std::string words = canonicalForm(lowerCased(*name));
-        for (std::string_view word : wordsAtSpaces(words)) {
-            prepared.nameWords.push_back(prepared.words.add(word));
+    addNameWords(prepared.words, item, prepared.nameWords);
+    prepared.nameWordStart.push_back(static_cast<std::uint32_t>(prepared.nameWords.size()));
+}
+
+void setUser(PreparedCatalogue& prepared, std::size_t index, const platform::JsonValue& user) {
+    std::optional<std::int64_t> id = user["user_ID"].integerValue();
+    prepared.users[index] = user;
+    prepared.userID[index] = id.value_or(0);
+    prepared.userHasID[index] = id.has_value();
+}
+
+// The items [first, last) of the user at `user`: itemUser is in user order.
+std::pair<std::size_t, std::size_t> itemRangeOf(const PreparedCatalogue& prepared, std::size_t user) {
+    auto first = std::lower_bound(prepared.itemUser.begin(), prepared.itemUser.end(), user);
+    auto last = std::upper_bound(first, prepared.itemUser.end(), user);
+    return {static_cast<std::size_t>(first - prepared.itemUser.begin()),
+            static_cast<std::size_t>(last - prepared.itemUser.begin())};
+}
+
+bool sameKey(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Item i described afresh in place. False when its name has a different number of words
+// than before (the word lists would have to move): nothing is changed then.
+bool replaceItemInPlace(PreparedCatalogue& prepared, std::size_t i, const platform::JsonValue& item,
+                        std::vector<std::uint32_t>& words, bool& keysChanged) {
+    words.clear();
+    addNameWords(prepared.words, item, words);
+    const std::uint32_t first = prepared.nameWordStart[i];
+    if (words.size() != prepared.nameWordStart[i + 1] - first) return false;
+    std::copy(words.begin(), words.end(), prepared.nameWords.begin() + first);
+
+    prepared.items[i] = item;
+    std::optional<double> price = priceKey(item);
+    const double distance = distanceKey(item).value_or(std::numeric_limits<double>::quiet_NaN());
+    keysChanged = keysChanged || prepared.hasPrice[i] != price.has_value() ||
+                  (price && !sameKey(prepared.price[i], *price)) || !sameKey(prepared.distance[i], distance);
+    prepared.price[i] = price.value_or(0);
+    prepared.hasPrice[i] = price.has_value();
+    prepared.distance[i] = distance;
+    prepared.category[i] = canonicalNumber(prepared.categories, item["category"]);
+    prepared.size[i] = canonicalNumber(prepared.sizes, item["size"]);
+    prepared.itemIdHash[i] = item["item_id"].hash();
+    return true;
+}
+
+// The replaced users' closets hold as many items, with as many name words, as before: every
+// array keeps its shape. False when a shape differs (what was changed is then described
+// again by the caller's full pass, so a partial change does no harm).
+bool replaceInPlace(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& replaced, bool& keysChanged) {
+    std::vector<std::uint32_t> words;
+    for (const ReplacedUser& change : replaced) {
+        const auto [first, last] = itemRangeOf(prepared, change.index);
+        std::size_t i = first;
+        for (const platform::JsonValue& item : change.user["closet"].members()) {
+            if (i == last) return false;
+            if (!replaceItemInPlace(prepared, i, item, words, keysChanged)) return false;
+            ++i;
+        }
+        if (i != last) return false;
+    }
+    return true;
+}
+
+// Every item array built again in user order, the replaced users' items described afresh and
+// the others' copied: no text of an unchanged item goes through the text rules again.
+void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& replaced) {
+    PreparedCatalogue next;
+    next.nameWordStart.push_back(0);
+    next.words = std::move(prepared.words);
+    next.categories = std::move(prepared.categories);
+    next.sizes = std::move(prepared.sizes);
+    std::size_t change = 0;
+    std::size_t i = 0;  // the next item of `prepared`
+    for (std::size_t u = 0; u < prepared.users.size(); ++u) {
+        const auto user = static_cast<std::uint32_t>(u);
+        const bool isReplaced = change < replaced.size() && replaced[change].index == u;
+        if (isReplaced) {
+            for (const platform::JsonValue& item : replaced[change].user["closet"].members()) {
+                addItem(next, item, user);
+            }
+            ++change;
+        }
+        for (; i < prepared.itemUser.size() && prepared.itemUser[i] == u; ++i) {
+            if (isReplaced) continue;
+            next.items.push_back(std::move(prepared.items[i]));
+            next.itemUser.push_back(user);
+            next.price.push_back(prepared.price[i]);
+            next.hasPrice.push_back(prepared.hasPrice[i]);
+            next.distance.push_back(prepared.distance[i]);
+            next.category.push_back(prepared.category[i]);
+            next.size.push_back(prepared.size[i]);
+            next.itemIdHash.push_back(prepared.itemIdHash[i]);
+            next.nameWords.insert(next.nameWords.end(), prepared.nameWords.begin() + prepared.nameWordStart[i],
+                                  prepared.nameWords.begin() + prepared.nameWordStart[i + 1]);
+            next.nameWordStart.push_back(static_cast<std::uint32_t>(next.nameWords.size()));
         }
     }
-    prepared.nameWordStart.push_back(static_cast<std::uint32_t>(prepared.nameWords.size()));
+    prepared.items = std::move(next.items);
+    prepared.itemUser = std::move(next.itemUser);
+    prepared.price = std::move(next.price);
+    prepared.hasPrice = std::move(next.hasPrice);
+    prepared.distance = std::move(next.distance);
+    prepared.category = std::move(next.category);
+    prepared.size = std::move(next.size);
+    prepared.itemIdHash = std::move(next.itemIdHash);
+    prepared.nameWordStart = std::move(next.nameWordStart);
+    prepared.nameWords = std::move(next.nameWords);
+    prepared.words = std::move(next.words);
+    prepared.categories = std::move(next.categories);
+    prepared.sizes = std::move(next.sizes);
 }
 
 }  // namespace
@@ -159,5 +271,34 @@ const std::vector<std::uint8_t>& borrowedMaskFor(const PreparedCatalogue& prepar
 }
 
 void forgetPreparedCatalogue() { preparedSlot() = PreparedSlot{}; }
+
+bool hasPreparedCatalogue(const platform::JsonValue& tree) {
+    const PreparedSlot& slot = preparedSlot();
+    return slot.catalogue && slot.catalogue->tree.sharesNodeWith(tree);
+}
+
+bool replacePreparedUsers(const platform::JsonValue& tree, const std::vector<ReplacedUser>& replaced) {
+    PreparedSlot& slot = preparedSlot();
+    if (!hasPreparedCatalogue(tree)) return false;
+    PreparedCatalogue& prepared = *slot.catalogue;
+    for (std::size_t k = 0; k < replaced.size(); ++k) {
+        if (replaced[k].index >= prepared.users.size()) return false;
+        if (k > 0 && replaced[k].index <= replaced[k - 1].index) return false;
+    }
+    bool keysChanged = false;
+    if (!replaceInPlace(prepared, replaced, keysChanged)) {
+        rebuildItems(prepared, replaced);
+        keysChanged = true;
+    }
+    for (const ReplacedUser& change : replaced) setUser(prepared, change.index, change.user);
+    if (keysChanged) {
+        for (auto& order : prepared.itemsBySortOrder) order.clear();
+        prepared.sortOrderReady = {};
+    }
+    // The mask was made from the items and the user entry before.
+    slot.maskValid = false;
+    slot.mask.clear();
+    return true;
+}
 
 }  // namespace browse

@@ -84,5 +84,20 @@ const PreparedCatalogue& preparedCatalogueFor(const platform::JsonValue& tree);
 const std::vector<std::uint8_t>& borrowedMaskFor(const PreparedCatalogue& prepared,
                                                  const platform::JsonValue& userEntry);
 void forgetPreparedCatalogue();
+// True when a prepared form of `tree` is kept.
+bool hasPreparedCatalogue(const platform::JsonValue& tree);
+
+// A user of a newer document that replaces the user at `index`.
+struct ReplacedUser {
+    std::size_t index = 0;
+    platform::JsonValue user;
+};
+// Brings the kept prepared form of `tree` up to a newer document that differs from the one it
+// describes only in the users given (indexes in order, each once; the user count unchanged):
+// only their items' derived data is computed again. The sorted item orders are kept when no
+// item moved and no sort key changed. From then on the kept catalogue describes the newer
+// document while its `tree` stays the one first parsed. False, changing nothing, when no
+// prepared form of `tree` is kept or an index names no user.
+bool replacePreparedUsers(const platform::JsonValue& tree, const std::vector<ReplacedUser>& replaced);
 
 }  // namespace browse

@@ -6,6 +6,7 @@
 
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
+#include "browse/CatalogueRefresh.h"
 #include "browse/DistanceText.h"
 #include "browse/LentOut.h"
 #include "browse/PriceText.h"
@@ -64,7 +65,7 @@ void ProductBrowseViewController::viewDidLoad() {
         if (self && self->myCollectionView) self->myCollectionView->reloadData();
     });
 
-    loadCatalogue();
+    refreshCatalogue();
     updateShownItems();
 
     styleMenus();
@@ -81,7 +82,7 @@ void ProductBrowseViewController::viewDidLoad() {
 
 void ProductBrowseViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
-    loadCatalogue();
+    refreshCatalogue();
     updateShownItems();
 }
 

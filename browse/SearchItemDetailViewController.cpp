@@ -10,6 +10,7 @@
 #include "browse/BrowseState.h"
 #include "browse/DistanceText.h"
 #include "browse/LentOut.h"
+#include "browse/PreparedCatalogue.h"
 #include "browse/PriceText.h"
 #include "model/ImageRetriever.h"
 #include "platform/Console.h"
@@ -77,7 +78,8 @@ void SearchItemDetailViewController::viewDidLoad() {
 // equal), so a later entry overwrites an earlier one.
 void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) {
     const std::optional<std::int64_t> ownerId = item["owner"].integerValue();
-    for (const platform::JsonValue& entry : catalogueTree().members()) {
+    // The prepared users: after the app's own saves they are newer than catalogueTree.
+    for (const platform::JsonValue& entry : preparedCatalogueFor(catalogueTree()).users) {
         if (entry["user_ID"].integerValue() != ownerId) continue;
         if (auto picture = entry["profPic"].textValue()) {
             profPic->setImage(platform::UIImage::imageNamed(*picture));

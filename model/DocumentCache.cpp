@@ -1,5 +1,6 @@
 #include "model/DocumentCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/HugePages.h"
 
 namespace model {
 namespace {
@@ -59,6 +61,11 @@ struct FileRecord {
     std::uint64_t textVersion = 0;
     // What decoding the file gives, when known.
     std::optional<UsersFingerprint> users;
+    // For a file that was read: the version of the store's text it was found to hold byte for
+    // byte (for readers of the text only: the store still writes such a file as before), or to
+    // differ from.
+    std::uint64_t heldVersion = 0;
+    std::uint64_t differsFromVersion = 0;
 };
 
 struct EncodedText {
@@ -67,7 +74,13 @@ struct EncodedText {
     std::vector<std::uint64_t> userHash;
     std::vector<std::size_t> userStart;  // each user's object is text[userStart, userEnd)
     std::vector<std::size_t> userEnd;
+    // The recent splices, oldest first: what a reader holding an older version needs to catch
+    // up. A fresh encoding clears it (every user may have moved).
+    std::vector<TextSplice> splices;
 };
+
+// Enough for a reader that catches up after every few steps; one further behind reads afresh.
+constexpr std::size_t kSplicesKept = 64;
 
 struct CacheState {
     std::map<std::string, FileRecord> files;
@@ -134,6 +147,7 @@ bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const Users
         std::size_t size = kDocumentFrame + kReadSlackBytes;
         for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
         text->reserve(size);
+        platform::preferHugePages(text->data(), text->capacity());
         text->append(kDocumentOpen);
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i > 0) text->append(kUserSeparator);
@@ -149,6 +163,7 @@ bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const Users
     encoded.userHash = fingerprint.perUser;
     encoded.userStart = std::move(starts);
     encoded.userEnd = std::move(ends);
+    encoded.splices.clear();
     encoded.version = state().nextVersion++;
     return true;
 }
@@ -181,7 +196,10 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
     }
     keepReadSlack(text);
     encoded.userHash = fingerprint.perUser;
+    const std::uint64_t from = encoded.version;
     encoded.version = state().nextVersion++;
+    if (encoded.splices.size() == kSplicesKept) encoded.splices.erase(encoded.splices.begin());
+    encoded.splices.push_back({from, encoded.version, changed});
     return true;
 }
 
@@ -279,8 +297,63 @@ void forgetFile(const std::filesystem::path& path) { state().files.erase(keyOf(p
 KnownText knownTextOf(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
     const EncodedText& encoded = state().encoded;
-    if (!record || record->textVersion == 0 || record->textVersion != encoded.version) return {};
+    if (!record) return {};
+    const std::uint64_t held = record->textVersion != 0 ? record->textVersion : record->heldVersion;
+    if (held == 0 || held != encoded.version) return {};
     if (!stillHolds(path, *record)) return {};
+    return {encoded.text, encoded.version, record->identity};
+}
+
+std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
+    const EncodedText& encoded = state().encoded;
+    if (!encoded.text || version == 0) return std::nullopt;
+    UsersSpliced spliced;
+    spliced.text = encoded.text;
+    spliced.version = encoded.version;
+    if (version == encoded.version) return spliced;
+    // The splices from `version` to now must follow each other without a gap.
+    auto first = std::find_if(encoded.splices.begin(), encoded.splices.end(),
+                              [&](const TextSplice& splice) { return splice.fromVersion == version; });
+    if (first == encoded.splices.end()) return std::nullopt;
+    std::vector<std::size_t> changed;
+    std::uint64_t reached = version;
+    for (auto splice = first; splice != encoded.splices.end(); ++splice) {
+        if (splice->fromVersion != reached) return std::nullopt;
+        changed.insert(changed.end(), splice->users.begin(), splice->users.end());
+        reached = splice->toVersion;
+    }
+    if (reached != encoded.version) return std::nullopt;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (std::size_t user : changed) {
+        spliced.users.push_back({user, std::string_view(*encoded.text).substr(
+                                           encoded.userStart[user], encoded.userEnd[user] - encoded.userStart[user])});
+    }
+    return spliced;
+}
+
+constexpr std::size_t kTrailingSpaceAdopted = 64;
+
+KnownText adoptKnownText(const std::filesystem::path& path) {
+    if (KnownText known = knownTextOf(path); known.text) return known;
+    FileRecord* record = recordOf(path);
+    const EncodedText& encoded = state().encoded;
+    // Only a file whose users the store's text encodes can hold that text.
+    if (!record || record->textVersion != 0 || !encoded.text || !record->users ||
+        encoded.userHash != record->users->perUser || record->differsFromVersion == encoded.version) {
+        return {};
+    }
+    const std::optional<FileIdentity> now = identityOf(path);
+    if (!now || !(*now == record->identity)) return {};
+    const struct timespec comparedAt = realTimeNow();
+    ++state().work.filesCompared;
+    // A line feed or so after the text (an editor's, a generator's) changes nothing a reader sees.
+    if (!fileHolds(path, record->identity, *encoded.text, kTrailingSpaceAdopted)) {
+        record->differsFromVersion = encoded.version;
+        return {};
+    }
+    record->heldVersion = encoded.version;
+    record->settled = record->settled || settledAt(record->identity, comparedAt);
     return {encoded.text, encoded.version, record->identity};
 }
 

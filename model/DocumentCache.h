@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/FileIdentity.h"
@@ -68,6 +70,37 @@ struct KnownText {
     FileIdentity identity;
 };
 KnownText knownTextOf(const std::filesystem::path& path);
+// The same for a file the store read rather than wrote: when it holds, byte for byte, the
+// text the store encoded from what it decoded (a document the app's own encoder wrote; a few
+// bytes of white space after it allowed, which no JSON reader sees), it is
+// known from then on (to knownTextOf; a save still writes it as before). The first call
+// compares the whole file;
+// a file found to differ is not compared again until the store's text or the file changes.
+KnownText adoptKnownText(const std::filesystem::path& path);
+
+// One re-encoding of some users in place: the text of version `fromVersion` became that of
+// `toVersion` by replacing the objects of `users` (indexes into users(), whose count stayed).
+struct TextSplice {
+    std::uint64_t fromVersion = 0;
+    std::uint64_t toVersion = 0;
+    std::vector<std::size_t> users;
+};
+
+// What changed in the store's text since `version`: the users whose objects were replaced, in
+// order, each with its object's text in the current text (valid while `text` lives). A reader
+// that parsed the text of `version` gets the current document by replacing those members.
+// Nothing when the store got here otherwise (a fresh encoding, or too many steps ago); an empty
+// list when `version` is the current one.
+struct UsersSpliced {
+    struct User {
+        std::size_t index = 0;
+        std::string_view text;
+    };
+    std::vector<User> users;
+    SharedText text;
+    std::uint64_t version = 0;
+};
+std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version);
 
 // Forgets everything (tests run several apps in one process).
 void forgetDocumentCache();

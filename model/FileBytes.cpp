@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/HugePages.h"
 
 namespace model {
 namespace {
@@ -49,9 +52,30 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
     result.identity = FileIdentity::of(info, path);
     result.identity.observedAt = observedAt;
     result.bytes.reserve(size + kReadSlackBytes);
+    platform::preferHugePages(result.bytes.data(), result.bytes.capacity());
     result.bytes.resize(size);
     std::size_t filled = 0;
+    bool probed = false;
     while (true) {
+        if (filled == result.bytes.size() && !probed) {
+            // The usual end: the file is as large as fstat said. One small read tells, where
+            // growing the string would copy the whole buffer into a fresh one twice its size.
+            probed = true;
+            char probe[4096];
+            ssize_t extra = ::read(fd, probe, sizeof probe);
+            if (extra < 0 && errno == EINTR) {
+                probed = false;
+                continue;
+            }
+            if (extra < 0) return fail(result, path, std::strerror(errno));
+            if (extra == 0) break;
+            if (filled + static_cast<std::size_t>(extra) > maxBytes) {
+                return fail(result, path, "it grew past the limit while being read");
+            }
+            result.bytes.append(probe, static_cast<std::size_t>(extra));
+            filled += static_cast<std::size_t>(extra);
+            continue;
+        }
         if (filled == result.bytes.size()) {
             // The file may have grown since fstat; read on in steps, within the limit.
             if (result.bytes.size() >= maxBytes) {
@@ -75,12 +99,18 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
 }
 
 bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes) {
+    return fileHolds(path, identity, bytes, 0);
+}
+
+bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes,
+               std::size_t trailingSpace) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     Closer closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(FileIdentity::of(info) == identity)) return false;
-    if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < bytes.size() || size - bytes.size() > trailingSpace) return false;
     char chunk[1 << 16];
     std::size_t compared = 0;
     while (true) {
@@ -89,11 +119,16 @@ bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, 
             if (errno == EINTR) continue;
             return false;
         }
-        if (got == 0) return compared == bytes.size();
+        if (got == 0) return compared >= bytes.size() && compared == size;
         const auto count = static_cast<std::size_t>(got);
-        if (count > bytes.size() - compared) return false;
-        if (std::memcmp(chunk, bytes.data() + compared, count) != 0) return false;
+        const std::size_t ofText = std::min(count, bytes.size() - std::min(compared, bytes.size()));
+        if (ofText > 0 && std::memcmp(chunk, bytes.data() + compared, ofText) != 0) return false;
+        for (std::size_t i = ofText; i < count; ++i) {
+            const char c = chunk[i];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+        }
         compared += count;
+        if (compared > size) return false;  // grew while being read
     }
 }
 

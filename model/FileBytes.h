@@ -37,5 +37,9 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
 // Whether the file at `path` is still `identity` and holds exactly `bytes`, compared in small
 // steps (no buffer of the file's size).
 bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes);
+// The same, allowing up to `trailingSpace` bytes of JSON white space (space, tab, line feed,
+// carriage return) after `bytes`: a JSON reader reads such a file exactly as `bytes`.
+bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes,
+               std::size_t trailingSpace);
 
 }  // namespace model

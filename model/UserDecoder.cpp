@@ -8,6 +8,7 @@
 
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/HugePages.h"
 #include "platform/JsonScan.h"
 
 namespace model {
@@ -349,6 +350,20 @@ ThreadBuffers& threadBuffers() {
 }
 constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 
+// Gives the parser the room for `length` bytes now, its large buffers backed by huge pages
+// (platform/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
+void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
+    if (parser.capacity() >= length) return;
+    // The parser's own buffers, then the document's (which the parse would allocate lazily).
+    if (parser.allocate(length, parser.max_depth()) != simdjson::SUCCESS) return;  // the parse will say
+    if (parser.doc.capacity() < length && parser.doc.allocate(length) != simdjson::SUCCESS) return;
+    platform::preferHugePages(parser.doc.tape.get(), length * sizeof(std::uint64_t));
+    platform::preferHugePages(parser.doc.string_buf.get(), 5 * length / 3);
+    if (parser.implementation) {
+        platform::preferHugePages(parser.implementation->structural_indexes.get(), length * sizeof(std::uint32_t));
+    }
+}
+
 }  // namespace
 
 DecodedUsers decodeUsers(const std::string& bytes) {
@@ -366,6 +381,7 @@ DecodedUsers decodeUsers(const std::string& bytes) {
     // A byte-order mark some editors put first is not part of the JSON.
     const std::size_t skipped = bytes.size() - platform::withoutByteOrderMark(bytes).size();
     element root;
+    preferHugePagesFor(buffers.parser, bytes.size() - skipped);
     auto parseError = buffers.parser.parse(input + skipped, bytes.size() - skipped, false).get(root);
     if (parseError) {
         result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,

@@ -126,7 +126,9 @@ bool allPricesFinite(const a_User& user) {
 
 // Room for a user's text up front (escapes aside), so the buffer never moves while growing.
 std::size_t estimatedSize(const a_User& user) {
-    constexpr std::size_t kItemFrame = 240;  // keys, indentation, punctuation and numbers
+    // Keys, indentation and punctuation take 256 bytes, the four numbers up to 70: an estimate
+    // below the text makes the buffer move (a copy into fresh memory) part way through.
+    constexpr std::size_t kItemFrame = 320;
     constexpr std::size_t kUserFrame = 120;
     std::size_t size = kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size();
     for (const auto* list : {&user.borrowed, &user.closet}) {

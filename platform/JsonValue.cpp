@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include "platform/CanonicalText.h"
+#include "platform/HugePages.h"
 #include "platform/JsonScan.h"
 
 #include <algorithm>
@@ -265,6 +266,12 @@ JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
     thread_local std::unique_ptr<dom::parser> parser;
     if (!parser) parser = std::make_unique<dom::parser>();
     auto document = std::make_shared<Document>();
+    // The tape and text buffers are fresh for every document: backed by huge pages, a large
+    // one is not filled 4 KiB page fault by page fault.
+    if (bytes.size() >= (4u << 20) && document->parsed.allocate(bytes.size()) == simdjson::SUCCESS) {
+        preferHugePages(document->parsed.tape.get(), bytes.size() * sizeof(std::uint64_t));
+        preferHugePages(document->parsed.string_buf.get(), 5 * bytes.size() / 3);
+    }
     dom::element root;
     simdjson::error_code error =
         parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,7 @@ public:
     double act(const json& event, const std::string& name = {}, bool mayFail = false) {
         const auto started = Clock::now();
         AppAnswer answer = session_.sendEvent(event.dump());
+        lastWasBusy_ = answer.kind == AppAnswer::Kind::unexpected;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (answer.kind == AppAnswer::Kind::unexpected) {
             // A step that is not timed still counts its refusals, under its own name.
@@ -121,7 +123,23 @@ public:
             AppAnswer again = session_.fetchRender();
             if (again.kind == AppAnswer::Kind::ok) screen_ = std::move(again.render);
         }
-        throw Failure("no shown node with " + std::string(key) + " \"" + std::string(value) + "\"");
+        // Say what the screen was instead, so a stuck run can be told from a slow one.
+        std::string seen = screen_.dump();
+        if (seen.size() > 600) seen = seen.substr(0, 600) + "...";
+        throw Failure("no shown node with " + std::string(key) + " \"" + std::string(value) + "\"; the screen: " + seen);
+    }
+
+    // Whether the last event was not answered with a screen (the app was busy).
+    bool lastWasBusy() const { return lastWasBusy_; }
+
+    // Waits (up to two minutes) for an alert on the screen; false when none came.
+    bool waitForAlert() {
+        for (int attempt = 0; attempt < 2400 && !actionsbench::hasAlert(screen_); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            AppAnswer again = session_.fetchRender();
+            if (again.kind == AppAnswer::Kind::ok) screen_ = std::move(again.render);
+        }
+        return actionsbench::hasAlert(screen_);
     }
 
 private:
@@ -138,6 +156,7 @@ private:
     }
 
     AppSession session_;
+    bool lastWasBusy_ = false;
     SizeResult& result_;
     json screen_;
 };
@@ -175,7 +194,12 @@ void browseRound(Person& person, int round, SizeResult& result) {
         person.act({{"type", "tapCell"}, {"view", list}, {"row", row}}, "open item", true);
         if (!findNode(person.screen(), "action", "borrowItemButton")) return;
         const double ms = person.act(tap(person.node("action", "borrowItemButton")));
-        if (!actionsbench::hasAlert(person.screen())) return;
+        // A borrow that answered 503 is still under way: its alert comes when it is done.
+        if (!actionsbench::hasAlert(person.screen()) && !(person.lastWasBusy() && person.waitForAlert())) {
+            // Lent out: its Borrow button is disabled. Back to the grid for the next tile.
+            person.act({{"type", "back"}});
+            continue;
+        }
         const std::string title = person.screen()["tree"]["alert"].value("title", "");
         ++result.borrowAlerts[title];
         const bool borrowed = title.starts_with("You borrowed");
@@ -183,6 +207,39 @@ void browseRound(Person& person, int round, SizeResult& result) {
         person.act({{"type", "alertAction"}, {"index", 0}}, borrowed ? "Ok" : "", true);
         if (borrowed) return;
     }
+}
+
+// A second client scrolls the browse grid, one scroll per frame, while the first switches
+// between the closet and browse tabs: how long each scroll waits for its answer (the app runs
+// one event at a time, so a scroll queued behind a tab switch waits for it).
+void scrollBesideTabSwitches(const AppUnderTest& app, Person& person, int switches, SizeResult& result) {
+    const std::uint64_t list = person.node("outlet", "myCollectionView");
+    std::atomic<bool> done{false};
+    Timings waits;
+    std::thread scroller([&] {
+        AppSession other(app.port(), app.token());
+        for (int step = 0; !done.load(); ++step) {
+            const json event = {{"type", "scroll"}, {"view", list}, {"x", 0}, {"y", 250 * (step % 8)}};
+            const auto started = Clock::now();
+            AppAnswer answer = other.sendEvent(event.dump());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            // A scroll of a grid that is not on screen is refused at once: still an answer.
+            if (answer.kind == AppAnswer::Kind::unexpected) {
+                ++waits.failed;
+                waits.lastFailure = answer.message;
+            } else {
+                waits.ms.push_back(ms);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    });
+    for (int i = 0; i < switches; ++i) {
+        tapTab(person, 1, "");
+        tapTab(person, 0, "");
+    }
+    done.store(true);
+    scroller.join();
+    result.actions["scroll beside tab switches"] = std::move(waits);
 }
 
 fs::path prepareBundle(const Options& options, std::uint64_t items, std::uint64_t& documentBytes) {
@@ -234,6 +291,7 @@ SizeResult measure(const Options& options, std::uint64_t items) {
         tapTab(person, 0, "browse tab, again");
     }
     result.consoleBytesPerClosetVisit = closetConsole;
+    if (!big) scrollBesideTabSwitches(*app, person, options.rounds, result);
     result.peakSessionBytes = app->peakResidentBytes();
     if (auto problem = app->stop(); !problem.empty()) throw Failure("lendrobe " + problem);
     return result;

@@ -1,0 +1,78 @@
+#include "browse/CatalogueRefresh.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/BrowseState.h"
+#include "browse/PreparedCatalogue.h"
+#include "model/DocumentCache.h"
+#include "platform/NSBundle.h"
+
+namespace browse {
+namespace {
+
+// The store text version that catalogueTree's prepared catalogue describes.
+struct CatalogueFollow {
+    std::string path;
+    std::uint64_t version = 0;
+    platform::JsonValue tree;
+};
+
+std::optional<CatalogueFollow>& catalogueFollow() {
+    static std::optional<CatalogueFollow> follow;
+    return follow;
+}
+
+// Brings the prepared catalogue to the store's current text by replacing the users the store
+// re-encoded since the followed version. False when that is not known to give what a full
+// read would: the caller then reads in full.
+bool catchUp(const std::filesystem::path& document) {
+    std::optional<CatalogueFollow>& follow = catalogueFollow();
+    if (!follow || follow->path != document.string() || !catalogueTree().sharesNodeWith(follow->tree) ||
+        !hasPreparedCatalogue(follow->tree)) {
+        return false;
+    }
+    // Null when the file is no longer exactly the store's text (changed behind the app's back).
+    const model::KnownText known = model::knownTextOf(document);
+    if (!known.text) return false;
+    if (known.version == follow->version) return true;
+    const std::optional<model::UsersSpliced> spliced = model::usersSplicedSince(follow->version);
+    if (!spliced || spliced->version != known.version) return false;
+    std::vector<ReplacedUser> replaced;
+    replaced.reserve(spliced->users.size());
+    for (const model::UsersSpliced::User& user : spliced->users) {
+        platform::JsonParseResult parsed = platform::JsonValue::parse(user.text);
+        if (!parsed.value) return false;
+        replaced.push_back({user.index, std::move(*parsed.value)});
+    }
+    if (!replacePreparedUsers(follow->tree, replaced)) return false;
+    follow->version = known.version;
+    return true;
+}
+
+}  // namespace
+
+void refreshCatalogue() {
+    std::optional<std::filesystem::path> document =
+        platform::NSBundle::mainBundle().pathForResource("search", "json");
+    if (!document) return;
+    refreshCatalogueFrom(*document);
+}
+
+CatalogueLoad refreshCatalogueFrom(const std::filesystem::path& document) {
+    if (catchUp(document)) return {true, {}};
+    catalogueFollow().reset();
+    CatalogueLoad load = loadCatalogueFrom(document);
+    if (!load.loaded) return load;
+    // What was loaded is the store's text of this version when the file holds that text now:
+    // the load parses that text whenever the file holds it.
+    // A file the store only read may hold its very text too (the app's own encoder wrote it).
+    const model::KnownText known = model::adoptKnownText(document);
+    if (known.text) catalogueFollow() = CatalogueFollow{document.string(), known.version, catalogueTree()};
+    return load;
+}
+
+void forgetCatalogueFollow() { catalogueFollow().reset(); }
+
+}  // namespace browse

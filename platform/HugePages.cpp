@@ -1,0 +1,31 @@
+#include "platform/HugePages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+constexpr std::uintptr_t kHugePage = 2u << 20;
+// Below this a buffer holds too few whole huge pages to be worth a system call.
+constexpr std::size_t kWorthItFrom = 4u << 20;
+
+}  // namespace
+
+void preferHugePages(const void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    if (data == nullptr || size < kWorthItFrom) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    if (last <= first) return;
+    // Only a hint: an error leaves the memory as it was.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+// After the app's own save the browse screen brings its catalogue up to date by parsing only
+// the users the save re-encoded; whatever it shows must be what reading the whole file gives.
+// A file changed behind the app's back is read in full.
+
+#include <functional>
+
+#include "AppTestFixture.h"
+#include "ScopedToday.h"
+#include "browse/Borrowing.h"
+#include "browse/BrowseState.h"
+#include "browse/CatalogueQuery.h"
+#include "browse/CatalogueRefresh.h"
+#include "browse/PreparedCatalogue.h"
+#include "closet/Returning.h"
+#include "model/DocumentCache.h"
+#include "model/DocumentStore.h"
+#include "model/UserCodec.h"
+
+namespace {
+
+using apptest::makeItem;
+using apptest::makeUser;
+
+// What the browse screen shows for every sort order, with and without a search, and the
+// users the detail screen reads owners from.
+struct Shown {
+    std::vector<std::vector<platform::JsonValue>> lists;
+    platform::JsonValue userEntry;
+    std::vector<platform::JsonValue> users;
+};
+
+Shown whatBrowseShows() {
+    Shown shown;
+    for (const char* search : {"", "dress"}) {
+        browse::updateSearchWords(search);
+        for (int order : {browse::kPriceLowToHigh, browse::kPriceHighToLow, browse::kDistanceLowToHigh}) {
+            browse::sortIndex() = order;
+            browse::updateShownItems();
+            shown.lists.push_back(browse::shownItems());
+        }
+    }
+    shown.userEntry = browse::currentUserEntry();
+    shown.users = browse::preparedCatalogueFor(browse::catalogueTree()).users;
+    return shown;
+}
+
+class CatalogueFollow : public apptest::AppTest {
+protected:
+    // Orla (7) lends a dress, jeans and a skirt; Wren (123) is signed in, owns a coat and has
+    // borrowed Bea's (9) red dress.
+    void SetUp() override {
+        AppTest::SetUp();
+        auto borrowedDress = makeItem(20, 9, "Red Dress");
+        borrowedDress.borrowed = true;
+        borrowedDress.borrowed_by = 123;
+        borrowedDress.due = "2026-12-20";
+        auto skirt = makeItem(12, 7, "Green skirt");
+        skirt.price = 2.5;
+        skirt.distance = "0.4 mi";
+        startWith({makeUser(7, "Orla", {makeItem(10, 7, "Summer dress"), makeItem(11, 7, "Blue Jeans"), skirt}),
+                   makeUser(123, "Wren", {makeItem(3, 123, "Coat")}, {borrowedDress}),
+                   makeUser(9, "Bea", {borrowedDress, makeItem(21, 9, "Dress shirt")})});
+        browse::fillKeyLists();
+        browse::sizeIndex() = browse::kAllSizesIndex;
+    }
+
+    // The catalogue read afresh, as on a first visit.
+    static Shown afterAFullRead() {
+        browse::forgetPreparedCatalogue();
+        browse::forgetCatalogueSource();
+        browse::forgetCatalogueFollow();
+        browse::catalogueTree() = platform::JsonValue::emptyObject();
+        browse::loadCatalogue();
+        return whatBrowseShows();
+    }
+};
+
+TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
+    apptest::ScopedToday today("2026-12-16");
+    auto save = [] { ASSERT_TRUE(model::saveUserDocument("search", false)); };
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        bool readInFull;
+    } cases[] = {
+        {"a borrow", [] { ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed); },
+         false},
+        {"a return",
+         [] {
+             model::currentUserID() = 9;
+             model::currentUser() = model::users()[2];
+             ASSERT_EQ(closet::markReturned(20), closet::ReturnOutcome::Returned);
+         },
+         false},
+        {"two borrows in a row",
+         [] {
+             ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+             ASSERT_EQ(browse::borrowSelectedItem(21), browse::BorrowOutcome::Borrowed);
+         },
+         false},
+        {"a new item (the closet grows)",
+         [&] {
+             model::users()[0].closet.push_back(makeItem(13, 7, "Little black dress"));
+             save();
+         },
+         false},
+        {"a new price and a longer name (sort keys and name words change)",
+         [&] {
+             model::users()[0].closet[1].price = 0.5;
+             model::users()[0].closet[1].name = "Blue summer dress jeans";
+             model::users()[2].closet[1].distance = "0.1 mi";
+             save();
+         },
+         false},
+        {"an item gone",
+         [&] {
+             model::users()[0].closet.erase(model::users()[0].closet.begin());
+             save();
+         },
+         false},
+        {"a borrow, then the file replaced behind the app's back",
+         [this] {
+             ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+             std::string text = readFile(searchDocument());
+             const auto at = text.find("Blue Jeans");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 10, "Grey Dress");
+             writeFile(bundle() / "other.json", text);
+             std::filesystem::rename(bundle() / "other.json", searchDocument());
+         },
+         true},
+        {"a new user (the store encodes every user afresh)",
+         [&] {
+             model::users().push_back(makeUser(50, "Ines", {makeItem(51, 50, "Yellow dress")}));
+             save();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        save();
+        browse::refreshCatalogue();
+        whatBrowseShows();
+        const platform::JsonValue before = browse::catalogueTree();
+
+        c.change();
+        if (HasFatalFailure()) return;
+        browse::refreshCatalogue();
+        EXPECT_EQ(!browse::catalogueTree().sharesNodeWith(before), c.readInFull);
+        const Shown followed = whatBrowseShows();
+
+        const Shown full = afterAFullRead();
+        ASSERT_EQ(followed.lists.size(), full.lists.size());
+        for (std::size_t k = 0; k < full.lists.size(); ++k) EXPECT_EQ(followed.lists[k], full.lists[k]) << k;
+        EXPECT_EQ(followed.userEntry, full.userEntry);
+        EXPECT_EQ(followed.users, full.users);
+    }
+}
+
+// A catalogue that was brought up to date stays so: a later refresh reads nothing, and a change
+// behind the app's back after it is still read.
+TEST_F(CatalogueFollow, AFollowedCatalogueIsReadAgainOnlyWhenTheFileChanges) {
+    apptest::ScopedToday today("2026-12-16");
+    ASSERT_TRUE(model::saveUserDocument("search", false));
+    browse::refreshCatalogue();
+    browse::updateShownItems();
+    const platform::JsonValue tree = browse::catalogueTree();
+    ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+
+    browse::refreshCatalogue();
+    browse::refreshCatalogue();
+    EXPECT_TRUE(browse::catalogueTree().sharesNodeWith(tree));
+    const std::uint64_t decoded = model::documentWork().filesDecoded;
+
+    writeFile(searchDocument(), R"([{"user_ID": 7, "closet": [{"item_id": 40, "price": 1}]}])");
+    browse::refreshCatalogue();
+    EXPECT_FALSE(browse::catalogueTree().sharesNodeWith(tree));
+    browse::updateShownItems();
+    ASSERT_EQ(browse::shownItems().size(), 1u);
+    EXPECT_EQ(browse::shownItems()[0]["item_id"].integerValue(), 40);
+    EXPECT_EQ(model::documentWork().filesDecoded, decoded) << "the store itself read nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// A document the app's own encoder wrote, which the store has only read, is followed from the
+// first borrow on when its bytes are the store's text (white space after it allowed); other
+// bytes for the same users are read in full after the borrow. Either way the grid is what a
+// full read gives.
+TEST_F(CatalogueFollow, AFileTheStoreOnlyReadIsFollowedWhenItHoldsTheStoresText) {
+    apptest::ScopedToday today("2026-12-16");
+    struct Case {
+        const char* label;
+        std::string before, after;
+        bool followed;
+    } cases[] = {
+        {"the store's very text", "", "", true},
+        {"a line feed after it", "", "\n", true},
+        {"white space before it", " ", "", false},
+        {"a long tail of white space", "", std::string(100, ' '), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool sameBytes = c.followed;
+        TearDown();
+        SetUp();
+        const std::string text = c.before + *model::encodeUsers(model::users()) + c.after;
+        writeFile(searchDocument(), text);
+        writeFile(bundle() / "test2.json", "[]");
+        model::users().clear();
+        model::refreshFromDocument();
+        browse::refreshCatalogue();
+        whatBrowseShows();
+        const platform::JsonValue tree = browse::catalogueTree();
+
+        ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+        browse::refreshCatalogue();
+        EXPECT_EQ(browse::catalogueTree().sharesNodeWith(tree), sameBytes);
+        const Shown followed = whatBrowseShows();
+        const Shown full = afterAFullRead();
+        EXPECT_EQ(followed.lists, full.lists);
+        EXPECT_EQ(followed.users, full.users);
+    }
+}
+
+}  // namespace
