@@ -246,9 +246,7 @@ void findPassingItems(const PreparedCatalogue& prepared, const std::vector<std::
 void putInOrder(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& passing, int order) {
     const std::size_t count = prepared.items.size();
     if (fewItems(passing.size(), count)) {
-        const std::vector<std::uint32_t>& places = placesInOrder(prepared, order);
-        std::sort(passing.begin(), passing.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return places[a] < places[b]; });
+        sortFewItems(prepared, passing, order);
         return;
     }
     std::vector<std::uint8_t>& marks = itemMarks(count);

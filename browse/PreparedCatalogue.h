@@ -66,11 +66,9 @@ struct PreparedCatalogue {
     mutable std::array<std::vector<std::uint32_t>, 3> itemsBySortOrder;
     mutable std::array<bool, 3> sortOrderReady{};
 
-    // For each sort order, each item's place in itemsBySortOrder; and the items of each name
-    // word, in document order, each once: word w's items are
-    // itemsByWord[itemsByWordStart[w] .. itemsByWordStart[w + 1]). Both filled on first use
-    // (QueryIndex.cpp), as are the orders themselves.
-    mutable std::array<std::vector<std::uint32_t>, 3> placesInSortOrder;
+    // The items of each name word, in document order, each once: word w's items are
+    // itemsByWord[itemsByWordStart[w] .. itemsByWordStart[w + 1]). Filled on first use
+    // (QueryIndex.cpp), as are the sort orders.
     mutable std::vector<std::uint32_t> itemsByWordStart;
     mutable std::vector<std::uint32_t> itemsByWord;
     // Values of `items` the shown list let go of, kept for its next rebuild (CatalogueQuery.cpp).

@@ -1,8 +1,10 @@
 #include "browse/QueryIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "browse/BrowseState.h"
@@ -28,14 +30,25 @@ std::uint64_t orderedImage(double key) {
 // without one, in document order. A stable radix sort, a byte at a time from the lowest:
 // linear in the item count, and a byte that every key shares costs no pass (prices that are
 // whole numbers differ only in their top bytes).
+struct RadixEntry {
+    std::uint64_t image;
+    std::uint32_t item;
+};
+
+// The sort's two working lists, kept for the next sort and the next catalogue: fresh memory
+// costs a page fault for every 4 KiB, more than the sort itself.
+std::vector<RadixEntry>& radixList(int which) {
+    static std::array<std::vector<RadixEntry>, 2> lists;
+    return lists[static_cast<std::size_t>(which)];
+}
+
 template <typename HasKey>
 std::vector<std::uint32_t> ascendingByKey(const std::vector<double>& keys, HasKey hasKey) {
-    struct Entry {
-        std::uint64_t image;
-        std::uint32_t item;
-    };
-    std::vector<Entry> entries;
+    using Entry = RadixEntry;
+    std::vector<Entry>& entries = radixList(0);
+    std::vector<Entry>& sorted = radixList(1);
     std::vector<std::uint32_t> keyless;
+    entries.clear();
     entries.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (hasKey(i)) {
@@ -48,7 +61,7 @@ std::vector<std::uint32_t> ascendingByKey(const std::vector<double>& keys, HasKe
     for (const Entry& entry : entries) {
         for (std::size_t b = 0; b < 8; ++b) ++counts[b][(entry.image >> (8 * b)) & 0xff];
     }
-    std::vector<Entry> sorted(entries.size());
+    sorted.resize(entries.size());
     for (std::size_t b = 0; b < 8; ++b) {
         const std::uint64_t shared = (entries.empty() ? 0 : entries.front().image >> (8 * b)) & 0xff;
         if (counts[b][shared] == entries.size()) continue;
@@ -142,14 +155,22 @@ const std::vector<std::uint32_t>& itemsInOrder(const PreparedCatalogue& prepared
     return prepared.itemsBySortOrder[slot];
 }
 
-const std::vector<std::uint32_t>& placesInOrder(const PreparedCatalogue& prepared, int order) {
-    std::vector<std::uint32_t>& places = prepared.placesInSortOrder[static_cast<std::size_t>(order)];
-    if (places.size() != prepared.items.size()) {
-        const std::vector<std::uint32_t>& items = itemsInOrder(prepared, order);
-        places.resize(items.size());
-        for (std::size_t k = 0; k < items.size(); ++k) places[items[k]] = static_cast<std::uint32_t>(k);
+void sortFewItems(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& items, int order) {
+    // Keyed items first, by key; stable, so equal keys and the keyless keep document order.
+    auto sortBy = [&](const std::vector<double>& keys, auto hasKey, auto before) {
+        std::stable_sort(items.begin(), items.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (hasKey(a) && hasKey(b)) return before(keys[a], keys[b]);
+            return hasKey(a) && !hasKey(b);
+        });
+    };
+    auto hasPrice = [&](std::uint32_t i) { return prepared.hasPrice[i] != 0; };
+    switch (order) {
+        case kPriceLowToHigh: sortBy(prepared.price, hasPrice, std::less<double>()); break;
+        case kPriceHighToLow: sortBy(prepared.price, hasPrice, std::greater<double>()); break;
+        default:
+            sortBy(prepared.distance, [&](std::uint32_t i) { return !std::isnan(prepared.distance[i]); },
+                   std::less<double>());
     }
-    return places;
 }
 
 std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, std::uint32_t word) {
@@ -160,7 +181,7 @@ std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, 
 }
 
 void buildQueryIndex(const PreparedCatalogue& prepared) {
-    for (int order : {kPriceLowToHigh, kPriceHighToLow, kDistanceLowToHigh}) placesInOrder(prepared, order);
+    for (int order : {kPriceLowToHigh, kPriceHighToLow, kDistanceLowToHigh}) itemsInOrder(prepared, order);
     itemsWithWord(prepared, 0);
 }
 

@@ -18,9 +18,9 @@ bool isSortOrder(int order);
 // comparators of SortOrders.h, made total by the document position.
 const std::vector<std::uint32_t>& itemsInOrder(const PreparedCatalogue& prepared, int order);
 
-// For each item, its place in itemsInOrder(prepared, order): a few items are put in order by
-// sorting on it.
-const std::vector<std::uint32_t>& placesInOrder(const PreparedCatalogue& prepared, int order);
+// Sorts `items`, given in document order, into the order `order` names, as itemsInOrder has
+// it: for a few items, cheaper than a walk over the whole order.
+void sortFewItems(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& items, int order);
 
 // The items whose "name" has the word numbered `word` in prepared.words, in document order,
 // each once. Empty for 0 (a word no name has).

@@ -30,6 +30,7 @@
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/PreparedCatalogue.h"
+#include "browse/QueryIndex.h"
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "platform/Console.h"
@@ -110,6 +111,18 @@ void BM_EngineAfterChange(benchmark::State& state) {
         state.SetIterationTime(threadSeconds() - start);
     }
     state.counters["shown"] = static_cast<double>(browse::shownItems().size());
+}
+
+// What a load adds to prepare the query lookups (sort orders, places, items by word), in
+// CPU time, page faults of their fresh memory included.
+void BM_BuildQueryIndex(benchmark::State& state) {
+    const platform::JsonValue& tree = catalogue(static_cast<std::size_t>(state.range(0))).tree;
+    for (auto _ : state) {
+        const browse::PreparedCatalogue prepared = browse::prepareCatalogue(tree);
+        const double start = threadSeconds();
+        browse::buildQueryIndex(prepared);
+        state.SetIterationTime(threadSeconds() - start);
+    }
 }
 
 // ---- the floor: a plain loop over structs ------------------------------------------------
@@ -293,6 +306,7 @@ void BM_BareSimdjsonParse(benchmark::State& state) {
 
 BENCHMARK(BM_Engine)->Apply(sizesOrdersQueries);
 BENCHMARK(BM_EngineAfterChange)->Apply(sizesOrdersQueries)->UseManualTime();
+BENCHMARK(BM_BuildQueryIndex)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Apply(sizesOrdersQueries);
 BENCHMARK(BM_Sqlite)->Apply(sizesOrdersQueries);
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond)->MinTime(1.0);
