@@ -174,10 +174,19 @@ void sortFewItems(const PreparedCatalogue& prepared, std::vector<std::uint32_t>&
 }
 
 std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, std::uint32_t word) {
-    if (prepared.itemsByWordStart.empty()) buildWordItems(prepared);
+    // Built for another set of words (the items were changed in place): built again.
+    if (prepared.itemsByWordStart.size() != prepared.words.size() + 2) buildWordItems(prepared);
     if (word == 0 || word + 1 >= prepared.itemsByWordStart.size()) return {};
     const std::uint32_t* first = prepared.itemsByWord.data();
     return {first + prepared.itemsByWordStart[word], first + prepared.itemsByWordStart[word + 1]};
+}
+
+void forgetQueryIndex(const PreparedCatalogue& prepared) {
+    for (std::vector<std::uint32_t>& order : prepared.itemsBySortOrder) order = {};
+    prepared.sortOrderReady = {};
+    prepared.itemsByWordStart = {};
+    prepared.itemsByWord = {};
+    prepared.spareShownValues = {};
 }
 
 void buildQueryIndex(const PreparedCatalogue& prepared) {

@@ -26,6 +26,10 @@ void sortFewItems(const PreparedCatalogue& prepared, std::vector<std::uint32_t>&
 // each once. Empty for 0 (a word no name has).
 std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, std::uint32_t word);
 
+// Drops every lookup above, and the values kept for the shown list: whoever changes the items
+// of a prepared catalogue in place calls it, and the lookups are built again on next use.
+void forgetQueryIndex(const PreparedCatalogue& prepared);
+
 // Builds every lookup above now: called after a load, so that the first query after it costs
 // no more than any other.
 void buildQueryIndex(const PreparedCatalogue& prepared);

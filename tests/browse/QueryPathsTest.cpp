@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "BrowseTestSupport.h"
 #include "browse/CatalogueQuery.h"
+#include "browse/PreparedCatalogue.h"
+#include "browse/QueryIndex.h"
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
 
@@ -80,31 +83,40 @@ bool textIs(const JsonValue& value, const std::vector<std::string>& keys, int in
            browse::canonicalForm(*text) == browse::canonicalForm(keys[static_cast<std::size_t>(index)]);
 }
 
-// The query as its rules read: every item of the tree in turn, then a stable sort.
-std::vector<JsonValue> plainWalk(const JsonValue& tree, std::int64_t currentID) {
-    JsonValue entry = browse::currentUserEntry();
+// Other users' items that equal no borrowed copy of the current user's, in document order:
+// the same for every query on one tree.
+std::vector<JsonValue> othersItems(const JsonValue& tree, std::int64_t currentID) {
+    JsonValue entry;
     for (JsonValue user : tree.members()) {
         if (user["user_ID"].integerValue() == currentID) entry = user;
     }
-    const std::vector<std::string>& words = browse::searchWords();
-    const bool searching = !words.empty() && !words.front().empty();
-    std::vector<JsonValue> listed;
+    std::vector<JsonValue> items;
     for (JsonValue user : tree.members()) {
         if (user["user_ID"].integerValue() == currentID) continue;
         for (JsonValue item : user["closet"].members()) {
             bool borrowed = false;
             for (JsonValue copy : entry["borrowed"].members()) borrowed = borrowed || copy == item;
-            if (borrowed || (searching && !nameHasWord(item, words))) continue;
-            if (browse::categoryFilterOn() &&
-                !textIs(item["category"], browse::categoryKeys(), browse::categoryIndex())) {
-                continue;
-            }
-            if (browse::sizeIndex() != browse::kAllSizesIndex &&
-                !textIs(item["size"], browse::sizeKeys(), browse::sizeIndex())) {
-                continue;
-            }
-            listed.push_back(item);
+            if (!borrowed) items.push_back(item);
         }
+    }
+    return items;
+}
+
+// The query as its rules read: each of those items in turn, then a stable sort.
+std::vector<JsonValue> plainWalk(const std::vector<JsonValue>& items) {
+    const std::vector<std::string>& words = browse::searchWords();
+    const bool searching = !words.empty() && !words.front().empty();
+    std::vector<JsonValue> listed;
+    for (const JsonValue& item : items) {
+        if (searching && !nameHasWord(item, words)) continue;
+        if (browse::categoryFilterOn() && !textIs(item["category"], browse::categoryKeys(), browse::categoryIndex())) {
+            continue;
+        }
+        if (browse::sizeIndex() != browse::kAllSizesIndex &&
+            !textIs(item["size"], browse::sizeKeys(), browse::sizeIndex())) {
+            continue;
+        }
+        listed.push_back(item);
     }
     auto sortBy = [&](bool (*before)(const JsonValue&, const JsonValue&)) {
         std::stable_sort(listed.begin(), listed.end(), before);
@@ -146,6 +158,7 @@ TEST_F(QueryPaths, EveryPathListsWhatAPlainWalkLists) {
     std::size_t shortest = 1u << 20;
     for (const JsonValue* tree : {&first, &second, &firstAgain}) {
         browse::catalogueTree() = *tree;
+        const std::vector<JsonValue> items = othersItems(*tree, 123);
         for (int sort : {0, 2, 1, 3}) {  // price up, distance up, price down, none
             browse::sortIndex() = sort;
             for (const Inputs& inputs : kInputs) {
@@ -156,7 +169,7 @@ TEST_F(QueryPaths, EveryPathListsWhatAPlainWalkLists) {
                 browse::categoryIndex() = inputs.category;
                 browse::sizeIndex() = inputs.size;
                 browse::updateSearchWords(inputs.search);
-                const std::vector<JsonValue> expected = plainWalk(*tree, 123);
+                const std::vector<JsonValue> expected = plainWalk(items);
                 const std::vector<JsonValue>& shown = browse::shownItems();
                 ASSERT_EQ(shown.size(), expected.size());
                 for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -170,6 +183,28 @@ TEST_F(QueryPaths, EveryPathListsWhatAPlainWalkLists) {
     // The inputs reach both ends: nearly the whole catalogue, and a handful.
     EXPECT_GT(longest, 2500u);
     EXPECT_LT(shortest, 40u);
+}
+
+// A catalogue whose items are changed in place (as a save that re-encodes some users does)
+// answers from lookups built afresh once they are forgotten.
+TEST_F(QueryPaths, ForgottenLookupsFollowItemsChangedInPlace) {
+    const JsonValue tree = browsetest::parsed(R"([{"closet": [
+        {"name": "red hat", "price": 2}, {"name": "blue hat", "price": 1}, {"name": "red coat"}]}])");
+    browse::PreparedCatalogue prepared = browse::prepareCatalogue(tree);
+    auto itemsWith = [&](const char* word) {
+        std::span<const std::uint32_t> items = browse::itemsWithWord(prepared, prepared.words.find(word));
+        return std::vector<std::uint32_t>(items.begin(), items.end());
+    };
+    EXPECT_EQ(itemsWith("red"), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(browse::itemsInOrder(prepared, browse::kPriceHighToLow), (std::vector<std::uint32_t>{0, 1, 2}));
+
+    // Item 1 becomes "red hat" at 3: same shape, new word numbers and key.
+    prepared.nameWords[prepared.nameWordStart[1]] = prepared.words.find("red");
+    prepared.price[1] = 3;
+    browse::forgetQueryIndex(prepared);
+    EXPECT_EQ(itemsWith("red"), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(itemsWith("blue").empty());
+    EXPECT_EQ(browse::itemsInOrder(prepared, browse::kPriceHighToLow), (std::vector<std::uint32_t>{1, 0, 2}));
 }
 
 }  // namespace
