@@ -282,6 +282,13 @@ void fillShownItems(const PreparedCatalogue& prepared, const std::vector<std::ui
     const bool ours = !shown.empty() && shown.data() == last.data && shown.size() == last.length &&
                       last.first < prepared.items.size() &&
                       shown.front().sharesNodeWith(prepared.items[last.first]);
+    if (ours) {
+        // The kept values become the list when their count is nearer the new length: from a
+        // long list to a short one and back, only the difference between the short one and
+        // nothing moves, not the long one's tail.
+        auto movesFor = [&](std::size_t size) { return size > length ? size - length : length - size; };
+        if (movesFor(spare.size()) < movesFor(shown.size())) shown.swap(spare);
+    }
     if (shown.size() > length) {
         const auto from = shown.begin() + static_cast<std::ptrdiff_t>(length);
         if (ours) spare.insert(spare.end(), std::make_move_iterator(from), std::make_move_iterator(shown.end()));
