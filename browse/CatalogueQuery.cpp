@@ -1,11 +1,12 @@
 #include "browse/CatalogueQuery.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 #include "browse/PreparedCatalogue.h"
+#include "browse/QueryIndex.h"
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
 #include "model/DocumentCache.h"
@@ -102,7 +103,7 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     source.tree = catalogueTree();
     catalogueSource() = std::move(source);
     // Prepared here so the first rebuild after a load costs no more than any other.
-    preparedCatalogueFor(catalogueTree());
+    buildQueryIndex(preparedCatalogueFor(catalogueTree()));
     return {true, {}};
 }
 
@@ -111,7 +112,7 @@ namespace {
 // The query inputs, turned into numbers of the prepared catalogue.
 struct Query {
     bool searching = false;
-    std::vector<std::uint8_t> wantedWord;  // by word number
+    std::vector<std::uint32_t> wantedWords;  // word numbers names have, each once
     bool filterCategory = false;
     std::uint32_t category = 0;  // 0: no item can match
     bool filterSize = false;
@@ -130,11 +131,14 @@ Query makeQuery(const PreparedCatalogue& prepared) {
     const std::vector<std::string>& words = searchWords();
     query.searching = !words.empty() && !words.front().empty();
     if (query.searching) {
-        query.wantedWord.assign(prepared.words.size() + 1, 0);
         for (const std::string& word : words) {
-            query.wantedWord[prepared.words.find(canonicalForm(word))] = 1;
+            // 0: a word no name has, which finds nothing.
+            const std::uint32_t number = prepared.words.find(canonicalForm(word));
+            if (number != 0) query.wantedWords.push_back(number);
         }
-        query.wantedWord[0] = 0;  // words no name has
+        std::sort(query.wantedWords.begin(), query.wantedWords.end());
+        query.wantedWords.erase(std::unique(query.wantedWords.begin(), query.wantedWords.end()),
+                                query.wantedWords.end());
     }
     query.filterCategory = categoryFilterOn();
     if (query.filterCategory) {
@@ -145,98 +149,167 @@ Query makeQuery(const PreparedCatalogue& prepared) {
     return query;
 }
 
-bool nameMatches(const PreparedCatalogue& prepared, const Query& query, std::size_t item) {
-    for (std::uint32_t w = prepared.nameWordStart[item]; w < prepared.nameWordStart[item + 1]; ++w) {
-        if (query.wantedWord[prepared.nameWords[w]]) return true;
-    }
-    return false;
+// The shown list as the last rebuild left it.
+struct ShownList {
+    const platform::JsonValue* data = nullptr;
+    std::size_t length = 0;
+    std::uint32_t first = 0;  // the item of its first value
+};
+
+// Working memory kept from one rebuild to the next: fresh memory would cost a page fault for
+// every 4 KiB it spans, on every rebuild of a large catalogue.
+struct Scratch {
+    std::vector<std::uint32_t> found;    // items with a search word
+    std::vector<std::uint32_t> passing;  // the items listed
+    ShownList shown;
+    std::vector<std::uint8_t> marks;     // one per item, all clear between uses
+};
+
+Scratch& scratch() {
+    static Scratch kept;
+    return kept;
 }
 
-// Indexes of the items that pass every active test, in the order of `walk` (document order
-// when there is none).
-std::vector<std::uint32_t> passingItems(const PreparedCatalogue& prepared,
-                                        const std::vector<std::uint8_t>& ownUser,
-                                        const std::vector<std::uint8_t>& hidden,
-                                        const Query& query, const std::vector<std::uint32_t>* walk) {
-    std::vector<std::uint32_t> passing;
+// The marks for `count` items: whoever sets marks clears them again.
+std::vector<std::uint8_t>& itemMarks(std::size_t count) {
+    std::vector<std::uint8_t>& marks = scratch().marks;
+    if (marks.size() < count) marks.resize(count, 0);
+    return marks;
+}
+
+// Below this share of the catalogue, a list is sorted as it is; above, the marked items are
+// picked out of a whole walk, which costs the same whatever the list's length.
+constexpr std::size_t kFewItemsDivisor = 64;
+
+bool fewItems(std::size_t listed, std::size_t catalogue) { return listed < catalogue / kFewItemsDivisor; }
+
+// Fills `found` with the items whose name has a wanted word, in document order, each once.
+void findItemsWithAnyWord(const PreparedCatalogue& prepared, const Query& query, std::vector<std::uint32_t>& found) {
+    found.clear();
+    std::size_t total = 0;
+    for (std::uint32_t word : query.wantedWords) total += itemsWithWord(prepared, word).size();
     const std::size_t count = prepared.items.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = walk ? (*walk)[k] : k;
-        if (ownUser[prepared.itemUser[i]]) continue;
-        if (!hidden.empty() && hidden[i]) continue;
-        if (query.searching && !nameMatches(prepared, query, i)) continue;
-        if (query.filterCategory && (query.category == 0 || prepared.category[i] != query.category)) {
-            continue;
+    if (query.wantedWords.size() < 2 || fewItems(total, count)) {
+        for (std::uint32_t word : query.wantedWords) {
+            std::span<const std::uint32_t> items = itemsWithWord(prepared, word);
+            found.insert(found.end(), items.begin(), items.end());
         }
-        if (query.filterSize && (query.size == 0 || prepared.size[i] != query.size)) continue;
-        passing.push_back(static_cast<std::uint32_t>(i));
+        if (query.wantedWords.size() < 2) return;  // one word's list is in order already
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return;
     }
-    return passing;
-}
-
-// Sorts by (key, document position): items with equal keys keep document order, and items
-// without a key are moved to the end, in document order. The same order as the comparators
-// of SortOrders.h, made total by the position.
-template <typename Key, typename HasKey, typename KeyOf, typename Before>
-void sortByKey(std::vector<std::uint32_t>& passing, HasKey hasKey, KeyOf keyOf, Before before) {
-    std::vector<std::pair<Key, std::uint32_t>> keyed;
-    std::vector<std::uint32_t> keyless;
-    keyed.reserve(passing.size());
-    for (std::uint32_t i : passing) {
-        if (hasKey(i)) {
-            keyed.emplace_back(keyOf(i), i);
-        } else {
-            keyless.push_back(i);
-        }
+    std::vector<std::uint8_t>& marks = itemMarks(count);
+    for (std::uint32_t word : query.wantedWords) {
+        for (std::uint32_t i : itemsWithWord(prepared, word)) marks[i] = 1;
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        if (before(a.first, b.first)) return true;
-        if (before(b.first, a.first)) return false;
-        return a.second < b.second;
-    });
+    // Without a branch per item, as in putInOrder; the list has room for every item.
+    found.resize(total + 1);
     std::size_t at = 0;
-    for (const auto& entry : keyed) passing[at++] = entry.second;
-    for (std::uint32_t i : keyless) passing[at++] = i;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        found[at] = i;
+        at += marks[i];
+        marks[i] = 0;
+    }
+    found.resize(at);
 }
 
-void sortPassing(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& passing, int order) {
-    auto hasPrice = [&](std::uint32_t i) { return prepared.hasPrice[i] != 0; };
-    auto priceOf = [&](std::uint32_t i) { return prepared.price[i]; };
-    switch (order) {
-        case kPriceLowToHigh:
-            sortByKey<double>(passing, hasPrice, priceOf, [](double a, double b) { return a < b; });
-            break;
-        case kPriceHighToLow:
-            sortByKey<double>(passing, hasPrice, priceOf, [](double a, double b) { return b < a; });
-            break;
-        case kDistanceLowToHigh:
-            // NaN marks an item without a distance, so the keyed part never holds one.
-            sortByKey<double>(
-                passing, [&](std::uint32_t i) { return !std::isnan(prepared.distance[i]); },
-                [&](std::uint32_t i) { return prepared.distance[i]; },
-                [](double a, double b) { return a < b; });
-            break;
-        default:
-            break;  // no such order: document order
+// Fills `passing` with the items that pass every active test, in document order. A search
+// visits only the items that have one of its words.
+void findPassingItems(const PreparedCatalogue& prepared, const std::vector<std::uint8_t>& ownUser,
+                      const std::vector<std::uint8_t>& hidden, const Query& query,
+                      std::vector<std::uint32_t>& passing) {
+    auto passes = [&](std::uint32_t i) {
+        if (ownUser[prepared.itemUser[i]]) return false;
+        if (!hidden.empty() && hidden[i]) return false;
+        if (query.filterCategory && (query.category == 0 || prepared.category[i] != query.category)) {
+            return false;
+        }
+        return !query.filterSize || (query.size != 0 && prepared.size[i] == query.size);
+    };
+    passing.clear();
+    if (query.searching) {
+        std::vector<std::uint32_t>& found = scratch().found;
+        findItemsWithAnyWord(prepared, query, found);
+        for (std::uint32_t i : found) {
+            if (passes(i)) passing.push_back(i);
+        }
+        return;
+    }
+    const auto count = static_cast<std::uint32_t>(prepared.items.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (passes(i)) passing.push_back(i);
     }
 }
 
-// Every item in the order `order` names (a SortOrder), sorted once per prepared catalogue and
-// order: the passing items of any query, taken in this order, are sorted already.
-const std::vector<std::uint32_t>& itemsInOrder(const PreparedCatalogue& prepared, int order) {
-    const auto slot = static_cast<std::size_t>(order);
-    if (!prepared.sortOrderReady[slot]) {
-        std::vector<std::uint32_t> all(prepared.items.size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
-        sortPassing(prepared, all, order);
-        prepared.itemsBySortOrder[slot] = std::move(all);
-        prepared.sortOrderReady[slot] = true;
+// Puts `passing` (in document order) into the sort order `order`, as itemsInOrder has it.
+void putInOrder(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& passing, int order) {
+    const std::size_t count = prepared.items.size();
+    if (fewItems(passing.size(), count)) {
+        sortFewItems(prepared, passing, order);
+        return;
     }
-    return prepared.itemsBySortOrder[slot];
+    std::vector<std::uint8_t>& marks = itemMarks(count);
+    for (std::uint32_t i : passing) marks[i] = 1;
+    // Without a branch per item: a quarter or half of them kept would make it a coin toss.
+    const std::size_t listed = passing.size();
+    passing.push_back(0);  // takes the writes after the last kept item
+    std::size_t at = 0;
+    for (std::uint32_t i : itemsInOrder(prepared, order)) {
+        passing[at] = i;
+        at += marks[i];
+        marks[i] = 0;
+    }
+    passing.resize(listed);
 }
 
-bool isSortOrder(int order) {
-    return order == kPriceLowToHigh || order == kPriceHighToLow || order == kDistanceLowToHigh;
+// How many items ahead of the one assigned its value is fetched: enough for several to be
+// on their way from memory at once.
+constexpr std::size_t kFetchAhead = 32;
+
+// Values of one document share one count of owners: copying one adds to the count, dropping
+// one takes from it, each an atomic operation, while assigning one value of a document over
+// another of the same document touches nothing. So the shown list is rebuilt by assignment,
+// and the values a shorter list lets go of are kept (moved, untouched) for a longer one: a
+// change of query at a million items then costs no million atomic operations.
+void fillShownItems(const PreparedCatalogue& prepared, const std::vector<std::uint32_t>& passing) {
+    std::vector<platform::JsonValue>& shown = shownItems();
+    std::vector<platform::JsonValue>& spare = prepared.spareShownValues;
+    ShownList& last = scratch().shown;
+    const std::size_t length = passing.size();
+    // Only values of this catalogue are kept: the list holds them when it is as the last
+    // rebuild left it and that rebuild took its first value from this catalogue's document.
+    const bool ours = !shown.empty() && shown.data() == last.data && shown.size() == last.length &&
+                      last.first < prepared.items.size() &&
+                      shown.front().sharesNodeWith(prepared.items[last.first]);
+    if (ours) {
+        // The kept values become the list when their count is nearer the new length: from a
+        // long list to a short one and back, only the difference between the short one and
+        // nothing moves, not the long one's tail.
+        auto movesFor = [&](std::size_t size) { return size > length ? size - length : length - size; };
+        if (movesFor(spare.size()) < movesFor(shown.size())) shown.swap(spare);
+    }
+    if (shown.size() > length) {
+        const auto from = shown.begin() + static_cast<std::ptrdiff_t>(length);
+        if (ours) spare.insert(spare.end(), std::make_move_iterator(from), std::make_move_iterator(shown.end()));
+        shown.erase(from, shown.end());
+    }
+    // The items are read in list order, scattered over the catalogue: fetched ahead.
+    auto item = [&](std::size_t k) -> const platform::JsonValue& {
+        if (k + kFetchAhead < length) __builtin_prefetch(&prepared.items[passing[k + kFetchAhead]]);
+        return prepared.items[passing[k]];
+    };
+    std::size_t k = 0;
+    for (const std::size_t kept = shown.size(); k < kept; ++k) shown[k] = item(k);
+    shown.reserve(length);
+    for (; k < length && !spare.empty(); ++k) {
+        platform::JsonValue value = std::move(spare.back());
+        spare.pop_back();
+        value = item(k);
+        shown.push_back(std::move(value));
+    }
+    for (; k < length; ++k) shown.push_back(item(k));
+    last = {shown.data(), length, length > 0 ? passing.front() : 0};
 }
 
 }  // namespace
@@ -255,15 +328,13 @@ void updateShownItems() {
     }
 
     const std::vector<std::uint8_t>& hidden = borrowedMaskFor(prepared, currentUserEntry());
-    const int order = sortIndex();
-    // A sortIndex that names no order leaves document order.
-    const std::vector<std::uint32_t>* walk = isSortOrder(order) ? &itemsInOrder(prepared, order) : nullptr;
-    std::vector<std::uint32_t> passing = passingItems(prepared, ownUser, hidden, makeQuery(prepared), walk);
+    std::vector<std::uint32_t>& passing = scratch().passing;
+    findPassingItems(prepared, ownUser, hidden, makeQuery(prepared), passing);
 
-    std::vector<platform::JsonValue>& shown = shownItems();
-    shown.clear();
-    shown.reserve(passing.size());
-    for (std::uint32_t i : passing) shown.push_back(prepared.items[i]);
+    // A sortIndex that names no order leaves document order.
+    if (isSortOrder(sortIndex())) putInOrder(prepared, passing, sortIndex());
+
+    fillShownItems(prepared, passing);
 
     reloadBrowseGrid();
 }

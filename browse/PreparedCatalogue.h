@@ -61,10 +61,18 @@ struct PreparedCatalogue {
     TextNumbers categories;
     TextNumbers sizes;
 
-    // Every item in the order of each sort order, filled on first use (CatalogueQuery.cpp):
+    // Every item in the order of each sort order, filled on first use (QueryIndex.cpp):
     // a rebuild then filters a sorted list instead of sorting the filtered one.
     mutable std::array<std::vector<std::uint32_t>, 3> itemsBySortOrder;
     mutable std::array<bool, 3> sortOrderReady{};
+
+    // The items of each name word, in document order, each once: word w's items are
+    // itemsByWord[itemsByWordStart[w] .. itemsByWordStart[w + 1]). Filled on first use
+    // (QueryIndex.cpp), as are the sort orders.
+    mutable std::vector<std::uint32_t> itemsByWordStart;
+    mutable std::vector<std::uint32_t> itemsByWord;
+    // Values of `items` the shown list let go of, kept for its next rebuild (CatalogueQuery.cpp).
+    mutable std::vector<platform::JsonValue> spareShownValues;
 };
 
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);

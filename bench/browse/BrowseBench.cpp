@@ -1,7 +1,9 @@
-// The browse engine's rebuild (updateShownItems) side by side with two peers answering the
-// same query over the same generated catalogue:
-//   sqlite   - the items in an in-memory SQLite table, one prepared SELECT ... ORDER BY;
-//   floor    - a plain loop over std::vector<struct> with the same filter, then std::sort.
+// The browse engine's rebuild (updateShownItems) side by side with peers answering the same
+// query over the same generated catalogue:
+//   sqlite   - the items in an in-memory SQLite table, one prepared SELECT ... ORDER BY,
+//              stepped to the end (the whole list);
+//   floor    - a plain loop over std::vector<struct> with the same filter, then std::sort;
+//   and, in IndexedSqlitePeer.cpp, SQLite answering the first screenful from an index.
 // Arguments: item count, sort order (0 price up, 1 price down, 2 distance up), query
 // (0 no inputs, 1 search "red shirt", 2 category shirt + size M).
 // Also: loadCatalogue of a ~30 MB document against a bare simdjson parse.
@@ -18,14 +20,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
 
-#include "CatalogueGenerator.h"
+#include "BenchInputs.h"
+#include "SqliteTables.h"
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/PreparedCatalogue.h"
+#include "browse/QueryIndex.h"
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "platform/Console.h"
@@ -34,56 +39,31 @@
 
 namespace {
 
-using browsebench::GeneratedCatalogue;
+using browsebench::BenchQuery;
+using browsebench::benchQuery;
+using browsebench::catalogue;
 using browsebench::GeneratedItem;
-
-struct BenchQuery {
-    std::vector<std::string> searchWords;  // lower-cased; empty: no search
-    int category;                          // kAllCategoriesIndex: no filter
-    int size;                              // kAllSizesIndex: no filter
-};
-
-const BenchQuery kQueries[] = {
-    {{}, browse::kAllCategoriesIndex, browse::kAllSizesIndex},
-    {{"red", "shirt"}, browse::kAllCategoriesIndex, browse::kAllSizesIndex},
-    {{}, 0, 2},
-};
-
-// ---- the shared catalogues ---------------------------------------------------------------
-
-struct Catalogue {
-    std::vector<GeneratedItem> items;
-    platform::JsonValue tree;
-};
-
-const Catalogue& catalogue(std::size_t count) {
-    static std::map<std::size_t, std::unique_ptr<Catalogue>> cache;
-    auto& slot = cache[count];
-    if (!slot) {
-        GeneratedCatalogue generated = browsebench::generateCatalogue(count);
-        slot = std::make_unique<Catalogue>();
-        platform::JsonParseResult parsed = platform::JsonValue::parse(generated.json);
-        if (!parsed.value) throw std::runtime_error("generated document does not parse");
-        slot->tree = *parsed.value;
-        slot->items = std::move(generated.items);
-    }
-    return *slot;
-}
+using browsebench::kScreenful;
+using browsebench::sizesOrdersQueries;
 
 // ---- the engine --------------------------------------------------------------------------
 
-void BM_Engine(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const BenchQuery& query = kQueries[state.range(2)];
-    browse::resetBrowseState();
-    browse::fillKeyLists();
-    model::currentUser().user_ID = browsebench::kCurrentUser;
-    browse::catalogueTree() = catalogue(count).tree;
-    browse::sortIndex() = static_cast<int>(state.range(1));
+void setInputs(int order, const BenchQuery& query) {
+    browse::sortIndex() = order;
     browse::searchWords() = query.searchWords;
     browse::categoryFilterOn() = query.category != browse::kAllCategoriesIndex;
     browse::categoryIndex() = browse::categoryFilterOn() ? query.category : 0;
     browse::sizeIndex() = query.size;
+}
+
+void BM_Engine(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const BenchQuery& query = benchQuery(static_cast<std::size_t>(state.range(2)));
+    browse::resetBrowseState();
+    browse::fillKeyLists();
+    model::currentUser().user_ID = browsebench::kCurrentUser;
+    browse::catalogueTree() = catalogue(count).tree;
+    setInputs(static_cast<int>(state.range(1)), query);
     browse::updateShownItems();  // prepares the catalogue once, outside the timing
     for (auto _ : state) {
         browse::updateShownItems();
@@ -91,6 +71,58 @@ void BM_Engine(benchmark::State& state) {
     }
     state.counters["shown"] = static_cast<double>(browse::shownItems().size());
     state.SetComplexityN(state.range(0));
+}
+
+// CPU time of this thread: on a machine shared with builds, wall time mostly measures the
+// other processes.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The rebuild right after the inputs changed, and the first screenful read from its list, in
+// CPU time: each timed rebuild follows one from another sort order and another query (the
+// next order; the search "red shirt" before no inputs, no inputs before the others).
+void BM_EngineAfterChange(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const int order = static_cast<int>(state.range(1));
+    const BenchQuery& query = benchQuery(static_cast<std::size_t>(state.range(2)));
+    const BenchQuery& before = benchQuery(state.range(2) == 0 ? 1 : 0);
+    browse::resetBrowseState();
+    browse::fillKeyLists();
+    model::currentUser().user_ID = browsebench::kCurrentUser;
+    browse::catalogueTree() = catalogue(count).tree;
+    // Prepares the catalogue, and touches the memory the two lists need, outside the timing.
+    for (const BenchQuery* inputs : {&before, &query}) {
+        setInputs(order, *inputs);
+        browse::updateShownItems();
+    }
+    for (auto _ : state) {
+        setInputs((order + 1) % 3, before);
+        browse::updateShownItems();
+        setInputs(order, query);
+        const double start = threadSeconds();
+        browse::updateShownItems();
+        const std::vector<platform::JsonValue>& shown = browse::shownItems();
+        for (std::size_t k = 0; k < std::min<std::size_t>(kScreenful, shown.size()); ++k) {
+            benchmark::DoNotOptimize(shown[k]["item_id"].integerValue());
+        }
+        state.SetIterationTime(threadSeconds() - start);
+    }
+    state.counters["shown"] = static_cast<double>(browse::shownItems().size());
+}
+
+// What a load adds to prepare the query lookups (sort orders, places, items by word), in
+// CPU time, page faults of their fresh memory included.
+void BM_BuildQueryIndex(benchmark::State& state) {
+    const platform::JsonValue& tree = catalogue(static_cast<std::size_t>(state.range(0))).tree;
+    for (auto _ : state) {
+        const browse::PreparedCatalogue prepared = browse::prepareCatalogue(tree);
+        const double start = threadSeconds();
+        browse::buildQueryIndex(prepared);
+        state.SetIterationTime(threadSeconds() - start);
+    }
 }
 
 // ---- the floor: a plain loop over structs ------------------------------------------------
@@ -164,7 +196,7 @@ void BM_Floor(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     browse::fillKeyLists();
     const std::vector<Row>& table = rows(count);
-    const BenchQuery& query = kQueries[state.range(2)];
+    const BenchQuery& query = benchQuery(static_cast<std::size_t>(state.range(2)));
     std::size_t shown = 0;
     for (auto _ : state) {
         std::vector<const Row*> result = plainLoop(table, query, static_cast<int>(state.range(1)));
@@ -177,53 +209,10 @@ void BM_Floor(benchmark::State& state) {
 
 // ---- SQLite in memory --------------------------------------------------------------------
 
-void check(int code, sqlite3* db) {
-    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
-        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
-    }
-}
-
 sqlite3* database(std::size_t count) {
     static std::map<std::size_t, sqlite3*> cache;
     sqlite3*& db = cache[count];
-    if (db) return db;
-    check(sqlite3_open(":memory:", &db), db);
-    check(sqlite3_exec(db,
-                       "CREATE TABLE items(position INTEGER PRIMARY KEY, item_id INTEGER, owner INTEGER,"
-                       " category TEXT, size TEXT, price INTEGER, distance REAL, hidden INTEGER);"
-                       "CREATE TABLE words(item INTEGER, word TEXT);",
-                       nullptr, nullptr, nullptr),
-          db);
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
-    sqlite3_stmt* item;
-    sqlite3_stmt* word;
-    check(sqlite3_prepare_v2(db, "INSERT INTO items VALUES(?,?,?,?,?,?,?,?)", -1, &item, nullptr), db);
-    check(sqlite3_prepare_v2(db, "INSERT INTO words VALUES(?,?)", -1, &word, nullptr), db);
-    std::int64_t position = 0;
-    for (const GeneratedItem& generated : catalogue(count).items) {
-        sqlite3_bind_int64(item, 1, position);
-        sqlite3_bind_int64(item, 2, generated.itemId);
-        sqlite3_bind_int64(item, 3, generated.owner);
-        sqlite3_bind_text(item, 4, generated.category.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(item, 5, generated.size.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(item, 6, generated.price);
-        sqlite3_bind_double(item, 7, generated.distance);
-        sqlite3_bind_int(item, 8, generated.borrowedByCurrentUser);
-        check(sqlite3_step(item), db);
-        sqlite3_reset(item);
-        for (const std::string& text : browsebench::nameWords(generated.name)) {
-            sqlite3_bind_int64(word, 1, position);
-            sqlite3_bind_text(word, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-            check(sqlite3_step(word), db);
-            sqlite3_reset(word);
-        }
-        ++position;
-    }
-    sqlite3_finalize(item);
-    sqlite3_finalize(word);
-    check(sqlite3_exec(db, "CREATE INDEX words_by_word ON words(word, item); COMMIT", nullptr, nullptr,
-                       nullptr),
-          db);
+    if (!db) db = browsebench::openItemDatabase(count, "CREATE INDEX words_by_word ON words(word, item)");
     return db;
 }
 
@@ -231,7 +220,7 @@ void BM_Sqlite(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     browse::fillKeyLists();
     sqlite3* db = database(count);
-    const BenchQuery& query = kQueries[state.range(2)];
+    const BenchQuery& query = benchQuery(static_cast<std::size_t>(state.range(2)));
     static const char* orders[] = {"price IS NULL, price, position",
                                    "price IS NULL, price DESC, position",
                                    "distance IS NULL, distance, position"};
@@ -241,18 +230,8 @@ void BM_Sqlite(benchmark::State& state) {
                     " AND (?5 IS NULL OR category = ?5) AND (?6 IS NULL OR size = ?6) ORDER BY ") +
         orders[state.range(1)];
     sqlite3_stmt* select;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), db);
-    const bool searching = !query.searchWords.empty();
-    sqlite3_bind_int64(select, 1, browsebench::kCurrentUser);
-    sqlite3_bind_int(select, 2, searching);
-    sqlite3_bind_text(select, 3, searching ? query.searchWords[0].c_str() : "", -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(select, 4, searching ? query.searchWords.back().c_str() : "", -1, SQLITE_TRANSIENT);
-    if (query.category != browse::kAllCategoriesIndex) {
-        sqlite3_bind_text(select, 5, browse::categoryKeys()[query.category].c_str(), -1, SQLITE_TRANSIENT);
-    }
-    if (query.size != browse::kAllSizesIndex) {
-        sqlite3_bind_text(select, 6, browse::sizeKeys()[query.size].c_str(), -1, SQLITE_TRANSIENT);
-    }
+    browsebench::check(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), db);
+    browsebench::bindQuery(select, query);
     std::size_t shown = 0;
     for (auto _ : state) {
         std::vector<std::int64_t> ids;
@@ -323,21 +302,11 @@ void BM_BareSimdjsonParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 
-// ---- registration ----------------------------------------------------------------------
-
-void sizesOrdersQueries(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"items", "order", "query"});
-    for (std::int64_t order = 0; order < 3; ++order) {
-        for (std::int64_t query = 0; query < 3; ++query) {
-            for (std::int64_t items : {1000, 10000, 100000, 1000000}) bench->Args({items, order, query});
-        }
-    }
-    bench->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-}
-
 }  // namespace
 
 BENCHMARK(BM_Engine)->Apply(sizesOrdersQueries);
+BENCHMARK(BM_EngineAfterChange)->Apply(sizesOrdersQueries)->UseManualTime();
+BENCHMARK(BM_BuildQueryIndex)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Apply(sizesOrdersQueries);
 BENCHMARK(BM_Sqlite)->Apply(sizesOrdersQueries);
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond)->MinTime(1.0);
