@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "browse/QueryIndex.h"
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
 
@@ -83,6 +84,9 @@ bool replaceItemInPlace(PreparedCatalogue& prepared, std::size_t i, const platfo
     addNameWords(prepared.words, item, words);
     const std::uint32_t first = prepared.nameWordStart[i];
     if (words.size() != prepared.nameWordStart[i + 1] - first) return false;
+    // A name with other words of the same count keeps the arrays' shape, but the items listed
+    // by word no longer hold: it counts as a changed key.
+    keysChanged = keysChanged || !std::equal(words.begin(), words.end(), prepared.nameWords.begin() + first);
     std::copy(words.begin(), words.end(), prepared.nameWords.begin() + first);
 
     prepared.items[i] = item;
@@ -291,10 +295,7 @@ bool replacePreparedUsers(const platform::JsonValue& tree, const std::vector<Rep
         keysChanged = true;
     }
     for (const ReplacedUser& change : replaced) setUser(prepared, change.index, change.user);
-    if (keysChanged) {
-        for (auto& order : prepared.itemsBySortOrder) order.clear();
-        prepared.sortOrderReady = {};
-    }
+    if (keysChanged) forgetQueryIndex(prepared);
     // The mask was made from the items and the user entry before.
     slot.maskValid = false;
     slot.mask.clear();

@@ -112,6 +112,12 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
              save();
          },
          false},
+        {"a name with other words, as many (the items listed by word change)",
+         [&] {
+             model::users()[0].closet[1].name = "Party Dress";
+             save();
+         },
+         false},
         {"an item gone",
          [&] {
              model::users()[0].closet.erase(model::users()[0].closet.begin());
