@@ -275,6 +275,23 @@ bool fileHoldsText(const std::filesystem::path& path, const SharedText& text) {
     return stillHolds(path, *record);
 }
 
+bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& text) {
+    CacheState& s = state();
+    if (!text || text != s.encoded.text || recordOf(path)) return false;
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity || identity->size != text->size()) return false;
+    const struct timespec comparedAt = realTimeNow();
+    ++s.work.filesCompared;
+    if (!fileHolds(path, *identity, *text) || !flushToDevice(path)) return false;
+    FileRecord record;
+    record.identity = *identity;
+    record.settled = settledAt(*identity, comparedAt);
+    record.textVersion = s.encoded.version;
+    record.users = currentFingerprint();
+    s.files[keyOf(path)] = std::move(record);
+    return true;
+}
+
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text) {
     CacheState& s = state();
     ++s.work.filesWritten;

@@ -56,6 +56,11 @@ SharedText encodedUsers();
 
 // True when the file at `path` holds exactly `text` (as the store last wrote it).
 bool fileHoldsText(const std::filesystem::path& path, const SharedText& text);
+// For a file the store knows nothing of yet (the first save of a run): true when it already
+// holds exactly `text`, the encoding of the users() of now (an earlier run wrote it there). It
+// is then flushed to its device, as durable as a write of `text` would make it, and known
+// from then on as if the store had written it.
+bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& text);
 // `text`, the encoding of the users() of now, has just been written to `path`.
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text);
 // Nothing more is known about `path` (a failed write may have left anything there).

@@ -47,9 +47,9 @@ bool saveUserDocument(std::string_view resourceName, bool echo) {
     if (!text) return false;
     auto location = platform::NSBundle::mainBundle().URLForResource(resourceName, "json");
     if (!location) return false;
-    // The file already holds these very bytes (the app wrote them there): writing them again
-    // would change nothing, and it is as durable as it was when written.
-    if (fileHoldsText(*location, text)) {
+    // The file already holds these very bytes (the app wrote them there, in this run or an
+    // earlier one): writing them again would change nothing, and it is as durable as a write.
+    if (fileHoldsText(*location, text) || fileFoundHoldingText(*location, text)) {
         platform::print("tried to write");
         return true;
     }

@@ -14,7 +14,8 @@ void loadUserDocument();
 // durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
 // "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding
 // failure or a missing resource never writes. A target that still holds exactly these bytes
-// (the store wrote them there) is not written again: it prints "tried to write" all the same.
+// (the store wrote them there, or found them there) is not written again: it prints "tried to
+// write" all the same.
 // A write whose folder could not be flushed after the new file was put in place has written
 // (the file holds the new text): it adds a line saying the change may not survive a power cut.
 bool saveUserDocument(std::string_view resourceName, bool echo);

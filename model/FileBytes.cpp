@@ -132,4 +132,11 @@ bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, 
     }
 }
 
+bool flushToDevice(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    Closer closer{fd};
+    return ::fsync(fd) == 0;
+}
+
 }  // namespace model

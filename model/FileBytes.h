@@ -42,4 +42,7 @@ bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, 
 bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes,
                std::size_t trailingSpace);
 
+// Flushes the file at `path` to its device (fsync): true when its content is durable.
+bool flushToDevice(const std::filesystem::path& path);
+
 }  // namespace model

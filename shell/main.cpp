@@ -6,7 +6,9 @@
 #include "shell/cli/Commands.h"
 
 int main(int argc, char** argv) {
+#if !defined(LENDROBE_JEMALLOC)
     platform::keepFreedHeapForReuse();
+#endif
     CLI::App app{"Lendrobe: lend and borrow clothes between neighbours.\n"
                  "With no subcommand, runs the app and serves it to a web browser."};
     app.set_version_flag("--version", std::string("lendrobe ") + LENDROBE_VERSION);

@@ -218,6 +218,36 @@ TEST_F(DocumentCache, ACopyChangedBehindTheAppsBackIsWrittenAgain) {
         << "a copy that is gone is not created";
 }
 
+TEST_F(DocumentCache, ACopyLeftByAnEarlierRunIsWrittenOnlyWhenItDiffers) {
+    struct Row {
+        const char* what;
+        std::string copyBefore;
+        bool rewritten;
+    } rows[] = {
+        {"the very text", documentOf(kUsers), false},
+        {"same size, other text", sameSizeOtherDocument(), true},
+        {"the text and a line feed", documentOf(kUsers) + "\n", true},
+        {"the start of the text", documentOf(kUsers).substr(0, 20), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        model::resetAppState();
+        writeText(bundle / "test2.json", row.copyBefore);
+        const auto copyBefore = model::identityOf(bundle / "test2.json");
+        const auto writtenBefore = model::documentWork().filesWritten;
+        const Lines lines = refreshAndCapture();
+        EXPECT_EQ(lines, refreshLines());
+        EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
+        EXPECT_EQ(model::documentWork().filesWritten > writtenBefore, row.rewritten);
+        EXPECT_EQ(model::identityOf(bundle / "test2.json") == copyBefore, !row.rewritten);
+        // Known from then on: a change behind the app's back is still written over.
+        overwriteInPlace(bundle / "test2.json", sameSizeOtherDocument());
+        const Lines again = refreshAndCapture();
+        EXPECT_EQ(again, refreshLines());
+        EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
+    }
+}
+
 TEST_F(DocumentCache, UsersChangedInMemoryAreReplacedByTheDocument) {
     model::refreshFromDocument();
     model::users()[0].closet.clear();
