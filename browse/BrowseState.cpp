@@ -1,5 +1,6 @@
 #include "browse/BrowseState.h"
 
+#include "browse/CatalogueAhead.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/CatalogueRefresh.h"
 #include "browse/PreparedCatalogue.h"
@@ -96,6 +97,7 @@ void resetBrowseState() {
     categoryKeys().clear();
     sizeKeys().clear();
     reloadHandler() = nullptr;
+    forgetCatalogueAhead();
     forgetPreparedCatalogue();
     forgetCatalogueSource();
     forgetCatalogueFollow();

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "browse/CatalogueAhead.h"
 #include "browse/PreparedCatalogue.h"
 #include "browse/QueryIndex.h"
 #include "browse/TextMatching.h"
@@ -65,6 +66,13 @@ void forgetCatalogueSource() { catalogueSource().reset(); }
 
 CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     if (catalogueIsCurrent(document)) return {true, {}};
+    // Read and prepared ahead by a worker, and the file is still what it read.
+    if (std::optional<CatalogueAhead> ahead = takeCatalogueAhead(document)) {
+        catalogueTree() = ahead->prepared.tree;
+        catalogueSource() = CatalogueSource{document.string(), ahead->identity, true, 0, catalogueTree()};
+        buildQueryIndex(adoptPreparedCatalogue(std::move(ahead->prepared)));
+        return {true, {}};
+    }
     CatalogueSource source;
     source.path = document.string();
     platform::JsonParseResult parsed;

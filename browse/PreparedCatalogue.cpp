@@ -261,6 +261,12 @@ const PreparedCatalogue& preparedCatalogueFor(const platform::JsonValue& tree) {
     return *slot.catalogue;
 }
 
+const PreparedCatalogue& adoptPreparedCatalogue(PreparedCatalogue prepared) {
+    forgetPreparedCatalogue();
+    preparedSlot().catalogue = std::make_unique<PreparedCatalogue>(std::move(prepared));
+    return *preparedSlot().catalogue;
+}
+
 const std::vector<std::uint8_t>& borrowedMaskFor(const PreparedCatalogue& prepared,
                                                  const platform::JsonValue& userEntry) {
     PreparedSlot& slot = preparedSlot();

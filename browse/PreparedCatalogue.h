@@ -91,6 +91,8 @@ const PreparedCatalogue& preparedCatalogueFor(const platform::JsonValue& tree);
 // borrowedMask, kept until a different tree or user entry is asked for.
 const std::vector<std::uint8_t>& borrowedMaskFor(const PreparedCatalogue& prepared,
                                                  const platform::JsonValue& userEntry);
+// Keeps `prepared` as the prepared form of its tree (one made elsewhere, CatalogueAhead.h).
+const PreparedCatalogue& adoptPreparedCatalogue(PreparedCatalogue prepared);
 void forgetPreparedCatalogue();
 // True when a prepared form of `tree` is kept.
 bool hasPreparedCatalogue(const platform::JsonValue& tree);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "browse/CatalogueAhead.h"
 #include "platform/Console.h"
+#include "platform/RunLoop.h"
 #include "platform/UIStoryboard.h"
 
 namespace shell {
@@ -42,6 +44,10 @@ void MainViewController::viewDidLoad() {
     }
     first->setSelected(true);
     didPressTab(first);
+    // The browse tab's catalogue is read and prepared while the first screen is looked at:
+    // after the tasks this load queues (the first screen's appearance and drawing), so that the
+    // work does not slow that screen down.
+    platform::RunLoop::main().post([] { platform::RunLoop::main().post(browse::prepareCatalogueAhead); });
 }
 
 void MainViewController::didPressTab(platform::UIButton* sender) {

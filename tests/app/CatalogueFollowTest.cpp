@@ -1,12 +1,19 @@
 // After the app's own save the browse screen brings its catalogue up to date by parsing only
 // the users the save re-encoded; whatever it shows must be what reading the whole file gives.
-// A file changed behind the app's back is read in full.
+// A file changed behind the app's back is read in full. The first load may take what a worker
+// read and prepared ahead, only while the file is still what it read.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "AppTestFixture.h"
 #include "ScopedToday.h"
 #include "browse/Borrowing.h"
+#include "browse/CatalogueAhead.h"
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/CatalogueRefresh.h"
@@ -230,6 +237,91 @@ TEST_F(CatalogueFollow, AFileTheStoreOnlyReadIsFollowedWhenItHoldsTheStoresText)
         const Shown full = afterAFullRead();
         EXPECT_EQ(followed.lists, full.lists);
         EXPECT_EQ(followed.users, full.users);
+    }
+}
+
+// Waits until the files' identities prove their content on their own: the file system's
+// timestamp tick has passed since they were last changed.
+void waitUntilSettled(const std::vector<std::filesystem::path>& paths) {
+    for (const auto& path : paths) {
+        while (true) {
+            const std::optional<model::FileIdentity> identity = model::identityOf(path);
+            ASSERT_TRUE(identity) << path;
+            if (model::settledAt(*identity, model::realTimeNow())) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+TEST_F(CatalogueFollow, AheadIsTakenOnlyWhileTheFileIsWhatItRead) {
+    ASSERT_TRUE(model::saveUserDocument("search", false));
+    const std::string saved = readFile(searchDocument());
+    writeFile(bundle() / "other.json", saved);
+    writeFile(bundle() / "broken.json", "[{");
+    writeFile(bundle() / "number.json", "12");
+    waitUntilSettled({searchDocument(), bundle() / "other.json", bundle() / "broken.json", bundle() / "number.json"});
+    writeFile(bundle() / "fresh.json", saved);
+    struct Row {
+        const char* what;
+        const char* read;      // the document the worker reads
+        const char* askedFor;  // the document then loaded
+        bool taken;
+    } rows[] = {
+        {"unchanged since before the read", "search.json", "search.json", true},
+        {"written just before the read", "fresh.json", "fresh.json", false},
+        {"another document asked for", "search.json", "other.json", false},
+        {"not JSON", "broken.json", "broken.json", false},
+        {"a lone number", "number.json", "number.json", false},
+        {"missing", "gone.json", "gone.json", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        browse::prepareCatalogueAheadFrom(bundle() / row.read);
+        const std::optional<browse::CatalogueAhead> ahead = browse::takeCatalogueAhead(bundle() / row.askedFor);
+        EXPECT_EQ(ahead.has_value(), row.taken);
+        if (ahead) {
+            EXPECT_EQ(ahead->prepared.tree, *platform::JsonValue::parse(saved).value);
+            EXPECT_EQ(ahead->prepared.users.size(), 3u);
+        }
+        EXPECT_FALSE(browse::takeCatalogueAhead(bundle() / row.askedFor)) << "taken once";
+    }
+}
+
+TEST_F(CatalogueFollow, AFirstLoadWithWorkDoneAheadShowsWhatTheFileHolds) {
+    ASSERT_TRUE(model::saveUserDocument("search", false));
+    const std::string original = readFile(searchDocument());
+    // The same size, other content: Orla's name in capitals.
+    std::string changedText = original;
+    const auto name = changedText.find("Orla");
+    ASSERT_NE(name, std::string::npos);
+    changedText.replace(name, 4, "ORLA");
+
+    struct Row {
+        const char* what;
+        bool replaceAfterStart;  // the file is replaced while the worker may be reading it
+    } rows[] = {{"unchanged", false}, {"replaced while the worker runs", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(searchDocument(), original);
+        const Shown unchanged = afterAFullRead();
+        waitUntilSettled({searchDocument()});
+        browse::resetBrowseState();
+        browse::fillKeyLists();
+        browse::sizeIndex() = browse::kAllSizesIndex;
+        browse::prepareCatalogueAheadFrom(searchDocument());
+        if (row.replaceAfterStart) {
+            writeFile(bundle() / "changed.json", changedText);
+            std::filesystem::rename(bundle() / "changed.json", searchDocument());
+        }
+        browse::loadCatalogue();
+        const Shown shown = whatBrowseShows();
+        const Shown expected = row.replaceAfterStart ? afterAFullRead() : unchanged;
+        EXPECT_EQ(shown.lists, expected.lists);
+        EXPECT_EQ(shown.userEntry, expected.userEntry);
+        EXPECT_EQ(shown.users, expected.users);
+        if (row.replaceAfterStart) {
+            EXPECT_NE(shown.users, unchanged.users) << "the old document is shown";
+        }
     }
 }
 
