@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browse/BrowseState.h"
+#include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "platform/NSBundle.h"
 
@@ -21,8 +22,18 @@ std::optional<Pending>& pending() {
     return instance;
 }
 
-// The worker's whole job. It shares nothing with the main thread: its own read buffer, its
-// own parser (thread-local), a tree and a prepared catalogue nobody else sees yet.
+// The worker's job when the store has just parsed the document: preparing the tree it hands
+// over (the main thread keeps no share of it).
+std::optional<CatalogueAhead> prepareParsed(model::ParsedDocument parsed) {
+    std::optional<CatalogueAhead> ahead;
+    ahead.emplace();
+    ahead->identity = parsed.identity;
+    ahead->prepared = prepareCatalogue(parsed.tree);
+    return ahead;
+}
+
+// The worker's whole job otherwise. It shares nothing with the main thread: its own read
+// buffer, its own parser (thread-local), a tree and a prepared catalogue nobody else sees yet.
 std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& document) {
     std::optional<CatalogueAhead> ahead;
     platform::JsonParseResult parsed;
@@ -55,7 +66,11 @@ void prepareCatalogueAheadFrom(const std::filesystem::path& document) {
     // A loaded catalogue is brought up to date by the browse screen itself; preparing a second
     // one beside it would double its memory.
     if (!catalogueTree().sharesNodeWith(platform::JsonValue::emptyObject())) return;
-    pending() = Pending{document.string(), std::async(std::launch::async, readAndPrepare, document)};
+    if (std::optional<model::ParsedDocument> parsed = model::takeParsedDocument(document)) {
+        pending() = Pending{document.string(), std::async(std::launch::async, prepareParsed, std::move(*parsed))};
+    } else {
+        pending() = Pending{document.string(), std::async(std::launch::async, readAndPrepare, document)};
+    }
 }
 
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document) {

@@ -76,8 +76,13 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     CatalogueSource source;
     source.path = document.string();
     platform::JsonParseResult parsed;
-    // The file is the text the store wrote there and still holds: parse that, unread.
-    if (model::KnownText known = model::knownTextOf(document); known.text) {
+    // The store has just parsed this very file: take its tree.
+    if (std::optional<model::ParsedDocument> kept = model::takeParsedDocument(document)) {
+        parsed.value = std::move(kept->tree);
+        source.identity = kept->identity;
+        source.settled = true;
+    } else if (model::KnownText known = model::knownTextOf(document); known.text) {
+        // The file is the text the store wrote there and still holds: parse that, unread.
         parsed = platform::JsonValue::parsePadded(*known.text);
         source.identity = known.identity;
         source.storeTextVersion = known.version;

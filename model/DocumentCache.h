@@ -20,6 +20,7 @@
 
 #include "model/FileIdentity.h"
 #include "model/Records.h"
+#include "platform/JsonValue.h"
 
 namespace model {
 
@@ -107,6 +108,19 @@ struct UsersSpliced {
 };
 std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version);
 
+// The tree the store parsed the document at `path` into when it last read it, kept for the
+// next reader of the same file (the browse screen parses the same document): parsed once,
+// not twice. It is kept until taken or until the store reads another document.
+void keepParsedDocument(const std::filesystem::path& path, const FileIdentity& identity,
+                        platform::JsonValue tree);
+struct ParsedDocument {
+    platform::JsonValue tree;
+    FileIdentity identity;  // of the file when it was read
+};
+// The kept tree of `path` (let go of here), when the file still has the identity it had when
+// read and that identity was then already too old to hide a later change of the same size.
+std::optional<ParsedDocument> takeParsedDocument(const std::filesystem::path& path);
+
 // Forgets everything (tests run several apps in one process).
 void forgetDocumentCache();
 
@@ -116,6 +130,7 @@ struct DocumentWork {
     std::uint64_t filesCompared = 0;    // content comparisons of a recently changed file
     std::uint64_t usersEncoded = 0;     // user objects encoded
     std::uint64_t filesWritten = 0;     // notes of a written file
+    std::uint64_t treesTaken = 0;       // parsed documents handed to another reader
 };
 const DocumentWork& documentWork();
 

@@ -22,13 +22,22 @@ void loadUserDocument() {
         platform::print(file.error);
         return;
     }
-    DecodedUsers decoded = decodeUsers(file.bytes);
+    // Parsed into a tree that the browse screen can take instead of parsing the file again.
+    std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(file.bytes);
+    DecodedUsers decoded;
+    if (tree) {
+        file.bytes = std::string();  // the tree holds its own copy of every text
+        decoded = decodeUsers(*tree);
+    } else {
+        decoded = decodeUsers(file.bytes);  // which says why it cannot be read
+    }
     if (!decoded.ok()) {
         platform::print(decoded.error);
         return;
     }
     users() = std::move(decoded.users);
     noteUsersRead(*location, file.identity);
+    if (tree) keepParsedDocument(*location, file.identity, std::move(*tree));
 }
 
 bool saveUserDocument(std::string_view resourceName, bool echo) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Records.h"
+#include "platform/JsonValue.h"
 
 namespace model {
 
@@ -26,6 +27,9 @@ struct DecodedUsers {
 // Bytes with 64 spare bytes of capacity after them (as readWholeFile leaves) are read in place;
 // others are copied into a padded buffer first.
 DecodedUsers decodeUsers(const std::string& bytes);
+// The same for a document already parsed straight (platform::JsonValue::parsePaddedStraight of
+// the document's bytes): the same users, or the same refusal, as decodeUsers of those bytes.
+DecodedUsers decodeUsers(const platform::JsonValue& document);
 
 // Pretty-printed JSON of the users (one key per line, two-space indent, keys in record order).
 // Nothing when a price is not finite or a text is not valid UTF-8: neither could be read back.

@@ -9,6 +9,7 @@
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/HugePages.h"
+#include "platform/JsonDom.h"
 #include "platform/JsonScan.h"
 
 namespace model {
@@ -364,6 +365,24 @@ void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
     }
 }
 
+void readDocument(element root, DecodedUsers& result) {
+    if (root.type() != element_type::ARRAY) {
+        result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
+        return;
+    }
+    Reader reader;
+    auto array = root.get_array().value_unsafe();
+    result.users.reserve(array.size());
+    Place place;
+    for (element entry : array) {
+        ++place.user;
+        if (!reader.readUser(place, entry, result.users.emplace_back())) {
+            result.error = std::move(reader.error);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 DecodedUsers decodeUsers(const std::string& bytes) {
@@ -386,23 +405,18 @@ DecodedUsers decodeUsers(const std::string& bytes) {
     if (parseError) {
         result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,
                                    buffers.parser.max_depth());
-    } else if (root.type() != element_type::ARRAY) {
-        result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
     } else {
-        Reader reader;
-        auto array = root.get_array().value_unsafe();
-        result.users.reserve(array.size());
-        Place place;
-        for (element entry : array) {
-            ++place.user;
-            if (!reader.readUser(place, entry, result.users.emplace_back())) {
-                result.error = std::move(reader.error);
-                break;
-            }
-        }
+        readDocument(root, result);
     }
     if (!result.ok()) result.users.clear();
     if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers();
+    return result;
+}
+
+DecodedUsers decodeUsers(const platform::JsonValue& document) {
+    DecodedUsers result;
+    readDocument(platform::domElementOf(document), result);
+    if (!result.ok()) result.users.clear();
     return result;
 }
 

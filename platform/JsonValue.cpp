@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include "platform/CanonicalText.h"
+#include "platform/JsonDom.h"
 #include "platform/HugePages.h"
 #include "platform/JsonScan.h"
 
@@ -257,9 +258,14 @@ JsonParseResult JsonValue::parse(std::string_view bytes) {
 }
 
 JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
+    if (std::optional<JsonValue> straight = parsePaddedStraight(bytes)) return {std::move(*straight), {}};
     // The rare documents that need more than one straight reading (a byte-order mark, an
     // integer beyond 64 bits, a fault to place) take the careful path.
-    if (bytes.data() == nullptr || withoutByteOrderMark(bytes).size() != bytes.size()) return parse(bytes);
+    return parse(bytes);
+}
+
+std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes) {
+    if (bytes.data() == nullptr || withoutByteOrderMark(bytes).size() != bytes.size()) return std::nullopt;
     // Working memory above this is let go after each parse: a huge document would otherwise
     // keep it for the life of the process.
     constexpr std::size_t kKeepParserUpTo = 64u << 20;
@@ -276,8 +282,13 @@ JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
     simdjson::error_code error =
         parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);
     if (parser->capacity() > kKeepParserUpTo) parser.reset();
-    if (error != simdjson::SUCCESS) return parse(bytes);
-    return {JsonValue(std::move(document), toBytes(root)), {}};
+    if (error != simdjson::SUCCESS) return std::nullopt;
+    return JsonValue(std::move(document), toBytes(root));
+}
+
+dom::element domElementOf(const JsonValue& value) {
+    if (!value.document_) return {};
+    return fromBytes<dom::element>(value.node_);
 }
 
 JsonValue JsonValue::emptyObject() {

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace platform {
 
 class JsonValue;
@@ -36,6 +40,9 @@ public:
     // document readers leave them): read in place, by a parser that keeps its working memory
     // between calls (up to a size), instead of a fresh copy and a fresh parser each time.
     static JsonParseResult parsePadded(std::string_view bytes);
+    // parsePadded's straight reading alone: nothing for the rare documents that need more
+    // (a byte-order mark, an integer beyond 64 bits) and for anything that is not valid JSON.
+    static std::optional<JsonValue> parsePaddedStraight(std::string_view bytes);
 
     // The value {} (shared, parsed once).
     static JsonValue emptyObject();
@@ -98,6 +105,8 @@ public:
     };
 
 private:
+    friend simdjson::dom::element domElementOf(const JsonValue& value);  // JsonDom.h
+
     JsonValue(std::shared_ptr<const Document> document, NodeBytes node)
         : document_(std::move(document)), node_(node) {}
 

@@ -6,9 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "AppTestFixture.h"
 #include "ScopedToday.h"
@@ -22,6 +20,7 @@
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
 #include "model/UserCodec.h"
+#include "tests/support/SettledFiles.h"
 
 namespace {
 
@@ -240,18 +239,7 @@ TEST_F(CatalogueFollow, AFileTheStoreOnlyReadIsFollowedWhenItHoldsTheStoresText)
     }
 }
 
-// Waits until the files' identities prove their content on their own: the file system's
-// timestamp tick has passed since they were last changed.
-void waitUntilSettled(const std::vector<std::filesystem::path>& paths) {
-    for (const auto& path : paths) {
-        while (true) {
-            const std::optional<model::FileIdentity> identity = model::identityOf(path);
-            ASSERT_TRUE(identity) << path;
-            if (model::settledAt(*identity, model::realTimeNow())) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-}
+using testsupport::waitUntilSettled;
 
 TEST_F(CatalogueFollow, AheadIsTakenOnlyWhileTheFileIsWhatItRead) {
     ASSERT_TRUE(model::saveUserDocument("search", false));
@@ -322,6 +310,38 @@ TEST_F(CatalogueFollow, AFirstLoadWithWorkDoneAheadShowsWhatTheFileHolds) {
         if (row.replaceAfterStart) {
             EXPECT_NE(shown.users, unchanged.users) << "the old document is shown";
         }
+    }
+}
+
+TEST_F(CatalogueFollow, TheFirstLoadTakesTheTreeTheStoreParsedWhileTheFileIsUnchanged) {
+    ASSERT_TRUE(model::saveUserDocument("search", false));
+    const std::string original = readFile(searchDocument());
+    struct Row {
+        const char* what;
+        bool replacedAfterTheStoresRead;
+    } rows[] = {{"unchanged", false}, {"replaced after the store read it", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(searchDocument(), original);
+        waitUntilSettled({searchDocument()});
+        model::forgetDocumentCache();
+        model::refreshFromDocument();
+        if (row.replacedAfterTheStoresRead) {
+            std::string changed = original;
+            changed.replace(changed.find("Orla"), 4, "ORLA");
+            writeFile(searchDocument(), changed);
+        }
+        const auto takenBefore = model::documentWork().treesTaken;
+        browse::resetBrowseState();
+        browse::fillKeyLists();
+        browse::sizeIndex() = browse::kAllSizesIndex;
+        browse::loadCatalogue();
+        EXPECT_EQ(model::documentWork().treesTaken - takenBefore, row.replacedAfterTheStoresRead ? 0u : 1u);
+        const Shown shown = whatBrowseShows();
+        const Shown full = afterAFullRead();
+        EXPECT_EQ(shown.lists, full.lists);
+        EXPECT_EQ(shown.userEntry, full.userEntry);
+        EXPECT_EQ(shown.users, full.users);
     }
 }
 

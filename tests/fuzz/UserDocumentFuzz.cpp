@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "model/FileBytes.h"
@@ -26,6 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 2 == 1) bytes.reserve(size + model::kReadSlackBytes);
     bytes.assign(reinterpret_cast<const char*>(data), size);
     model::DecodedUsers decoded = model::decodeUsers(bytes);
+    // The store reads a document it can parse straight through that parse's tree: the same
+    // users or the same refusal.
+    if (size % 2 == 1) {
+        if (std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(bytes)) {
+            const model::DecodedUsers fromTree = model::decodeUsers(*tree);
+            if (fromTree.error != decoded.error || fromTree.users != decoded.users) {
+                fail("reading the parsed tree gives another result than reading the bytes");
+            }
+        }
+    }
     if (!decoded.ok()) {
         if (!decoded.users.empty()) fail("a failed read returned users");
         if (decoded.error.find('\n') != std::string::npos) fail("the error is more than one line");
