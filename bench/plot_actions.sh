@@ -11,8 +11,8 @@ output="${3:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/actions.png}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-actions=("first closet screen" "closet tab" "browse tab, again" "search" "sort" "scroll" "open item" "borrow" "Ok")
-colours=("#9400d3" "#009e73" "#56b4e9" "#e69f00" "#c8b400" "#0072b2" "#e51e10" "#000000" "#a0522d")
+actions=("first closet screen" "closet tab" "browse tab, first" "browse tab, again" "search" "sort" "scroll" "open item" "borrow" "Ok")
+colours=("#9400d3" "#009e73" "#cc79a7" "#56b4e9" "#e69f00" "#c8b400" "#0072b2" "#e51e10" "#000000" "#a0522d")
 
 # One data file per action and run: lines "items median_ms".
 tabulate() {

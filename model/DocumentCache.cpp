@@ -1,5 +1,8 @@
 #include "model/DocumentCache.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -209,6 +212,16 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
     return true;
 }
 
+// Whether the app may replace the file at `path` (through a link, the file it leads to): the
+// file and its folder are writable.
+bool writableInPlace(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error) return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, target.parent_path().c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Beyond this many changed users a fresh encoding is as cheap as splicing.
 constexpr std::size_t kMostUsersSpliced = 16;
 
@@ -286,6 +299,8 @@ bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& t
     if (!text || text != s.encoded.text || recordOf(path)) return false;
     const std::optional<FileIdentity> identity = identityOf(path);
     if (!identity || identity->size != text->size()) return false;
+    // A copy the app could not write is left to the write, which says so.
+    if (!writableInPlace(path)) return false;
     const struct timespec comparedAt = realTimeNow();
     ++s.work.filesCompared;
     if (!fileHolds(path, *identity, *text) || !flushToDevice(path)) return false;

@@ -161,26 +161,31 @@ TEST_F(DocumentStore, FlushFailureAfterTheRenameStillCountsAsWritten) {
     EXPECT_EQ(readText(bundle / "search.json"), encoded());
 }
 
-// A document the user made read-only is refused as a plain write would refuse it; checked as
-// an unprivileged user, since permission bits do not stop root.
+// A document the user made read-only is refused as a plain write would refuse it, even when
+// it already holds the very text; checked as an unprivileged user, since permission bits do
+// not stop root.
 TEST_F(DocumentStore, ReadOnlyDocumentIsNotReplaced) {
+    const std::vector<model::a_User> users = {makeUser(1, "A", {makeItem(1, 1)})};
     for (const char* name : {"search", "test2"}) {
-        SCOPED_TRACE(name);
-        model_test::TempDir dir("readonly");
-        platform::NSBundle::setMainBundleDirectory(dir.path());
-        const auto document = dir / (std::string(name) + ".json");
-        writeText(document, kDocument);
-        model_test::giveToUnprivilegedUser(dir.path());
-        model_test::giveToUnprivilegedUser(document);
-        ASSERT_EQ(::chmod(document.c_str(), 0444), 0);
-        model::users() = {makeUser(1, "A", {makeItem(1, 1)})};
-        EXPECT_TRUE(model_test::holdsForAnUnprivilegedUser([&] {
-            model_test::ConsoleCapture captured;
-            const bool wrote = model::saveUserDocument(name, false);
-            return !wrote && captured.lines() == Lines{"DONE ENCODING", "continuing", "oh no"};
-        }));
-        EXPECT_EQ(readText(document), kDocument);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        for (const std::string& held : {std::string(kDocument), *model::encodeUsers(users)}) {
+            SCOPED_TRACE(std::string(name) + (held == kDocument ? ", another text" : ", the very text"));
+            model::resetAppState();
+            model_test::TempDir dir("readonly");
+            platform::NSBundle::setMainBundleDirectory(dir.path());
+            const auto document = dir / (std::string(name) + ".json");
+            writeText(document, held);
+            model_test::giveToUnprivilegedUser(dir.path());
+            model_test::giveToUnprivilegedUser(document);
+            ASSERT_EQ(::chmod(document.c_str(), 0444), 0);
+            model::users() = users;
+            EXPECT_TRUE(model_test::holdsForAnUnprivilegedUser([&] {
+                model_test::ConsoleCapture captured;
+                const bool wrote = model::saveUserDocument(name, false);
+                return !wrote && captured.lines() == Lines{"DONE ENCODING", "continuing", "oh no"};
+            }));
+            EXPECT_EQ(readText(document), held);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        }
     }
 }
 
