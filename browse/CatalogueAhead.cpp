@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browse/BrowseState.h"
+#include "browse/QueryIndex.h"
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "platform/NSBundle.h"
@@ -29,6 +30,7 @@ std::optional<CatalogueAhead> prepareParsed(model::ParsedDocument parsed) {
     ahead.emplace();
     ahead->identity = parsed.identity;
     ahead->prepared = prepareCatalogue(parsed.tree);
+    buildQueryIndex(ahead->prepared);
     return ahead;
 }
 
@@ -50,6 +52,7 @@ std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& docume
         ahead->identity = file.identity;
     }
     ahead->prepared = prepareCatalogue(*parsed.value);
+    buildQueryIndex(ahead->prepared);
     return ahead;
 }
 

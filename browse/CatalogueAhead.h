@@ -9,9 +9,10 @@
 
 namespace browse {
 
-// The browse screen's first load reads, parses and prepares the whole document: seconds for
-// a million items. While the person is still on another screen, a worker thread does that
-// work ahead, so the first visit to the browse tab finds it done (or under way).
+// The browse screen's first load reads, parses and prepares the whole document and sorts it
+// in every order: seconds for a million items. While the person is still on another screen, a
+// worker thread does that work ahead, so the first visit to the browse tab finds it done (or
+// under way).
 //
 // Starts the worker for the bundle's "search"."json" unless no catalogue is needed yet (one is
 // loaded already) or a worker's result is still waiting. Main thread only.

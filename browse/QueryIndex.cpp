@@ -36,9 +36,10 @@ struct RadixEntry {
 };
 
 // The sort's two working lists, kept for the next sort and the next catalogue: fresh memory
-// costs a page fault for every 4 KiB, more than the sort itself.
+// costs a page fault for every 4 KiB, more than the sort itself. One pair per thread: a
+// catalogue prepared ahead is sorted on a worker (CatalogueAhead.h).
 std::vector<RadixEntry>& radixList(int which) {
-    static std::array<std::vector<RadixEntry>, 2> lists;
+    thread_local std::array<std::vector<RadixEntry>, 2> lists;
     return lists[static_cast<std::size_t>(which)];
 }
 
