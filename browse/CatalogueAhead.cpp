@@ -23,37 +23,33 @@ std::optional<Pending>& pending() {
     return instance;
 }
 
-// The worker's job when the store has just parsed the document: preparing the tree it hands
-// over (the main thread keeps no share of it).
+// The worker's job: preparing a parsed document, its sort orders and lookups included. It
+// shares nothing with the main thread: the tree is handed over (the main thread keeps no share
+// of it), and what it makes nobody else sees until it is taken.
 std::optional<CatalogueAhead> prepareParsed(model::ParsedDocument parsed) {
-    std::optional<CatalogueAhead> ahead;
-    ahead.emplace();
+    std::optional<CatalogueAhead> ahead(std::in_place);
     ahead->identity = parsed.identity;
     ahead->prepared = prepareCatalogue(parsed.tree);
     buildQueryIndex(ahead->prepared);
     return ahead;
 }
 
-// The worker's whole job otherwise. It shares nothing with the main thread: its own read
-// buffer, its own parser (thread-local), a tree and a prepared catalogue nobody else sees yet.
+// The same from the file, when the store holds no parse of it: its own read buffer and its own
+// parser (thread-local).
 std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& document) {
-    std::optional<CatalogueAhead> ahead;
-    platform::JsonParseResult parsed;
+    model::ParsedDocument parsed;
     {
         model::FileBytes file = model::readWholeFile(document, model::kMaxDocumentBytes);
         // A file whose time could still hide a later write of the same size is left to the
         // load, which reads it when it is needed.
-        if (!file.ok() || !model::settled(file.identity)) return ahead;
-        parsed = platform::JsonValue::parsePadded(file.bytes);
-        if (!parsed.value) return ahead;
-        const platform::JsonValue::Kind top = parsed.value->kind();
-        if (top != platform::JsonValue::Kind::List && top != platform::JsonValue::Kind::Object) return ahead;
-        ahead.emplace();
-        ahead->identity = file.identity;
+        if (!file.ok() || !model::settled(file.identity)) return std::nullopt;
+        platform::JsonParseResult result = platform::JsonValue::parsePadded(file.bytes);
+        if (!result.value) return std::nullopt;
+        const platform::JsonValue::Kind top = result.value->kind();
+        if (top != platform::JsonValue::Kind::List && top != platform::JsonValue::Kind::Object) return std::nullopt;
+        parsed = {std::move(*result.value), file.identity};
     }
-    ahead->prepared = prepareCatalogue(*parsed.value);
-    buildQueryIndex(ahead->prepared);
-    return ahead;
+    return prepareParsed(std::move(parsed));
 }
 
 }  // namespace

@@ -155,19 +155,12 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
             next.nameWordStart.push_back(static_cast<std::uint32_t>(next.nameWords.size()));
         }
     }
-    prepared.items = std::move(next.items);
-    prepared.itemUser = std::move(next.itemUser);
-    prepared.price = std::move(next.price);
-    prepared.hasPrice = std::move(next.hasPrice);
-    prepared.distance = std::move(next.distance);
-    prepared.category = std::move(next.category);
-    prepared.size = std::move(next.size);
-    prepared.itemIdHash = std::move(next.itemIdHash);
-    prepared.nameWordStart = std::move(next.nameWordStart);
-    prepared.nameWords = std::move(next.nameWords);
-    prepared.words = std::move(next.words);
-    prepared.categories = std::move(next.categories);
-    prepared.sizes = std::move(next.sizes);
+    // The users stay; the lookups built on the old item arrays go (the caller forgets them).
+    next.tree = std::move(prepared.tree);
+    next.users = std::move(prepared.users);
+    next.userID = std::move(prepared.userID);
+    next.userHasID = std::move(prepared.userHasID);
+    prepared = std::move(next);
 }
 
 }  // namespace

@@ -114,6 +114,17 @@ const UsersFingerprint& currentFingerprint() {
     return *s.steadyFingerprint;
 }
 
+// Compares the file at `path` (still `identity`) with `text`, as work the store did. Nothing
+// when it does not hold the text; otherwise whether its identity, taken before this
+// comparison, can be trusted alone from now on (settledAt).
+std::optional<bool> compareWithText(const std::filesystem::path& path, const FileIdentity& identity,
+                                    const std::string& text, std::size_t trailingSpace = 0) {
+    const struct timespec comparedAt = realTimeNow();
+    ++state().work.filesCompared;
+    if (!fileHolds(path, identity, text, trailingSpace)) return std::nullopt;
+    return settledAt(identity, comparedAt);
+}
+
 // True when the file at `path` is still what `record` says. A record whose identity is too
 // recent to trust alone is checked against the store's text, when that text is what the file
 // held (the text written there) or decodes to what the file decoded to (then the same bytes
@@ -128,10 +139,9 @@ bool stillHolds(const std::filesystem::path& path, FileRecord& record) {
     const bool writtenText = record.textVersion != 0 && record.textVersion == encoded.version;
     const bool sameUsers = record.users && encoded.userHash == record.users->perUser;
     if (!writtenText && !sameUsers) return false;
-    const struct timespec comparedAt = realTimeNow();
-    ++state().work.filesCompared;
-    if (!fileHolds(path, record.identity, *encoded.text)) return false;
-    record.settled = settledAt(record.identity, comparedAt);
+    const std::optional<bool> settledNow = compareWithText(path, record.identity, *encoded.text);
+    if (!settledNow) return false;
+    record.settled = *settledNow;
     return true;
 }
 
@@ -301,12 +311,11 @@ bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& t
     if (!identity || identity->size != text->size()) return false;
     // A copy the app could not write is left to the write, which says so.
     if (!writableInPlace(path)) return false;
-    const struct timespec comparedAt = realTimeNow();
-    ++s.work.filesCompared;
-    if (!fileHolds(path, *identity, *text) || !flushToDevice(path)) return false;
+    const std::optional<bool> settledNow = compareWithText(path, *identity, *text);
+    if (!settledNow || !flushToDevice(path)) return false;
     FileRecord record;
     record.identity = *identity;
-    record.settled = settledAt(*identity, comparedAt);
+    record.settled = *settledNow;
     record.textVersion = s.encoded.version;
     record.users = currentFingerprint();
     s.files[keyOf(path)] = std::move(record);
@@ -383,15 +392,15 @@ KnownText adoptKnownText(const std::filesystem::path& path) {
     }
     const std::optional<FileIdentity> now = identityOf(path);
     if (!now || !(*now == record->identity)) return {};
-    const struct timespec comparedAt = realTimeNow();
-    ++state().work.filesCompared;
     // A line feed or so after the text (an editor's, a generator's) changes nothing a reader sees.
-    if (!fileHolds(path, record->identity, *encoded.text, kTrailingSpaceAdopted)) {
+    const std::optional<bool> settledNow =
+        compareWithText(path, record->identity, *encoded.text, kTrailingSpaceAdopted);
+    if (!settledNow) {
         record->differsFromVersion = encoded.version;
         return {};
     }
     record->heldVersion = encoded.version;
-    record->settled = record->settled || settledAt(record->identity, comparedAt);
+    record->settled = record->settled || *settledNow;
     return {encoded.text, encoded.version, record->identity};
 }
 
