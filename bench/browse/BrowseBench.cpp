@@ -232,16 +232,7 @@ void BM_Sqlite(benchmark::State& state) {
     sqlite3_stmt* select;
     browsebench::check(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), db);
     browsebench::bindQuery(select, query);
-    std::size_t shown = 0;
-    for (auto _ : state) {
-        std::vector<std::int64_t> ids;
-        while (sqlite3_step(select) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(select, 0));
-        sqlite3_reset(select);
-        shown = ids.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
-    sqlite3_finalize(select);
-    state.counters["shown"] = static_cast<double>(shown);
+    browsebench::timeSelect(state, select);
     state.SetComplexityN(state.range(0));
 }
 

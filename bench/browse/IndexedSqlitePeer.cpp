@@ -81,17 +81,7 @@ void BM_SqliteIndexed(benchmark::State& state) {
     sqlite3_stmt* select;
     check(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), db);
     browsebench::bindQuery(select, browsebench::benchQuery(static_cast<std::size_t>(state.range(2))));
-    std::size_t shown = 0;
-    std::vector<std::int64_t> ids;
-    for (auto _ : state) {
-        ids.clear();
-        while (sqlite3_step(select) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(select, 0));
-        sqlite3_reset(select);
-        shown = ids.size();
-        benchmark::DoNotOptimize(ids.data());
-    }
-    sqlite3_finalize(select);
-    state.counters["shown"] = static_cast<double>(shown);
+    browsebench::timeSelect(state, select);
 }
 
 // The length of the list, which a grid needs before it can lay out its rows.

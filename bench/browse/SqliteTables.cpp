@@ -1,6 +1,8 @@
 #include "SqliteTables.h"
 
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "browse/BrowseState.h"
 
@@ -65,6 +67,20 @@ void bindQuery(sqlite3_stmt* select, const BenchQuery& query) {
     if (query.size != browse::kAllSizesIndex) {
         sqlite3_bind_text(select, 6, std::string(browse::kSizeKeys[query.size]).c_str(), -1, SQLITE_TRANSIENT);
     }
+}
+
+void timeSelect(benchmark::State& state, sqlite3_stmt* select) {
+    std::size_t shown = 0;
+    std::vector<std::int64_t> ids;
+    for (auto _ : state) {
+        ids.clear();
+        while (sqlite3_step(select) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        shown = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    sqlite3_finalize(select);
+    state.counters["shown"] = static_cast<double>(shown);
 }
 
 }  // namespace browsebench

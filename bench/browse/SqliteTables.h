@@ -2,6 +2,7 @@
 
 // The SQLite peers' tables: the generated items in an in-memory database.
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -24,5 +25,9 @@ sqlite3* openItemDatabase(std::size_t count, const std::string& indexes);
 //   ?1 the current user, ?2 whether a search is on, ?3 and ?4 its first and last word,
 //   ?5 the category key or NULL, ?6 the size key or NULL.
 void bindQuery(sqlite3_stmt* select, const BenchQuery& query);
+
+// The timed loop of a peer: steps `select` (bound already) to its last row, collecting the
+// first column, once per iteration; then finalizes it and records the rows as "shown".
+void timeSelect(benchmark::State& state, sqlite3_stmt* select);
 
 }  // namespace browsebench
