@@ -5,7 +5,6 @@
 
 #include "browse/PreparedCatalogue.h"
 #include "model/FileIdentity.h"
-#include "platform/JsonValue.h"
 
 namespace browse {
 
