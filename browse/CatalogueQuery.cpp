@@ -92,13 +92,14 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
         if (!file.ok()) {
             platform::print("Error reading json file");
             std::string problem = std::move(file.error);
-            file = model::FileBytes{};
+            file.error.clear();
+            file.releaseBuffer();
             return {false, problem};
         }
         parsed = platform::JsonValue::parsePadded(file.bytes);
         source.identity = file.identity;
         source.settled = model::settled(file.identity);
-        if (file.bytes.capacity() > kKeepReadBufferUpTo) file = model::FileBytes{};
+        if (file.bytes.capacity() > kKeepReadBufferUpTo) file.releaseBuffer();
     }
     if (!parsed.value) {
         platform::print("Error reading json file");

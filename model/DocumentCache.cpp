@@ -27,31 +27,87 @@ std::uint64_t mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
+std::uint64_t load64(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint64_t load32(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Both halves of the 128-bit product, folded together: one multiplication mixes two words.
+std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+constexpr std::uint64_t kFirstWordKey = 0x2d358dccaa6c78a5ULL;
+constexpr std::uint64_t kLastWordKey = 0x8bb84b93962eacc9ULL;
+constexpr std::uint64_t kLengthKey = 0x4b33a62ed433d4a3ULL;
+
+// A hash of a text and its length, inline: the texts of a record are short, and a call per
+// text would cost more than the hashing. Up to 16 bytes are read as two words that may
+// overlap; (length, first word, last word) names such a text exactly.
+std::uint64_t textHash(std::string_view text) {
+    const char* bytes = text.data();
+    const std::size_t length = text.size();
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::uint64_t seed = kLengthKey ^ length;
+    if (length >= 8 && length <= 16) {
+        first = load64(bytes);
+        last = load64(bytes + length - 8);
+    } else if (length >= 4 && length < 8) {
+        first = load32(bytes);
+        last = load32(bytes + length - 4);
+    } else if (length > 0 && length < 4) {
+        first = (std::uint64_t{static_cast<unsigned char>(bytes[0])} << 16) |
+                (std::uint64_t{static_cast<unsigned char>(bytes[length / 2])} << 8) |
+                static_cast<unsigned char>(bytes[length - 1]);
+    } else if (length > 16) {
+        for (std::size_t at = 0; at + 16 < length; at += 16) {
+            seed = foldedProduct(load64(bytes + at) ^ kFirstWordKey, load64(bytes + at + 8) ^ seed);
+        }
+        first = load64(bytes + length - 16);
+        last = load64(bytes + length - 8);
+    }
+    return foldedProduct(first ^ kFirstWordKey, last ^ seed ^ kLastWordKey);
+}
+
+// Each field in its own hash, summed with a distinct odd weight per field: the fields are
+// hashed independently of each other (no chain of mixes through the record), and a change of
+// any one field always changes the sum (an odd weight is invertible modulo 2^64).
+std::uint64_t itemHash(const Item& item) {
+    std::uint64_t priceBits;
+    std::memcpy(&priceBits, &item.price, sizeof priceBits);
+    std::uint64_t sum = static_cast<std::uint64_t>(item.item_id) * 0x9e3779b97f4a7c15ULL;
+    sum += textHash(item.name) * 0xc2b2ae3d27d4eb4fULL;
+    sum += static_cast<std::uint64_t>(item.owner) * 0x165667b19e3779f9ULL;
+    sum += (item.borrowed ? 1u : 2u) * 0xd6e8feb86659fd93ULL;
+    sum += static_cast<std::uint64_t>(item.borrowed_by) * 0xa0761d6478bd642fULL;
+    sum += textHash(item.image) * 0xe7037ed1a0b428dbULL;
+    sum += textHash(item.color) * 0x8ebc6af09c88c6e3ULL;
+    sum += textHash(item.size) * 0x589965cc75374cc3ULL;
+    sum += priceBits * 0x1d8e4e27c47d124fULL;
+    sum += textHash(item.category) * 0xff51afd7ed558ccdULL;
+    sum += textHash(item.distance) * 0xc4ceb9fe1a85ec53ULL;
+    sum += (item.due ? textHash(*item.due) : 0x5851f42d4c957f2dULL) * 0x94d049bb133111ebULL;
+    return sum;
+}
+
 struct Hasher {
     std::uint64_t state = 0x6c656e64726f6265ULL;
     void add(std::uint64_t value) { state = mix(state ^ value); }
-    void add(std::string_view text) { add(std::hash<std::string_view>{}(text) ^ (text.size() << 48)); }
+    void add(std::string_view text) { add(textHash(text)); }
 };
 
 void addItems(Hasher& hasher, const std::vector<Item>& items) {
     hasher.add(items.size());
-    for (const Item& item : items) {
-        std::uint64_t priceBits;
-        std::memcpy(&priceBits, &item.price, sizeof priceBits);
-        hasher.add(static_cast<std::uint64_t>(item.item_id));
-        hasher.add(item.name);
-        hasher.add(static_cast<std::uint64_t>(item.owner));
-        hasher.add(item.borrowed ? 1u : 2u);
-        hasher.add(static_cast<std::uint64_t>(item.borrowed_by));
-        hasher.add(item.image);
-        hasher.add(item.color);
-        hasher.add(item.size);
-        hasher.add(priceBits);
-        hasher.add(item.category);
-        hasher.add(item.distance);
-        hasher.add(item.due ? 1u : 2u);
-        if (item.due) hasher.add(*item.due);
-    }
+    for (const Item& item : items) hasher.add(itemHash(item));
 }
 
 // ---- state -------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ void loadUserDocument() {
     std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(file.bytes);
     DecodedUsers decoded;
     if (tree) {
-        file.bytes = std::string();  // the tree holds its own copy of every text
+        file.releaseBuffer();  // the tree holds its own copy of every text
         decoded = decodeUsers(*tree);
     } else {
         decoded = decodeUsers(file.bytes);  // which says why it cannot be read

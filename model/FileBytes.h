@@ -24,6 +24,9 @@ struct FileBytes {
     FileIdentity identity;  // of the file as opened, taken before its bytes were read
 
     bool ok() const { return error.empty(); }
+    // Gives the buffer back to the heap. (Assigning an empty string, or an empty FileBytes,
+    // would not: a string that is given a short one keeps its own buffer.)
+    void releaseBuffer() { std::string().swap(bytes); }
 };
 
 // The whole content of a regular file of at most `maxBytes` bytes. Directories, devices and

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 
 #include "ModelTestSupport.h"
@@ -289,6 +290,71 @@ TEST_F(DocumentCache, UsersChangedInMemoryAreReplacedByTheDocument) {
     const Lines lines = refreshAndCapture();
     EXPECT_EQ(lines, refreshLines());
     EXPECT_EQ(model::users(), kUsers) << "the refresh shows what the document holds";
+}
+
+}  // namespace
+
+namespace {
+
+// Whether users() changed is told by their fingerprint alone, so a change it missed would be
+// a save that silently keeps the old text.
+TEST(UsersFingerprint, AnyOneChangeToAUserChangesIt) {
+    using Users = std::vector<model::a_User>;
+    struct Row {
+        const char* what;
+        std::function<void(Users&)> change;
+    } rows[] = {
+        {"user_ID", [](Users& u) { u[0].user_ID += 1; }},
+        {"profPic", [](Users& u) { u[0].profPic += "x"; }},
+        {"owner", [](Users& u) { u[0].owner = "Seven."; }},
+        {"distance of a user", [](Users& u) { u[0].distance = "1.3 mi"; }},
+        {"item_id", [](Users& u) { u[0].closet[0].item_id = 99; }},
+        {"name", [](Users& u) { u[0].closet[0].name += " "; }},
+        {"owner of an item", [](Users& u) { u[0].closet[0].owner = 8; }},
+        {"borrowed", [](Users& u) { u[0].closet[0].borrowed = !u[0].closet[0].borrowed; }},
+        {"borrowed_by", [](Users& u) { u[0].closet[0].borrowed_by = 123; }},
+        {"image", [](Users& u) { u[0].closet[0].image = "shirt3"; }},
+        {"color", [](Users& u) { u[0].closet[0].color = "Red"; }},
+        {"size", [](Users& u) { u[0].closet[0].size = "XL"; }},
+        {"price", [](Users& u) { u[0].closet[0].price = std::nextafter(u[0].closet[0].price, 1e9); }},
+        {"category", [](Users& u) { u[0].closet[0].category = "dress"; }},
+        {"distance of an item", [](Users& u) { u[0].closet[0].distance = "9 mi"; }},
+        {"due set", [](Users& u) { u[0].closet[0].due = "2026-12-26"; }},
+        {"due set to nothing", [](Users& u) { u[0].closet[0].due = ""; }},
+        {"two items swapped", [](Users& u) { std::swap(u[0].closet[0], u[0].closet[1]); }},
+        {"an item moved to borrowed", [](Users& u) {
+             u[0].borrowed.push_back(u[0].closet.back());
+             u[0].closet.pop_back();
+         }},
+        {"an item added", [](Users& u) { u[1].closet.push_back(u[1].closet[0]); }},
+        {"two texts swapped", [](Users& u) { std::swap(u[0].closet[0].color, u[0].closet[0].size); }},
+    };
+    const Users before = kUsers;
+    const model::UsersFingerprint unchanged = model::fingerprintOf(before);
+    EXPECT_EQ(model::fingerprintOf(kUsers), unchanged) << "the same users";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Users after = before;
+        row.change(after);
+        ASSERT_NE(after, before) << "the row changes nothing";
+        EXPECT_NE(model::fingerprintOf(after), unchanged);
+    }
+
+    // Texts of every length a text is read at (a few bytes, one word, two words, longer), each
+    // byte changed in turn.
+    for (std::size_t length = 1; length <= 40; ++length) {
+        Users base = before;
+        base[0].closet[0].name = std::string(length, 'a');
+        const model::UsersFingerprint baseFingerprint = model::fingerprintOf(base);
+        for (std::size_t at = 0; at < length; ++at) {
+            Users after = base;
+            after[0].closet[0].name[at] = 'b';
+            EXPECT_NE(model::fingerprintOf(after), baseFingerprint) << "length " << length << ", byte " << at;
+        }
+        Users longer = base;
+        longer[0].closet[0].name += 'a';
+        EXPECT_NE(model::fingerprintOf(longer), baseFingerprint) << "length " << length << ", one more";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,18 @@ TEST(FileBytes, ReadsExactlyTheBytesWithSpareRoomAfterThem) {
     }
 }
 
+// A reader lets go of a large document's bytes as soon as it has parsed them: they must leave
+// the heap then, not when the reader returns.
+TEST(FileBytes, ReleasingTheBufferGivesItBack) {
+    testsupport::TempDir dir("file-bytes");
+    model_test::writeText(dir.path() / "doc.json", std::string(1 << 20, 'x'));
+    model::FileBytes file = model::readWholeFile(dir.path() / "doc.json", model::kMaxDocumentBytes);
+    ASSERT_TRUE(file.ok()) << file.error;
+    file.releaseBuffer();
+    EXPECT_TRUE(file.bytes.empty());
+    EXPECT_LT(file.bytes.capacity(), 64u);
+}
+
 // Files of the proc file system say they are empty and are not: the bytes after the size
 // fstat gave are read on, and still held to the limit.
 TEST(FileBytes, ReadsPastTheSizeFstatGaveWithinTheLimit) {
