@@ -409,7 +409,10 @@ DecodedUsers decodeUsers(const std::string& bytes) {
         readDocument(root, result);
     }
     if (!result.ok()) result.users.clear();
-    if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers();
+    // The parser sized itself for the document whether or not it was copied first.
+    if (buffers.padded.size() > kKeepBuffersUpTo || buffers.parser.capacity() > kKeepBuffersUpTo) {
+        buffers = ThreadBuffers();
+    }
     return result;
 }
 

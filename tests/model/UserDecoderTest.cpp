@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "ModelTestSupport.h"
+#include "model/FileBytes.h"
 #include "model/UserCodec.h"
 
 namespace {
@@ -194,6 +196,35 @@ TEST(DecodeUsers, FollowsTheJsonParsingSuite) {
         ++seen;
     }
     EXPECT_GT(seen, 0);
+}
+
+// The heap in use (glibc's count: its own pool plus the blocks it maps on its own).
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A document read in place (with room to spare after it) leaves none of the working memory
+// its size needed behind: a huge one's would otherwise stay for the life of the thread.
+TEST(DecodeUsers, KeepsNoWorkingMemoryOfAHugeDocumentReadInPlace) {
+    std::vector<model::a_User> users;
+    for (int u = 0; u < 2400; ++u) {
+        std::vector<model::Item> closet;
+        for (int i = 0; i < 100; ++i) closet.push_back(model_test::makeItem(u * 1000 + i, u));
+        users.push_back(model_test::makeUser(u, "User", std::move(closet)));
+    }
+    // A byte-order mark: the document is read from its bytes, not from a parsed tree.
+    std::string document = "\xEF\xBB\xBF" + *model::encodeUsers(users);
+    users.clear();
+    ASSERT_GT(document.size(), 64u << 20);
+    document.reserve(document.size() + model::kReadSlackBytes);
+    const std::size_t before = heapInUse();
+    {
+        const DecodedUsers decoded = model::decodeUsers(document);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        EXPECT_EQ(decoded.users.size(), 2400u);
+    }
+    EXPECT_LT(heapInUse(), before + (16u << 20));
 }
 
 }  // namespace
