@@ -1,5 +1,6 @@
 #include "model/AppState.h"
 
+#include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
 
 namespace model {
@@ -47,6 +48,7 @@ std::int64_t& imageCounter() {
 }
 
 void resetAppState() {
+    forgetUserDocumentAhead();
     users().clear();
     currentUser() = initialCurrentUser();
     currentUserID() = 123;

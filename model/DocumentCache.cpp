@@ -210,36 +210,22 @@ void keepReadSlack(std::string& text) {
     if (text.capacity() - text.size() < kReadSlackBytes) text.reserve(text.size() + kReadSlackBytes);
 }
 
-// Encodes every user afresh.
-bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint) {
-    auto text = std::make_shared<std::string>();
-    std::vector<std::size_t> starts, ends;
-    starts.reserve(all.size());
-    ends.reserve(all.size());
-    if (all.empty()) {
-        text->assign(kEmptyDocument);
-    } else {
-        std::size_t size = kDocumentFrame + kReadSlackBytes;
-        for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
-        text->reserve(size);
-        platform::preferHugePages(text->data(), text->capacity());
-        text->append(kDocumentOpen);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (i > 0) text->append(kUserSeparator);
-            starts.push_back(text->size());
-            if (!appendEncodedUser(*text, all[i])) return false;
-            ends.push_back(text->size());
-        }
-        text->append(kDocumentClose);
-    }
-    state().work.usersEncoded += all.size();
-    keepReadSlack(*text);
-    encoded.text = std::move(text);
+// Keeps `made`, the encoding of users whose fingerprint is `fingerprint`, as the store's text.
+void keepEncoding(EncodedText& encoded, UsersText made, const UsersFingerprint& fingerprint) {
+    state().work.usersEncoded += made.userStart.size();
+    encoded.text = std::move(made.text);
     encoded.userHash = fingerprint.perUser;
-    encoded.userStart = std::move(starts);
-    encoded.userEnd = std::move(ends);
+    encoded.userStart = std::move(made.userStart);
+    encoded.userEnd = std::move(made.userEnd);
     encoded.splices.clear();
     encoded.version = state().nextVersion++;
+}
+
+// Encodes every user afresh.
+bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint) {
+    std::optional<UsersText> made = encodeUsersWithPlaces(all);
+    if (!made) return false;
+    keepEncoding(encoded, std::move(*made), fingerprint);
     return true;
 }
 
@@ -293,6 +279,32 @@ constexpr std::size_t kMostUsersSpliced = 16;
 
 }  // namespace
 
+std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all) {
+    UsersText made;
+    made.text = std::make_shared<std::string>();
+    std::string& text = *made.text;
+    if (all.empty()) {
+        text.assign(kEmptyDocument);
+    } else {
+        made.userStart.reserve(all.size());
+        made.userEnd.reserve(all.size());
+        std::size_t size = kDocumentFrame + kReadSlackBytes;
+        for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
+        text.reserve(size);
+        platform::preferHugePages(text.data(), text.capacity());
+        text.append(kDocumentOpen);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i > 0) text.append(kUserSeparator);
+            made.userStart.push_back(text.size());
+            if (!appendEncodedUser(text, all[i])) return std::nullopt;
+            made.userEnd.push_back(text.size());
+        }
+        text.append(kDocumentClose);
+    }
+    keepReadSlack(text);
+    return made;
+}
+
 UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
     UsersFingerprint fingerprint;
     fingerprint.perUser.reserve(all.size());
@@ -324,15 +336,32 @@ bool usersMatchFile(const std::filesystem::path& path) {
     return currentFingerprint() == *record->users;
 }
 
-void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity) {
+namespace {
+
+// users(), whose fingerprint is `fingerprint`, has just been decoded from the file at `path`.
+void rememberUsersRead(const std::filesystem::path& path, const FileIdentity& identity,
+                       UsersFingerprint fingerprint) {
     CacheState& s = state();
     ++s.work.filesDecoded;
-    s.steadyFingerprint = fingerprintOf(users());
+    s.steadyFingerprint = std::move(fingerprint);
     FileRecord record;
     record.identity = identity;
     record.settled = settled(identity);
     record.users = *s.steadyFingerprint;
     s.files[keyOf(path)] = std::move(record);
+}
+
+}  // namespace
+
+void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity) {
+    rememberUsersRead(path, identity, fingerprintOf(users()));
+}
+
+void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
+                        UsersFingerprint fingerprint, std::optional<UsersText> encoded) {
+    ++state().work.readsAhead;
+    if (encoded) keepEncoding(state().encoded, std::move(*encoded), fingerprint);
+    rememberUsersRead(path, identity, std::move(fingerprint));
 }
 
 SharedText encodedUsers() {

@@ -55,6 +55,22 @@ void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identi
 // changed since the last call. Null when encoding fails.
 SharedText encodedUsers();
 
+// A document text as encodeUsers gives it, with where each user's object lies in it.
+struct UsersText {
+    std::shared_ptr<std::string> text;  // with kReadSlackBytes of spare capacity
+    std::vector<std::size_t> userStart;  // user i's object is text[userStart[i], userEnd[i])
+    std::vector<std::size_t> userEnd;
+};
+// Encodes `all` so; nothing when a user cannot be encoded. Reads only `all`: any thread may
+// call it.
+std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all);
+
+// users() has just been given the users a worker read ahead from the file at `path`, which
+// had `identity` when opened: `fingerprint` is theirs and `encoded` (when the worker made it)
+// their text, which the store keeps as if it had encoded them itself.
+void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
+                        UsersFingerprint fingerprint, std::optional<UsersText> encoded);
+
 // True when the file at `path` holds exactly `text` (as the store last wrote it).
 bool fileHoldsText(const std::filesystem::path& path, const SharedText& text);
 // For a file the store knows nothing of yet (the first save of a run): true when it already
@@ -131,6 +147,7 @@ struct DocumentWork {
     std::uint64_t usersEncoded = 0;     // user objects encoded
     std::uint64_t filesWritten = 0;     // notes of a written file
     std::uint64_t treesTaken = 0;       // parsed documents handed to another reader
+    std::uint64_t readsAhead = 0;       // documents a worker read and decoded ahead
 };
 const DocumentWork& documentWork();
 

@@ -1,6 +1,7 @@
 #include "model/DocumentStore.h"
 
 #include "model/AppState.h"
+#include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
@@ -17,6 +18,13 @@ void loadUserDocument() {
     SteadyUsers steady;
     // users() already holds what this file decodes to: reading it again would change nothing.
     if (usersMatchFile(*location)) return;
+    // Read, parsed and decoded ahead by a worker, and the file is still what it read.
+    if (std::optional<UserDocumentAhead> ahead = takeUserDocumentAhead(*location)) {
+        users() = std::move(ahead->users);
+        noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded));
+        keepParsedDocument(*location, ahead->identity, std::move(ahead->tree));
+        return;
+    }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
     if (!file.ok()) {
         platform::print(file.error);

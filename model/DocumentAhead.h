@@ -1,0 +1,47 @@
+#pragma once
+
+// The closet's first visit reads, parses and decodes the whole user document and encodes it
+// again for its copy: a tenth of a second at 100k items, seconds at a million. A worker thread
+// does that work ahead, from launch, while the person is still on the first screens; the
+// first load takes the result (or waits for the worker to finish) instead of reading the file
+// itself, and the first save finds the text encoded.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "model/DocumentCache.h"
+#include "model/FileIdentity.h"
+#include "model/Records.h"
+#include "platform/JsonValue.h"
+
+namespace model {
+
+// Starts the worker for the bundle's "search"."json" unless one has started already. Main
+// thread only.
+void readUserDocumentAhead();
+
+// What the worker read: the document parsed, its users decoded, their fingerprint and their
+// text as the store would encode it.
+struct UserDocumentAhead {
+    platform::JsonValue tree;
+    std::vector<a_User> users;
+    UsersFingerprint fingerprint;
+    std::optional<UsersText> encoded;  // nothing when they cannot be encoded
+    FileIdentity identity;             // of the file as opened
+};
+
+// The worker's result for `path`, when it read that file, parsed and decoded it, and the file
+// still has the identity it had when opened, a modification time then already too old to hide
+// a later write of the same size. Nothing otherwise (a missing, unreadable, refused or
+// recently changed file, another file): the caller reads the file itself, printing what a read
+// prints. Either way the worker's result is let go: it is taken at most once.
+std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path);
+
+// Waits until a running worker is done; its result stays, to be taken.
+void waitForUserDocumentAhead();
+
+// Waits for a running worker and drops its result (part of resetting the app's state).
+void forgetUserDocumentAhead();
+
+}  // namespace model

@@ -1,0 +1,139 @@
+// The user document read, decoded and encoded ahead by a worker: the first load takes it only
+// while the file is what the worker read, and the closet's sequence then prints and writes
+// exactly what it does after reading the file itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "model/AppState.h"
+#include "model/DocumentAhead.h"
+#include "model/DocumentCache.h"
+#include "model/DocumentStore.h"
+#include "model/UserCodec.h"
+#include "platform/NSBundle.h"
+#include "tests/support/SettledFiles.h"
+
+namespace {
+
+using model_test::makeItem;
+using model_test::makeUser;
+using model_test::readText;
+using model_test::writeText;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+const std::vector<model::a_User> kUsers = {
+    makeUser(7, "Seven", {makeItem(1, 7), makeItem(2, 7, 12)}),
+    makeUser(123, "Me", {makeItem(3, 123)}),
+};
+
+std::string documentOf(const std::vector<model::a_User>& users) { return *model::encodeUsers(users); }
+
+class DocumentAhead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::resetAppState();
+        platform::NSBundle::setMainBundleDirectory(bundle.path());
+    }
+    void TearDown() override {
+        platform::NSBundle::setMainBundleDirectory({});
+        model::resetAppState();
+    }
+
+    fs::path search() const { return bundle.path() / "search.json"; }
+
+    // The closet's sequence, its console lines and the copy it leaves.
+    struct Visit {
+        Lines lines;
+        std::vector<model::a_User> users;
+        std::string copy;
+    };
+    Visit visitCloset() {
+        Visit visit;
+        {
+            model_test::ConsoleCapture captured;
+            model::refreshFromDocument();
+            visit.lines = captured.lines();
+        }
+        visit.users = model::users();
+        visit.copy = readText(bundle.path() / "test2.json");
+        return visit;
+    }
+
+    // The same visit in a fresh app that reads the file itself.
+    Visit visitClosetReadingTheFile() {
+        model::resetAppState();
+        writeText(bundle.path() / "test2.json", "old copy");
+        return visitCloset();
+    }
+
+    model_test::TempDir bundle{"ahead"};
+};
+
+TEST_F(DocumentAhead, TheFirstVisitTakesItOnlyWhileTheFileIsWhatTheWorkerRead) {
+    const std::string other = [] {
+        auto users = kUsers;
+        users[0].owner = "SEVEN";  // the same size, other content
+        return documentOf(users);
+    }();
+    struct Row {
+        const char* what;
+        std::string before;  // the document when the worker starts
+        bool settle;         // its time is old enough to prove its content when read
+        std::string after;   // what replaces it once the worker is done (empty: nothing)
+        bool afterSettled;   // the replacement was written long enough before
+        bool taken;
+    } rows[] = {
+        {"unchanged since before the read", documentOf(kUsers), true, "", false, true},
+        {"written just before the read", documentOf(kUsers), false, "", false, false},
+        {"replaced since the read", documentOf(kUsers), true, other, false, false},
+        {"replaced since the read, by a file written earlier", documentOf(kUsers), true, other, true, false},
+        {"not JSON", "[{", true, "", false, false},
+        {"a document the store refuses", R"([{"user_ID": "seven"}])", true, "", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeText(search(), row.before);
+        if (row.settle) testsupport::waitUntilSettled({search()});
+        model::resetAppState();
+        writeText(bundle.path() / "test2.json", "old copy");
+        if (row.afterSettled) {
+            writeText(bundle.path() / "replacement.json", row.after);
+            testsupport::waitUntilSettled({bundle.path() / "replacement.json"});
+        }
+        model::readUserDocumentAhead();
+        if (!row.after.empty()) {
+            model::waitForUserDocumentAhead();
+            if (!row.afterSettled) writeText(bundle.path() / "replacement.json", row.after);
+            fs::rename(bundle.path() / "replacement.json", search());
+        }
+        const Visit visit = visitCloset();
+        EXPECT_EQ(model::documentWork().readsAhead, row.taken ? 1u : 0u);
+        if (row.taken) {
+            EXPECT_EQ(model::documentWork().filesDecoded, 1u) << "decoded once, by the worker";
+        }
+
+        const Visit reference = visitClosetReadingTheFile();
+        EXPECT_EQ(visit.lines, reference.lines);
+        EXPECT_EQ(visit.users, reference.users);
+        EXPECT_EQ(visit.copy, reference.copy);
+    }
+}
+
+TEST_F(DocumentAhead, IsTakenOnce) {
+    writeText(search(), documentOf(kUsers));
+    testsupport::waitUntilSettled({search()});
+    model::readUserDocumentAhead();
+    visitCloset();
+    ASSERT_EQ(model::documentWork().readsAhead, 1u);
+    // users() changed in memory: the next visit reads the file again, itself.
+    model::users().clear();
+    const Visit again = visitCloset();
+    EXPECT_EQ(model::documentWork().readsAhead, 1u);
+    EXPECT_EQ(again.users, kUsers);
+}
+
+}  // namespace
