@@ -39,9 +39,11 @@ std::optional<CatalogueAhead> prepareParsed(model::ParsedDocument parsed) {
 std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& document) {
     model::ParsedDocument parsed;
     {
-        model::FileBytes file = model::readWholeFile(document, model::kMaxDocumentBytes);
         // A file whose time could still hide a later write of the same size is left to the
-        // load, which reads it when it is needed.
+        // load, which reads it when it is needed (so it is not even read here).
+        const std::optional<model::FileIdentity> found = model::identityOf(document);
+        if (!found || !model::settled(*found)) return std::nullopt;
+        model::FileBytes file = model::readWholeFile(document, model::kMaxDocumentBytes);
         if (!file.ok() || !model::settled(file.identity)) return std::nullopt;
         platform::JsonParseResult result = platform::JsonValue::parsePadded(file.bytes);
         if (!result.value) return std::nullopt;

@@ -24,8 +24,11 @@ std::optional<Pending>& pending() {
 // The worker's job. It shares nothing with the main thread: what it makes nobody sees until
 // it is taken.
 std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path) {
+    // A file whose time could still hide a later write of the same size is left to the load:
+    // not even read here, where its bytes would only double what the load reads.
+    const std::optional<FileIdentity> found = identityOf(path);
+    if (!found || !settled(*found)) return std::nullopt;
     FileBytes file = readWholeFile(path, kMaxDocumentBytes);
-    // A file whose time could still hide a later write of the same size is left to the load.
     if (!file.ok() || !settled(file.identity)) return std::nullopt;
     std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(file.bytes);
     if (!tree) return std::nullopt;  // the load reads it again and says why
