@@ -7,9 +7,9 @@
 // for the next read instead of being handed back at once, and a background thread does the
 // handing back so the main loop never waits on it. One arena: nearly every allocation is the
 // main thread's, and an arena per thread would each hold huge pages of their own (a small
-// document's app then took 61 MiB instead of 37). No separate arena for large blocks: the
-// document's read buffer, let go of once parsed, then holds the records decoded from it
-// instead of the records taking fresh memory (a million items' first start: 3.3 s, not 4-5).
+// document's app then took 61 MiB instead of 37). No separate arena for large blocks: large
+// buffers come from the same arena as everything else (a million items' first start took
+// 3.3 s instead of 4-5 s when this was chosen).
 extern "C" {
 // NOLINTNEXTLINE: the name and type are jemalloc's.
 const char* malloc_conf =
