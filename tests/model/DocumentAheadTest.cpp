@@ -32,17 +32,8 @@ const std::vector<model::a_User> kUsers = {
 
 std::string documentOf(const std::vector<model::a_User>& users) { return *model::encodeUsers(users); }
 
-class DocumentAhead : public ::testing::Test {
+class DocumentAhead : public model_test::BundleTest {
 protected:
-    void SetUp() override {
-        model::resetAppState();
-        platform::NSBundle::setMainBundleDirectory(bundle.path());
-    }
-    void TearDown() override {
-        platform::NSBundle::setMainBundleDirectory({});
-        model::resetAppState();
-    }
-
     fs::path search() const { return bundle.path() / "search.json"; }
 
     // The closet's sequence, its console lines and the copy it leaves.
@@ -69,8 +60,6 @@ protected:
         writeText(bundle.path() / "test2.json", "old copy");
         return visitCloset();
     }
-
-    model_test::TempDir bundle{"ahead"};
 };
 
 TEST_F(DocumentAhead, TheFirstVisitTakesItOnlyWhileTheFileIsWhatTheWorkerRead) {

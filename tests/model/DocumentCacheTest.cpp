@@ -50,17 +50,12 @@ void overwriteInPlace(const fs::path& path, const std::string& text) {
     ::close(fd);
 }
 
-class DocumentCache : public ::testing::Test {
+class DocumentCache : public model_test::BundleTest {
 protected:
     void SetUp() override {
-        model::resetAppState();
-        platform::NSBundle::setMainBundleDirectory(bundle.path());
+        BundleTest::SetUp();
         writeText(bundle / "search.json", documentOf(kUsers));
         writeText(bundle / "test2.json", "old copy");
-    }
-    void TearDown() override {
-        platform::NSBundle::setMainBundleDirectory({});
-        model::resetAppState();
     }
 
     // A refresh's exact transcript with the users it ended with (so: called after it).
@@ -70,8 +65,6 @@ protected:
         model::refreshFromDocument();
         return captured.lines();
     }
-
-    model_test::TempDir bundle{"cache"};
 };
 
 TEST_F(DocumentCache, RefreshAfterRefreshReadsAndWritesNothingYetPrintsTheDocument) {

@@ -25,20 +25,14 @@ const std::string kDocument =
     R"({"item_id": 1, "name": "Coat", "owner": 123, "borrowed": false, "borrowed_by": 0, "image": "coat",)"
     R"( "color": "red", "size": "M", "price": 12, "category": "jacket", "distance": "0.8 mi"}]}])";
 
-class DocumentStore : public ::testing::Test {
+class DocumentStore : public model_test::BundleTest {
 protected:
-    void SetUp() override {
-        model::resetAppState();
-        platform::NSBundle::setMainBundleDirectory(bundle.path());
-    }
     void TearDown() override {
         platform::setAtomicWriteFaultHook({});
-        platform::NSBundle::setMainBundleDirectory({});
-        model::resetAppState();
+        BundleTest::TearDown();
     }
     std::string encoded() { return *model::encodeUsers(model::users()); }
 
-    model_test::TempDir bundle{"store"};
     model_test::ConsoleCapture console;
 };
 

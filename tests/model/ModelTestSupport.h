@@ -1,6 +1,7 @@
 #pragma once
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "model/AppState.h"
 #include "model/Records.h"
+#include "platform/NSBundle.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -53,5 +56,20 @@ inline model::a_User makeUser(std::int64_t id, std::string name, std::vector<mod
     user.closet = std::move(closet);
     return user;
 }
+
+// A test whose main bundle is a folder of its own, with the app's state reset around it.
+class BundleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::resetAppState();
+        platform::NSBundle::setMainBundleDirectory(bundle.path());
+    }
+    void TearDown() override {
+        platform::NSBundle::setMainBundleDirectory({});
+        model::resetAppState();
+    }
+
+    TempDir bundle{"bundle"};
+};
 
 }  // namespace model_test
