@@ -1,26 +1,20 @@
 #include "browse/CatalogueAhead.h"
 
-#include <future>
-#include <string>
 #include <utility>
 
 #include "browse/BrowseState.h"
 #include "browse/QueryIndex.h"
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
+#include "model/WorkAhead.h"
 #include "platform/NSBundle.h"
 
 namespace browse {
 namespace {
 
-struct Pending {
-    std::string path;
-    std::future<std::optional<CatalogueAhead>> result;
-};
-
-std::optional<Pending>& pending() {
-    static std::optional<Pending> instance;
-    return instance;
+model::WorkAhead<CatalogueAhead>& ahead() {
+    static model::WorkAhead<CatalogueAhead> work;
+    return work;
 }
 
 // The worker's job: preparing a parsed document, its sort orders and lookups included. It
@@ -40,16 +34,14 @@ std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& docume
     model::ParsedDocument parsed;
     {
         // A file whose time could still hide a later write of the same size is left to the
-        // load, which reads it when it is needed (so it is not even read here).
-        const std::optional<model::FileIdentity> found = model::identityOf(document);
-        if (!found || !model::settled(*found)) return std::nullopt;
-        model::FileBytes file = model::readWholeFile(document, model::kMaxDocumentBytes);
-        if (!file.ok() || !model::settled(file.identity)) return std::nullopt;
-        platform::JsonParseResult result = platform::JsonValue::parsePadded(file.bytes);
+        // load, which reads it when it is needed.
+        std::optional<model::FileBytes> file = model::readSettledFile(document, model::kMaxDocumentBytes);
+        if (!file) return std::nullopt;
+        platform::JsonParseResult result = platform::JsonValue::parsePadded(file->bytes);
         if (!result.value) return std::nullopt;
         const platform::JsonValue::Kind top = result.value->kind();
         if (top != platform::JsonValue::Kind::List && top != platform::JsonValue::Kind::Object) return std::nullopt;
-        parsed = {std::move(*result.value), file.identity};
+        parsed = {std::move(*result.value), file->identity};
     }
     return prepareParsed(std::move(parsed));
 }
@@ -63,32 +55,21 @@ void prepareCatalogueAhead() {
 }
 
 void prepareCatalogueAheadFrom(const std::filesystem::path& document) {
-    if (pending()) return;
+    if (ahead().waiting()) return;
     // A loaded catalogue is brought up to date by the browse screen itself; preparing a second
     // one beside it would double its memory.
     if (!catalogueTree().sharesNodeWith(platform::JsonValue::emptyObject())) return;
     if (std::optional<model::ParsedDocument> parsed = model::takeParsedDocument(document)) {
-        pending() = Pending{document.string(), std::async(std::launch::async, prepareParsed, std::move(*parsed))};
+        ahead().start(document, prepareParsed, std::move(*parsed));
     } else {
-        pending() = Pending{document.string(), std::async(std::launch::async, readAndPrepare, document)};
+        ahead().start(document, readAndPrepare, document);
     }
 }
 
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document) {
-    if (!pending()) return std::nullopt;
-    Pending taken = std::move(*pending());
-    pending().reset();
-    std::optional<CatalogueAhead> ahead = taken.result.get();
-    if (!ahead || taken.path != document.string()) return std::nullopt;
-    const std::optional<model::FileIdentity> now = model::identityOf(document);
-    if (!now || !(*now == ahead->identity)) return std::nullopt;
-    return ahead;
+    return ahead().take(document);
 }
 
-void forgetCatalogueAhead() {
-    if (!pending()) return;
-    pending()->result.wait();
-    pending().reset();
-}
+void forgetCatalogueAhead() { ahead().forget(); }
 
 }  // namespace browse

@@ -31,6 +31,14 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
     return result;
 }
 
+std::optional<FileBytes> readSettledFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    const std::optional<FileIdentity> found = identityOf(path);
+    if (!found || !settled(*found)) return std::nullopt;
+    FileBytes file = readWholeFile(path, maxBytes);
+    if (!file.ok() || !settled(file.identity)) return std::nullopt;
+    return file;
+}
+
 void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result) {
     result.error.clear();
     const struct timespec observedAt = realTimeNow();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,11 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
 // The same into `into`, whose buffer is kept and reused: a large buffer that is already in
 // memory costs no page faults, a fresh one costs one per page.
 void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& into);
+
+// The same, only for a file whose modification time was already too old, before and after the
+// read, to hide a later write of the same size (model::settled). Nothing otherwise, and a file
+// that is too recent is not read at all: work done ahead leaves such a file to its later reader.
+std::optional<FileBytes> readSettledFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // Whether the file at `path` is still `identity` and holds exactly `bytes`, compared in small
 // steps (no buffer of the file's size).
