@@ -11,11 +11,11 @@
 #include "model/DocumentStore.h"
 #include "model/UserCodec.h"
 #include "platform/NSBundle.h"
+#include "tests/support/BundleTest.h"
 
 namespace {
 
 using conformance::ConsoleLines;
-using conformance::ScratchBundle;
 
 // The refusal this reader gives for bytes that are not JSON at all (as opposed to JSON that
 // is not a user document).
@@ -31,17 +31,8 @@ std::vector<model::a_User> sentinelUsers() {
     return {user};
 }
 
-class UserDocumentConformance : public ::testing::Test {
+class UserDocumentConformance : public testsupport::BundleTest {
 protected:
-    void SetUp() override {
-        model::resetAppState();
-        platform::NSBundle::setMainBundleDirectory(bundle.path());
-    }
-    void TearDown() override {
-        platform::NSBundle::setMainBundleDirectory({});
-        model::resetAppState();
-    }
-
     // Loads `bytes` as the document over the sentinel users and checks the store's rule.
     // Returns the reader's own verdict for the caller's further checks.
     model::DecodedUsers loadThroughStore(const std::string& bytes) {
@@ -60,8 +51,6 @@ protected:
         }
         return decoded;
     }
-
-    ScratchBundle bundle{"users"};
 };
 
 TEST_F(UserDocumentConformance, JsonParsingSuite) {

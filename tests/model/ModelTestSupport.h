@@ -1,7 +1,6 @@
 #pragma once
 
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "model/AppState.h"
 #include "model/Records.h"
-#include "platform/NSBundle.h"
+#include "tests/support/BundleTest.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -57,19 +55,6 @@ inline model::a_User makeUser(std::int64_t id, std::string name, std::vector<mod
     return user;
 }
 
-// A test whose main bundle is a folder of its own, with the app's state reset around it.
-class BundleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        model::resetAppState();
-        platform::NSBundle::setMainBundleDirectory(bundle.path());
-    }
-    void TearDown() override {
-        platform::NSBundle::setMainBundleDirectory({});
-        model::resetAppState();
-    }
-
-    TempDir bundle{"bundle"};
-};
+using BundleTest = testsupport::BundleTest;
 
 }  // namespace model_test
