@@ -28,4 +28,15 @@ void preferHugePages(const void* data, std::size_t size) {
 #endif
 }
 
+void handBackPages(void* data, std::size_t size) {
+    constexpr std::uintptr_t kPage = 4096;
+    if (data == nullptr) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kPage - 1);
+    if (last <= first) return;
+    // An error leaves the pages in place, which is only memory kept.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 }  // namespace platform

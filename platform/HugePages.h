@@ -12,4 +12,9 @@ namespace platform {
 // refusal changes nothing.
 void preferHugePages(const void* data, std::size_t size);
 
+// Hands the whole 4 KiB pages inside [data, data + size) of a buffer the caller owns back to
+// the system, so they no longer count as the process's memory. Their content is lost: the next
+// read gives zeros. Only for a part of a buffer that is never read again before it is written.
+void handBackPages(void* data, std::size_t size);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/JsonDom.h"
 #include "platform/HugePages.h"
 #include "platform/JsonScan.h"
+#include "platform/JsonTextSharing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,7 @@ std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes) 
         parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);
     if (parser->capacity() > kKeepParserUpTo) parser.reset();
     if (error != simdjson::SUCCESS) return std::nullopt;
+    if (bytes.size() >= kShareTextsFrom) shareRepeatedTexts(document->parsed);
     return JsonValue(std::move(document), toBytes(root));
 }
 
