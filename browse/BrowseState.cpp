@@ -17,8 +17,26 @@ platform::JsonValue& currentUserEntry() {
     return value;
 }
 
-std::vector<platform::JsonValue>& shownItems() {
-    static std::vector<platform::JsonValue> value;
+ShownItems::ShownItems(std::vector<platform::JsonValue> values)
+    : values_(std::make_shared<const std::vector<platform::JsonValue>>(std::move(values))) {
+    rows_.resize(values_->size());
+    for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k] = static_cast<std::uint32_t>(k);
+}
+
+std::vector<platform::JsonValue> ShownItems::values() const { return {begin(), end()}; }
+
+void ShownItems::clear() {
+    values_.reset();
+    rows_.clear();
+}
+
+void ShownItems::replace(Values values, std::vector<std::uint32_t>& rows) {
+    values_ = std::move(values);
+    rows_.swap(rows);
+}
+
+ShownItems& shownItems() {
+    static ShownItems value;
     return value;
 }
 

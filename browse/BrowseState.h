@@ -1,7 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +13,62 @@
 #include "platform/JsonValue.h"
 
 namespace browse {
+
+// The query result: rows of a catalogue's item values (PreparedCatalogue.h), which it shares,
+// so a list costs four bytes an item and stays as it was made until it is replaced.
+class ShownItems {
+public:
+    using Values = std::shared_ptr<const std::vector<platform::JsonValue>>;
+
+    ShownItems() = default;
+    // The given values, in order.
+    explicit ShownItems(std::vector<platform::JsonValue> values);
+
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    platform::JsonValue operator[](std::size_t k) const { return (*values_)[rows_[k]]; }
+    platform::JsonValue front() const { return (*this)[0]; }
+    // Every value, in order.
+    std::vector<platform::JsonValue> values() const;
+    void clear();
+
+    // Becomes the rows `rows` of `values`; `rows` gets this list's old rows, whose memory the
+    // caller may reuse for its next list.
+    void replace(Values values, std::vector<std::uint32_t>& rows);
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = platform::JsonValue;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = platform::JsonValue;
+
+        Iterator() = default;
+        Iterator(const ShownItems* list, std::size_t k) : list_(list), k_(k) {}
+        platform::JsonValue operator*() const { return (*list_)[k_]; }
+        Iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++k_;
+            return before;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.k_ == b.k_; }
+
+    private:
+        const ShownItems* list_ = nullptr;
+        std::size_t k_ = 0;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, rows_.size()}; }
+
+private:
+    Values values_;
+    std::vector<std::uint32_t> rows_;
+};
 
 // The browse state: process-wide values, each created on first use with its initial value
 // and kept until the process ends. Shared by every browse screen and read by the item
@@ -18,7 +78,7 @@ namespace browse {
 // (PreparedCatalogue.h) can be newer: read the users and items from that.
 platform::JsonValue& catalogueTree();
 platform::JsonValue& currentUserEntry();            // the current user's object: {}
-std::vector<platform::JsonValue>& shownItems();     // the query result, in display order
+ShownItems& shownItems();                           // the query result, in display order
 platform::JsonValue& selectedItem();                // the item last tapped: {}
 std::vector<std::string>& searchWords();            // lower-cased search words: empty
 bool& categoryFilterOn();                           // false

@@ -163,19 +163,11 @@ Query makeQuery(const PreparedCatalogue& prepared) {
     return query;
 }
 
-// The shown list as the last rebuild left it.
-struct ShownList {
-    const platform::JsonValue* data = nullptr;
-    std::size_t length = 0;
-    std::uint32_t first = 0;  // the item of its first value
-};
-
 // Working memory kept from one rebuild to the next: fresh memory would cost a page fault for
 // every 4 KiB it spans, on every rebuild of a large catalogue.
 struct Scratch {
     std::vector<std::uint32_t> found;    // items with a search word
-    std::vector<std::uint32_t> passing;  // the items listed
-    ShownList shown;
+    std::vector<std::uint32_t> passing;  // the items listed (the shown list's old rows between uses)
     std::vector<std::uint8_t> marks;     // one per item, all clear between uses
 };
 
@@ -277,55 +269,6 @@ void putInOrder(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& p
     passing.resize(listed);
 }
 
-// How many items ahead of the one assigned its value is fetched: enough for several to be
-// on their way from memory at once.
-constexpr std::size_t kFetchAhead = 32;
-
-// Values of one document share one count of owners: copying one adds to the count, dropping
-// one takes from it, each an atomic operation, while assigning one value of a document over
-// another of the same document touches nothing. So the shown list is rebuilt by assignment,
-// and the values a shorter list lets go of are kept (moved, untouched) for a longer one: a
-// change of query at a million items then costs no million atomic operations.
-void fillShownItems(const PreparedCatalogue& prepared, const std::vector<std::uint32_t>& passing) {
-    std::vector<platform::JsonValue>& shown = shownItems();
-    std::vector<platform::JsonValue>& spare = prepared.spareShownValues;
-    ShownList& last = scratch().shown;
-    const std::size_t length = passing.size();
-    // Only values of this catalogue are kept: the list holds them when it is as the last
-    // rebuild left it and that rebuild took its first value from this catalogue's document.
-    const bool ours = !shown.empty() && shown.data() == last.data && shown.size() == last.length &&
-                      last.first < prepared.items.size() &&
-                      shown.front().sharesNodeWith(prepared.items[last.first]);
-    if (ours) {
-        // The kept values become the list when their count is nearer the new length: from a
-        // long list to a short one and back, only the difference between the short one and
-        // nothing moves, not the long one's tail.
-        auto movesFor = [&](std::size_t size) { return size > length ? size - length : length - size; };
-        if (movesFor(spare.size()) < movesFor(shown.size())) shown.swap(spare);
-    }
-    if (shown.size() > length) {
-        const auto from = shown.begin() + static_cast<std::ptrdiff_t>(length);
-        if (ours) spare.insert(spare.end(), std::make_move_iterator(from), std::make_move_iterator(shown.end()));
-        shown.erase(from, shown.end());
-    }
-    // The items are read in list order, scattered over the catalogue: fetched ahead.
-    auto item = [&](std::size_t k) -> const platform::JsonValue& {
-        if (k + kFetchAhead < length) __builtin_prefetch(&prepared.items[passing[k + kFetchAhead]]);
-        return prepared.items[passing[k]];
-    };
-    std::size_t k = 0;
-    for (const std::size_t kept = shown.size(); k < kept; ++k) shown[k] = item(k);
-    shown.reserve(length);
-    for (; k < length && !spare.empty(); ++k) {
-        platform::JsonValue value = std::move(spare.back());
-        spare.pop_back();
-        value = item(k);
-        shown.push_back(std::move(value));
-    }
-    for (; k < length; ++k) shown.push_back(item(k));
-    last = {shown.data(), length, length > 0 ? passing.front() : 0};
-}
-
 }  // namespace
 
 void updateShownItems() {
@@ -348,7 +291,7 @@ void updateShownItems() {
     // A sortIndex that names no order leaves document order.
     if (isSortOrder(sortIndex())) putInOrder(prepared, passing, sortIndex());
 
-    fillShownItems(prepared, passing);
+    shownItems().replace(prepared.items.share(), passing);
 
     reloadBrowseGrid();
 }

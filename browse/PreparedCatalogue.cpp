@@ -89,7 +89,7 @@ bool replaceItemInPlace(PreparedCatalogue& prepared, std::size_t i, const platfo
     keysChanged = keysChanged || !std::equal(words.begin(), words.end(), prepared.nameWords.begin() + first);
     std::copy(words.begin(), words.end(), prepared.nameWords.begin() + first);
 
-    prepared.items[i] = item;
+    prepared.items.set(i, item);
     std::optional<double> price = priceKey(item);
     const double distance = distanceKey(item).value_or(std::numeric_limits<double>::quiet_NaN());
     keysChanged = keysChanged || prepared.hasPrice[i] != price.has_value() ||
@@ -142,7 +142,7 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
         }
         for (; i < prepared.itemUser.size() && prepared.itemUser[i] == u; ++i) {
             if (isReplaced) continue;
-            next.items.push_back(std::move(prepared.items[i]));
+            next.items.push_back(prepared.items[i]);
             next.itemUser.push_back(user);
             next.price.push_back(prepared.price[i]);
             next.hasPrice.push_back(prepared.hasPrice[i]);

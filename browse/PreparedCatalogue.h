@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,25 @@ private:
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers_;
 };
 
+// The values of a catalogue's items, shared with the shown lists made from them (ShownItems):
+// a change while a list still holds them changes a copy, so a list never sees its values change.
+class ItemValues {
+public:
+    std::size_t size() const { return values_->size(); }
+    const platform::JsonValue& operator[](std::size_t i) const { return (*values_)[i]; }
+    void reserve(std::size_t count) { own().reserve(count); }
+    void push_back(platform::JsonValue value) { own().push_back(std::move(value)); }
+    void set(std::size_t i, platform::JsonValue value) { own()[i] = std::move(value); }
+    std::shared_ptr<const std::vector<platform::JsonValue>> share() const { return values_; }
+
+private:
+    std::vector<platform::JsonValue>& own() {
+        if (values_.use_count() > 1) values_ = std::make_shared<std::vector<platform::JsonValue>>(*values_);
+        return *values_;
+    }
+    std::shared_ptr<std::vector<platform::JsonValue>> values_ = std::make_shared<std::vector<platform::JsonValue>>();
+};
+
 // What the query needs from a catalogue tree, read once per tree so that a rebuild is a
 // filter and a sort over compact arrays. Built from the tree alone: every query input is
 // applied at query time, so a rebuild gives exactly what a walk over the tree would.
@@ -43,7 +63,7 @@ struct PreparedCatalogue {
     std::vector<std::uint8_t> userHasID;
 
     // Every member of every user's "closet", users in order, items in order.
-    std::vector<platform::JsonValue> items;
+    ItemValues items;
     std::vector<std::uint32_t> itemUser;        // index into users
     std::vector<double> price;                  // priceKey; meaningful when hasPrice
     std::vector<std::uint8_t> hasPrice;
@@ -71,8 +91,6 @@ struct PreparedCatalogue {
     // (QueryIndex.cpp), as are the sort orders.
     mutable std::vector<std::uint32_t> itemsByWordStart;
     mutable std::vector<std::uint32_t> itemsByWord;
-    // Values of `items` the shown list let go of, kept for its next rebuild (CatalogueQuery.cpp).
-    mutable std::vector<platform::JsonValue> spareShownValues;
 };
 
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);

@@ -187,7 +187,6 @@ void forgetQueryIndex(const PreparedCatalogue& prepared) {
     prepared.sortOrderReady = {};
     prepared.itemsByWordStart = {};
     prepared.itemsByWord = {};
-    prepared.spareShownValues = {};
 }
 
 void buildQueryIndex(const PreparedCatalogue& prepared) {

@@ -67,7 +67,7 @@ void BM_Engine(benchmark::State& state) {
     browse::updateShownItems();  // prepares the catalogue once, outside the timing
     for (auto _ : state) {
         browse::updateShownItems();
-        benchmark::DoNotOptimize(browse::shownItems().data());
+        benchmark::DoNotOptimize(browse::shownItems().size());
     }
     state.counters["shown"] = static_cast<double>(browse::shownItems().size());
     state.SetComplexityN(state.range(0));
@@ -104,7 +104,7 @@ void BM_EngineAfterChange(benchmark::State& state) {
         setInputs(order, query);
         const double start = threadSeconds();
         browse::updateShownItems();
-        const std::vector<platform::JsonValue>& shown = browse::shownItems();
+        const browse::ShownItems& shown = browse::shownItems();
         for (std::size_t k = 0; k < std::min<std::size_t>(kScreenful, shown.size()); ++k) {
             benchmark::DoNotOptimize(shown[k]["item_id"].integerValue());
         }

@@ -42,7 +42,7 @@ Shown whatBrowseShows() {
         for (int order : {browse::kPriceLowToHigh, browse::kPriceHighToLow, browse::kDistanceLowToHigh}) {
             browse::sortIndex() = order;
             browse::updateShownItems();
-            shown.lists.push_back(browse::shownItems());
+            shown.lists.push_back(browse::shownItems().values());
         }
     }
     shown.userEntry = browse::currentUserEntry();

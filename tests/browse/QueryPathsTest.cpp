@@ -170,7 +170,7 @@ TEST_F(QueryPaths, EveryPathListsWhatAPlainWalkLists) {
                 browse::sizeIndex() = inputs.size;
                 browse::updateSearchWords(inputs.search);
                 const std::vector<JsonValue> expected = plainWalk(items);
-                const std::vector<JsonValue>& shown = browse::shownItems();
+                const browse::ShownItems& shown = browse::shownItems();
                 ASSERT_EQ(shown.size(), expected.size());
                 for (std::size_t k = 0; k < shown.size(); ++k) {
                     ASSERT_TRUE(shown[k].sharesNodeWith(expected[k])) << "at " << k;

@@ -88,7 +88,7 @@ TEST_F(SortSafety, OrdersAreStrictWeakAndTheEngineSortsByThem) {
             browse::catalogueTree() = tree;
             browse::sortIndex() = order.index;
             browse::updateShownItems();
-            const std::vector<JsonValue>& shown = browse::shownItems();
+            const browse::ShownItems& shown = browse::shownItems();
 
             // A permutation of the closet: every item_id exactly once.
             std::vector<long long> ids = browsetest::shownIds();
@@ -98,8 +98,8 @@ TEST_F(SortSafety, OrdersAreStrictWeakAndTheEngineSortsByThem) {
             ASSERT_EQ(ids, all);
 
             for (std::size_t i = 1; i < shown.size(); ++i) {
-                const JsonValue& before = shown[i - 1];
-                const JsonValue& after = shown[i];
+                const JsonValue before = shown[i - 1];
+                const JsonValue after = shown[i];
                 ASSERT_FALSE(lt(after, before)) << "at " << i;
                 // Ties, and the keyless items at the end, keep document order.
                 if (equivalent(before, after)) {

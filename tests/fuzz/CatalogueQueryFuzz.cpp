@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reloads != 1) fail("one search edit did not reload the grid exactly once");
 
     const std::vector<JsonValue> expected = walkQuery(browse::catalogueTree(), model::currentUser().user_ID);
-    const std::vector<JsonValue>& shown = browse::shownItems();
+    const browse::ShownItems& shown = browse::shownItems();
     if (shown.size() != expected.size()) fail("the engine lists another number of items than the rules");
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (!(shown[i] == expected[i])) fail("the engine lists other items, or another order, than the rules");

@@ -1,6 +1,7 @@
 // Fuzzes the user document reader: any bytes give either users or one error, never a crash;
 // whatever reads must write back, and what was written must read back to the same users and
-// write again to the same bytes.
+// write again to the same bytes. The tree of a huge document has its repeated texts shared:
+// any tree must read the same after that.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <optional>
 #include <string>
 
+#include <simdjson.h>
+
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/JsonTextSharing.h"
 
 namespace {
 
@@ -34,6 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const model::DecodedUsers fromTree = model::decodeUsers(*tree);
             if (fromTree.error != decoded.error || fromTree.users != decoded.users) {
                 fail("reading the parsed tree gives another result than reading the bytes");
+            }
+        }
+    }
+    {
+        simdjson::dom::parser parser;
+        simdjson::dom::document asParsed;
+        simdjson::dom::document shared;
+        simdjson::dom::element root;
+        if (parser.parse_into_document(asParsed, bytes).get(root) == simdjson::SUCCESS &&
+            parser.parse_into_document(shared, bytes).get(root) == simdjson::SUCCESS) {
+            platform::shareRepeatedTexts(shared);
+            if (simdjson::minify(shared.root()) != simdjson::minify(asParsed.root())) {
+                fail("sharing a tree's texts changed what it reads");
             }
         }
     }

@@ -38,7 +38,7 @@ void changeEveryValue(bool& reloaded) {
 
     browse::catalogueTree() = parsedJson(R"([{"user_ID": 1, "closet": []}])");
     browse::currentUserEntry() = parsedJson(R"({"user_ID": 123})");
-    browse::shownItems() = {parsedJson("{}")};
+    browse::shownItems() = browse::ShownItems(std::vector<platform::JsonValue>{parsedJson("{}")});
     browse::selectedItem() = parsedJson(R"({"item_id": 3})");
     browse::searchWords() = {"coat"};
     browse::categoryFilterOn() = true;
