@@ -17,20 +17,21 @@ platform::JsonValue& currentUserEntry() {
     return value;
 }
 
-ShownItems::ShownItems(std::vector<platform::JsonValue> values)
-    : values_(std::make_shared<const std::vector<platform::JsonValue>>(std::move(values))) {
-    rows_.resize(values_->size());
-    for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k] = static_cast<std::uint32_t>(k);
+ShownItems::ShownItems(std::vector<platform::JsonValue> values) {
+    for (platform::JsonValue& value : values) {
+        rows_.push_back(static_cast<std::uint32_t>(values_.size()));
+        values_.push_back(std::move(value));
+    }
 }
 
 std::vector<platform::JsonValue> ShownItems::values() const { return {begin(), end()}; }
 
 void ShownItems::clear() {
-    values_.reset();
+    values_ = {};
     rows_.clear();
 }
 
-void ShownItems::replace(Values values, std::vector<std::uint32_t>& rows) {
+void ShownItems::replace(SharedValues values, std::vector<std::uint32_t>& rows) {
     values_ = std::move(values);
     rows_.swap(rows);
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "browse/SharedValues.h"
 #include "platform/JsonValue.h"
 
 namespace browse {
@@ -18,15 +18,13 @@ namespace browse {
 // so a list costs four bytes an item and stays as it was made until it is replaced.
 class ShownItems {
 public:
-    using Values = std::shared_ptr<const std::vector<platform::JsonValue>>;
-
     ShownItems() = default;
     // The given values, in order.
     explicit ShownItems(std::vector<platform::JsonValue> values);
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
-    platform::JsonValue operator[](std::size_t k) const { return (*values_)[rows_[k]]; }
+    platform::JsonValue operator[](std::size_t k) const { return values_[rows_[k]]; }
     platform::JsonValue front() const { return (*this)[0]; }
     // Every value, in order.
     std::vector<platform::JsonValue> values() const;
@@ -34,7 +32,7 @@ public:
 
     // Becomes the rows `rows` of `values`; `rows` gets this list's old rows, whose memory the
     // caller may reuse for its next list.
-    void replace(Values values, std::vector<std::uint32_t>& rows);
+    void replace(SharedValues values, std::vector<std::uint32_t>& rows);
 
     class Iterator {
     public:
@@ -66,7 +64,7 @@ public:
     Iterator end() const { return {this, rows_.size()}; }
 
 private:
-    Values values_;
+    SharedValues values_;
     std::vector<std::uint32_t> rows_;
 };
 

@@ -291,7 +291,7 @@ void updateShownItems() {
     // A sortIndex that names no order leaves document order.
     if (isSortOrder(sortIndex())) putInOrder(prepared, passing, sortIndex());
 
-    shownItems().replace(prepared.items.share(), passing);
+    shownItems().replace(prepared.items, passing);
 
     reloadBrowseGrid();
 }

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "browse/SharedValues.h"
 #include "platform/JsonValue.h"
 
 namespace browse {
@@ -32,25 +32,6 @@ private:
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers_;
 };
 
-// The values of a catalogue's items, shared with the shown lists made from them (ShownItems):
-// a change while a list still holds them changes a copy, so a list never sees its values change.
-class ItemValues {
-public:
-    std::size_t size() const { return values_->size(); }
-    const platform::JsonValue& operator[](std::size_t i) const { return (*values_)[i]; }
-    void reserve(std::size_t count) { own().reserve(count); }
-    void push_back(platform::JsonValue value) { own().push_back(std::move(value)); }
-    void set(std::size_t i, platform::JsonValue value) { own()[i] = std::move(value); }
-    std::shared_ptr<const std::vector<platform::JsonValue>> share() const { return values_; }
-
-private:
-    std::vector<platform::JsonValue>& own() {
-        if (values_.use_count() > 1) values_ = std::make_shared<std::vector<platform::JsonValue>>(*values_);
-        return *values_;
-    }
-    std::shared_ptr<std::vector<platform::JsonValue>> values_ = std::make_shared<std::vector<platform::JsonValue>>();
-};
-
 // What the query needs from a catalogue tree, read once per tree so that a rebuild is a
 // filter and a sort over compact arrays. Built from the tree alone: every query input is
 // applied at query time, so a rebuild gives exactly what a walk over the tree would.
@@ -63,7 +44,7 @@ struct PreparedCatalogue {
     std::vector<std::uint8_t> userHasID;
 
     // Every member of every user's "closet", users in order, items in order.
-    ItemValues items;
+    SharedValues items;  // shared with the shown lists made from them (BrowseState.h)
     std::vector<std::uint32_t> itemUser;        // index into users
     std::vector<double> price;                  // priceKey; meaningful when hasPrice
     std::vector<std::uint8_t> hasPrice;
