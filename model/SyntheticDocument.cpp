@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace model {
 namespace {
@@ -18,6 +19,26 @@ constexpr std::array<const char*, 6> kCategoryNouns = {"shirt", "trousers", "ski
 constexpr std::array<const char*, 5> kSizes = {"XS", "S", "M", "L", "XL"};
 constexpr std::array<const char*, 11> kColors = {"red", "orange", "yellow", "green", "blue", "purple",
                                                  "white", "black", "grey", "pink", "navy"};
+// Pictures of the shipped asset catalogue, by category (kCategories' order), each named
+// "<kind>_<colour>[_<detail>]": a generated item shows a picture of its kind, of its colour
+// where the catalogue has one.
+constexpr std::array<std::array<const char*, 10>, 6> kPictures = {{
+    {"shirt_blue", "shirt_green_striped", "shirt_navy_striped", "shirt_orange", "shirt_pink",
+     "shirt_red_plaid", "shirt_white", "tee_orange", "tee_purple_graphic", "tee_yellow_striped"},
+    {"pant_black", "pant_black_denim", "pant_blue_denim", "pant_green", "pant_grey", "pant_navy_wide",
+     "pant_yellow_corduroy"},
+    {"skirt_black_mini", "skirt_blue_denim", "skirt_green_satin", "skirt_grey_plaid", "skirt_navy_midi",
+     "skirt_pink_pleated"},
+    {"shorts_black_cargo", "shorts_blue_denim", "shorts_orange", "shorts_pink", "shorts_purple_velvet",
+     "shorts_red", "shorts_white"},
+    {"dress_black_slip", "dress_blue_dots", "dress_green_maxi", "dress_pink_midi", "dress_purple_wrap",
+     "dress_red_midi", "dress_white_lace", "dress_yellow_sundress"},
+    {"jacket_black_leather", "jacket_blue_denim", "jacket_green_utility", "jacket_grey_coat",
+     "jacket_navy_bomber", "jacket_red_puffer", "jacket_white_cropped", "jacket_yellow_rain"},
+}};
+constexpr std::array<const char*, 9> kProfilePictures = {"profile_bea",  "profile_idris", "profile_jonah",
+                                                         "profile_maya", "profile_noor",  "profile_orla",
+                                                         "profile_priya", "profile_tamsin", "profile_wren"};
 constexpr std::array<const char*, 10> kStyles = {"Linen", "Vintage", "Cotton", "Wool", "Denim",
                                                  "Silk", "Striped", "Floral", "Cropped", "Classic"};
 
@@ -40,6 +61,26 @@ std::string distanceText(Draw& draw) {
     return buffer;
 }
 
+// The colour word of a picture name: what follows the first '_', up to the next.
+std::string_view pictureColor(std::string_view picture) {
+    const std::size_t start = picture.find('_') + 1;
+    return picture.substr(start, picture.find('_', start) - start);
+}
+
+// A picture of the category, of `color` when there is one, else any of the category's; `draw`
+// picks among them.
+const char* pictureFor(std::uint64_t category, std::string_view color, std::uint64_t draw) {
+    std::array<const char*, 10> matching{};
+    std::size_t count = 0;
+    std::size_t all = 0;
+    for (const char* picture : kPictures[category]) {
+        if (picture == nullptr) break;
+        ++all;
+        if (pictureColor(picture) == color) matching[count++] = picture;
+    }
+    return count > 0 ? matching[draw % count] : kPictures[category][draw % all];
+}
+
 std::int64_t userIdAt(std::uint64_t index) { return index == 0 ? 123 : 1000 + std::int64_t(index); }
 
 }  // namespace
@@ -51,7 +92,7 @@ std::vector<a_User> makeSyntheticUsers(const SyntheticOptions& options) {
     for (std::uint64_t u = 0; u < userCount; ++u) {
         a_User& user = users[u];
         user.user_ID = userIdAt(u);
-        user.profPic = "profile" + std::to_string(u % 8 + 1);
+        user.profPic = kProfilePictures[u % kProfilePictures.size()];
         user.owner = std::string(draw.pick(kFirstNames)) + " " + draw.pick(kLastInitials);
         user.distance = distanceText(draw);
         user.closet.reserve(options.items / userCount + 1);
@@ -64,7 +105,7 @@ std::vector<a_User> makeSyntheticUsers(const SyntheticOptions& options) {
         item.color = draw.pick(kColors);
         item.name = std::string(draw.pick(kStyles)) + " " + item.color + " " + kCategoryNouns[category];
         item.owner = users[ownerIndex].user_ID;
-        item.image = std::string(kCategories[category]) + std::to_string(draw.below(4) + 1);
+        item.image = pictureFor(category, item.color, draw.below(4));
         item.size = draw.pick(kSizes);
         item.price = double(100 + draw.below(2400)) / 100.0;
         item.category = kCategories[category];

@@ -15,7 +15,8 @@ struct SyntheticOptions {
 
 // A made-up but plausible user document: names, categories ("shirt", "pant", "skirt",
 // "shorts", "dress", "jacket"), sizes XS..XL, colours, distances like "0.8 mi", prices with
-// cents. About one item in seven is lent out; its borrower's "borrowed" list holds a copy.
+// cents, pictures of the shipped asset catalogue (of the item's colour where there is one). About
+// one item in seven is lent out; its borrower's "borrowed" list holds a copy.
 // The same options always give the same users.
 std::vector<a_User> makeSyntheticUsers(const SyntheticOptions& options);
 
