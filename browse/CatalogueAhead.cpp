@@ -17,21 +17,35 @@ model::WorkAhead<CatalogueAhead>& ahead() {
     return work;
 }
 
-// The worker's job: preparing a parsed document, its sort orders and lookups included. It
-// shares nothing with the main thread: the tree is handed over (the main thread keeps no share
-// of it), and what it makes nobody else sees until it is taken.
-std::optional<CatalogueAhead> prepareParsed(model::ParsedDocument parsed) {
+// The worker's job: preparing a parsed document, its sort orders and lookups included. What
+// it makes nobody else sees until it is taken.
+std::optional<CatalogueAhead> prepareParsed(platform::JsonValue tree, model::FileIdentity identity) {
     std::optional<CatalogueAhead> ahead(std::in_place);
-    ahead->identity = parsed.identity;
-    ahead->prepared = prepareCatalogue(parsed.tree);
+    ahead->identity = identity;
+    ahead->prepared = prepareCatalogue(tree);
     buildQueryIndex(ahead->prepared);
     return ahead;
 }
 
-// The same from the file, when the store holds no parse of it: its own read buffer and its own
-// parser (thread-local).
+// The same from the store's text, which the worker only reads (the store copies a text it
+// would change while another holds it).
+std::optional<CatalogueAhead> prepareStoreText(StoreText text) {
+    std::optional<PreparedCatalogue> prepared =
+        prepareCatalogueFromText(*text.text, text.places.start, text.places.end, std::move(text.file));
+    if (!prepared) return std::nullopt;
+    std::optional<CatalogueAhead> ahead(std::in_place);
+    ahead->identity = text.identity;
+    ahead->storeTextVersion = text.version;
+    ahead->prepared = std::move(*prepared);
+    buildQueryIndex(ahead->prepared);
+    return ahead;
+}
+
+// The same from the file, when the store's text is not what it holds: its own read buffer and
+// its own parser (thread-local).
 std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& document) {
-    model::ParsedDocument parsed;
+    platform::JsonValue tree;
+    model::FileIdentity identity;
     {
         // A file whose time could still hide a later write of the same size is left to the
         // load, which reads it when it is needed.
@@ -41,9 +55,10 @@ std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& docume
         if (!result.value) return std::nullopt;
         const platform::JsonValue::Kind top = result.value->kind();
         if (top != platform::JsonValue::Kind::List && top != platform::JsonValue::Kind::Object) return std::nullopt;
-        parsed = {std::move(*result.value), file->identity};
+        tree = std::move(*result.value);
+        identity = file->identity;
     }
-    return prepareParsed(std::move(parsed));
+    return prepareParsed(std::move(tree), identity);
 }
 
 }  // namespace
@@ -59,11 +74,22 @@ void prepareCatalogueAheadFrom(const std::filesystem::path& document) {
     // A loaded catalogue is brought up to date by the browse screen itself; preparing a second
     // one beside it would double its memory.
     if (!catalogueTree().sharesNodeWith(platform::JsonValue::emptyObject())) return;
-    if (std::optional<model::ParsedDocument> parsed = model::takeParsedDocument(document)) {
-        ahead().start(document, prepareParsed, std::move(*parsed));
+    // The file is the store's own text: no read and no tree of the whole document. Comparing the
+    // file with the text (once) costs far less than reading and parsing it.
+    if (std::optional<StoreText> text = storeTextOf(document, model::adoptKnownText(document))) {
+        ahead().start(document, prepareStoreText, std::move(*text));
     } else {
         ahead().start(document, readAndPrepare, document);
     }
+}
+
+std::optional<StoreText> storeTextOf(const std::filesystem::path& document, const model::KnownText& known) {
+    if (!known.text) return std::nullopt;
+    std::optional<model::UserPlaces> places = model::userPlacesIn(known.version);
+    if (!places) return std::nullopt;
+    std::shared_ptr<const CatalogueFile> file = CatalogueFile::open(document, known.identity);
+    if (!file) return std::nullopt;
+    return StoreText{known.text, std::move(*places), std::move(file), known.identity, known.version};
 }
 
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document) {

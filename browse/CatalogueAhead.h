@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "browse/CatalogueFile.h"
 #include "browse/PreparedCatalogue.h"
+#include "model/DocumentCache.h"
 #include "model/FileIdentity.h"
 
 namespace browse {
@@ -22,12 +24,27 @@ void prepareCatalogueAheadFrom(const std::filesystem::path& document);
 struct CatalogueAhead {
     PreparedCatalogue prepared;  // of prepared.tree, the parsed document
     model::FileIdentity identity;
+    // The version of the store's text it was prepared from (the file holding that text); 0
+    // when prepared from a read of the file.
+    std::uint64_t storeTextVersion = 0;
 };
 // The worker's catalogue of `document`, when it prepared one and the file still has the
 // identity it had when read, with a modification time then already too old to hide a later
 // change. Nothing otherwise: a failed read or parse, another file, a file changed since (the
 // caller reads it in full, printing what a read prints). Either way the result is let go.
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document);
+
+// The document store's text of `document`, when the file holds it byte for byte (the store
+// wrote it there, or found it there), with what a catalogue needs to be prepared from it
+// instead of from a read and a parse of the whole file. Main thread only.
+struct StoreText {
+    model::SharedText text;
+    model::UserPlaces places;
+    std::shared_ptr<const CatalogueFile> file;  // the document, open
+    model::FileIdentity identity;
+    std::uint64_t version = 0;
+};
+std::optional<StoreText> storeTextOf(const std::filesystem::path& document, const model::KnownText& known);
 
 // Waits for a running worker and drops what it prepared (part of resetting the browse state).
 void forgetCatalogueAhead();

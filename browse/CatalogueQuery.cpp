@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -69,38 +70,40 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     // Read and prepared ahead by a worker, and the file is still what it read.
     if (std::optional<CatalogueAhead> ahead = takeCatalogueAhead(document)) {
         catalogueTree() = ahead->prepared.tree;
-        catalogueSource() = CatalogueSource{document.string(), ahead->identity, true, 0, catalogueTree()};
+        catalogueSource() = CatalogueSource{document.string(), ahead->identity, ahead->storeTextVersion == 0,
+                                            ahead->storeTextVersion, catalogueTree()};
         buildQueryIndex(adoptPreparedCatalogue(std::move(ahead->prepared)));
         return {true, {}};
+    }
+    // The file holds the store's own text (written there, or found there byte for byte):
+    // prepared from that, unread.
+    if (std::optional<StoreText> text = storeTextOf(document, model::adoptKnownText(document))) {
+        if (std::optional<PreparedCatalogue> prepared =
+                prepareCatalogueFromText(*text->text, text->places.start, text->places.end, text->file)) {
+            catalogueTree() = prepared->tree;
+            catalogueSource() =
+                CatalogueSource{document.string(), text->identity, false, text->version, catalogueTree()};
+            buildQueryIndex(adoptPreparedCatalogue(std::move(*prepared)));
+            return {true, {}};
+        }
     }
     CatalogueSource source;
     source.path = document.string();
     platform::JsonParseResult parsed;
-    // The store has just parsed this very file: take its tree.
-    if (std::optional<model::ParsedDocument> kept = model::takeParsedDocument(document)) {
-        parsed.value = std::move(kept->tree);
-        source.identity = kept->identity;
-        source.settled = true;
-    } else if (model::KnownText known = model::knownTextOf(document); known.text) {
-        // The file is the text the store wrote there and still holds: parse that, unread.
-        parsed = platform::JsonValue::parsePadded(*known.text);
-        source.identity = known.identity;
-        source.storeTextVersion = known.version;
-    } else {
-        static model::FileBytes file;
-        model::readWholeFile(document, model::kMaxDocumentBytes, file);
-        if (!file.ok()) {
-            platform::print("Error reading json file");
-            std::string problem = std::move(file.error);
-            file.error.clear();
-            file.releaseBuffer();
-            return {false, problem};
-        }
-        parsed = platform::JsonValue::parsePadded(file.bytes);
-        source.identity = file.identity;
-        source.settled = model::settled(file.identity);
-        if (file.bytes.capacity() > kKeepReadBufferUpTo) file.releaseBuffer();
+    static model::FileBytes file;
+    model::readWholeFile(document, model::kMaxDocumentBytes, file);
+    if (!file.ok()) {
+        platform::print("Error reading json file");
+        std::string problem = std::move(file.error);
+        file.error.clear();
+        file.releaseBuffer();
+        return {false, problem};
     }
+    parsed = platform::JsonValue::parsePadded(file.bytes);
+    source.identity = file.identity;
+    source.settled = model::settled(file.identity);
+    if (file.bytes.capacity() > kKeepReadBufferUpTo) file.releaseBuffer();
+
     if (!parsed.value) {
         platform::print("Error reading json file");
         return {false, "The file \"" + document.filename().string() + "\" is not valid JSON: " + parsed.error};
@@ -269,6 +272,33 @@ void putInOrder(const PreparedCatalogue& prepared, std::vector<std::uint32_t>& p
     passing.resize(listed);
 }
 
+bool sameEntry(const SharedValues::Entry& a, const SharedValues::Entry& b) {
+    const auto* placeA = std::get_if<FilePlace>(&a);
+    const auto* placeB = std::get_if<FilePlace>(&b);
+    if (placeA && placeB) return placeA->offset == placeB->offset && placeA->length == placeB->length;
+    const auto* valueA = std::get_if<platform::JsonValue>(&a);
+    const auto* valueB = std::get_if<platform::JsonValue>(&b);
+    return valueA && valueB && valueA->sharesNodeWith(*valueB);
+}
+
+// User u's entry of `prepared`, read again only when the catalogue holds another one for it: a
+// user kept as its place in the file is parsed once, not on every rebuild, and stays the same
+// value, so the borrowed mask made for it is kept too.
+const platform::JsonValue& userEntryOf(const PreparedCatalogue& prepared, std::size_t u) {
+    struct Kept {
+        platform::JsonValue tree;
+        std::size_t user = 0;
+        SharedValues::Entry entry;
+        platform::JsonValue value;
+    };
+    static std::optional<Kept> kept;
+    const SharedValues::Entry& entry = prepared.users.entry(u);
+    if (!kept || !kept->tree.sharesNodeWith(prepared.tree) || kept->user != u || !sameEntry(kept->entry, entry)) {
+        kept = Kept{prepared.tree, u, entry, prepared.users[u]};
+    }
+    return kept->value;
+}
+
 }  // namespace
 
 void updateShownItems() {
@@ -277,12 +307,14 @@ void updateShownItems() {
 
     // The last user with the current identifier wins; with none, the entry stays as it was.
     std::vector<std::uint8_t> ownUser(prepared.users.size(), 0);
+    std::optional<std::size_t> lastOwn;
     for (std::size_t u = 0; u < prepared.users.size(); ++u) {
         if (prepared.userHasID[u] && prepared.userID[u] == currentID) {
             ownUser[u] = 1;
-            currentUserEntry() = prepared.users[u];
+            lastOwn = u;
         }
     }
+    if (lastOwn) currentUserEntry() = userEntryOf(prepared, *lastOwn);
 
     const std::vector<std::uint8_t>& hidden = borrowedMaskFor(prepared, currentUserEntry());
     std::vector<std::uint32_t>& passing = scratch().passing;

@@ -41,8 +41,10 @@ void addNameWords(TextNumbers& words, const platform::JsonValue& item, std::vect
     }
 }
 
-void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::uint32_t user) {
-    prepared.items.push_back(item);
+// Item `item` of user `user`, kept in the catalogue as `held` (itself, or its place in the file).
+void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::uint32_t user,
+             SharedValues::Entry held) {
+    prepared.items.push_back(std::move(held));
     prepared.itemUser.push_back(user);
 
     std::optional<double> price = priceKey(item);
@@ -61,7 +63,7 @@ void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::
 
 void setUser(PreparedCatalogue& prepared, std::size_t index, const platform::JsonValue& user) {
     std::optional<std::int64_t> id = user["user_ID"].integerValue();
-    prepared.users[index] = user;
+    prepared.users.set(index, user);
     prepared.userID[index] = id.value_or(0);
     prepared.userHasID[index] = id.has_value();
 }
@@ -136,13 +138,13 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
         const bool isReplaced = change < replaced.size() && replaced[change].index == u;
         if (isReplaced) {
             for (const platform::JsonValue& item : replaced[change].user["closet"].members()) {
-                addItem(next, item, user);
+                addItem(next, item, user, item);
             }
             ++change;
         }
         for (; i < prepared.itemUser.size() && prepared.itemUser[i] == u; ++i) {
             if (isReplaced) continue;
-            next.items.push_back(prepared.items[i]);
+            next.items.push_back(prepared.items.entry(i));
             next.itemUser.push_back(user);
             next.price.push_back(prepared.price[i]);
             next.hasPrice.push_back(prepared.hasPrice[i]);
@@ -156,6 +158,7 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
         }
     }
     // The users stay; the lookups built on the old item arrays go (the caller forgets them).
+    next.items.setFile(prepared.items.file());
     next.tree = std::move(prepared.tree);
     next.users = std::move(prepared.users);
     next.userID = std::move(prepared.userID);
@@ -176,7 +179,148 @@ PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree) {
         prepared.userID.push_back(id.value_or(0));
         prepared.userHasID.push_back(id.has_value());
         for (const platform::JsonValue& item : user["closet"].members()) {
-            addItem(prepared, item, userIndex);
+            addItem(prepared, item, userIndex, item);
+        }
+    }
+    return prepared;
+}
+
+namespace {
+
+// Where the elements of the first "closet" member of the object `user` lie in its bytes, found
+// from `structure`, where the reader found each of its structural characters (a key or a value
+// starts at one; a list or object ends at its closing one). None when that member is not a list
+// or there is none. Nothing when a key holds an escape (it might spell "closet" otherwise) or
+// the structure is not as expected: the caller keeps the parsed values then.
+class ClosetPlaces {
+public:
+    ClosetPlaces(std::string_view user, const std::vector<std::uint32_t>& structure)
+        : user_(user), structure_(structure) {}
+
+    std::optional<std::vector<FilePlace>> find() {
+        std::vector<FilePlace> places;
+        if (structure_.empty() || at(0) != '{') return std::nullopt;
+        std::size_t i = 1;
+        if (at(i) == '}') return places;
+        while (i + 2 < structure_.size() && at(i) == '"' && at(i + 1) == ':') {
+            const std::optional<std::string_view> key = keyAt(i);
+            if (!key) return std::nullopt;
+            const std::size_t value = i + 2;
+            if (*key == "closet") {
+                if (at(value) != '[') return places;
+                return elementsOf(value, places) ? std::optional(std::move(places)) : std::nullopt;
+            }
+            i = afterValue(value);
+            if (i >= structure_.size()) return std::nullopt;
+            if (at(i) == '}') return places;
+            if (at(i) != ',') return std::nullopt;
+            ++i;
+        }
+        return std::nullopt;
+    }
+
+private:
+    char at(std::size_t i) const { return i < structure_.size() ? user_[structure_[i]] : '\0'; }
+
+    // The key whose text starts at structural i and whose ':' is at i + 1.
+    std::optional<std::string_view> keyAt(std::size_t i) const {
+        std::size_t close = structure_[i + 1];
+        while (close > structure_[i] && user_[close] != '"') --close;
+        const std::string_view key = user_.substr(structure_[i] + 1, close - structure_[i] - 1);
+        if (close == structure_[i] || key.find('\\') != std::string_view::npos) return std::nullopt;
+        return key;
+    }
+
+    // The structural just after the value that starts at structural i.
+    std::size_t afterValue(std::size_t i) const {
+        if (at(i) != '{' && at(i) != '[') return i + 1;
+        std::size_t depth = 0;
+        for (; i < structure_.size(); ++i) {
+            const char c = at(i);
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return i + 1;
+            }
+        }
+        return structure_.size();
+    }
+
+    // The end of the value at structural i: past its closing character, or (a text, number or
+    // literal) before the white space ahead of the next structural character.
+    std::size_t valueEnd(std::size_t i, std::size_t next) const {
+        if (at(i) == '{' || at(i) == '[') return structure_[next - 1] + 1;
+        std::size_t end = structure_[next];
+        while (end > structure_[i] && (user_[end - 1] == ' ' || user_[end - 1] == '\n' ||
+                                       user_[end - 1] == '\r' || user_[end - 1] == '\t')) {
+            --end;
+        }
+        return end;
+    }
+
+    bool elementsOf(std::size_t list, std::vector<FilePlace>& places) const {
+        std::size_t i = list + 1;
+        if (at(i) == ']') return true;
+        while (i < structure_.size()) {
+            const std::size_t next = afterValue(i);
+            if (next >= structure_.size()) return false;
+            places.push_back({structure_[i], valueEnd(i, next) - structure_[i]});
+            if (at(next) == ']') return true;
+            if (at(next) != ',') return false;
+            i = next + 1;
+        }
+        return false;
+    }
+
+    std::string_view user_;
+    const std::vector<std::uint32_t>& structure_;
+};
+
+}  // namespace
+
+std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
+                                                          const std::vector<std::size_t>& userStart,
+                                                          const std::vector<std::size_t>& userEnd,
+                                                          std::shared_ptr<const CatalogueFile> file) {
+    PreparedCatalogue prepared;
+    platform::JsonParseResult standIn = platform::JsonValue::parse("[]");
+    prepared.tree = *standIn.value;
+    prepared.nameWordStart.push_back(0);
+    prepared.users.setFile(file);
+    prepared.items.setFile(file);
+    if (userStart.size() != userEnd.size()) return std::nullopt;
+    std::vector<std::uint32_t> structure;
+    for (std::size_t u = 0; u < userStart.size(); ++u) {
+        if (userStart[u] > userEnd[u] || userEnd[u] > text.size()) return std::nullopt;
+        const std::string_view bytes = text.substr(userStart[u], userEnd[u] - userStart[u]);
+        // Read straight, the reader says where each value lies; a user that needs the careful
+        // reading keeps its parsed values.
+        structure.clear();
+        std::optional<platform::JsonValue> parsed = platform::JsonValue::parsePaddedStraight(bytes, &structure);
+        if (!parsed) {
+            platform::JsonParseResult careful = platform::JsonValue::parsePadded(bytes);
+            if (!careful.value) return std::nullopt;
+            parsed = std::move(careful.value);
+        }
+        const platform::JsonValue& user = *parsed;
+        const auto userIndex = static_cast<std::uint32_t>(u);
+        std::optional<std::int64_t> id = user["user_ID"].integerValue();
+        prepared.users.push_back(FilePlace{userStart[u], bytes.size()});
+        prepared.userID.push_back(id.value_or(0));
+        prepared.userHasID.push_back(id.has_value());
+
+        const platform::JsonValue::Members closet = user["closet"].members();
+        const std::optional<std::vector<FilePlace>> places = ClosetPlaces(bytes, structure).find();
+        const bool placed =
+            places && static_cast<std::size_t>(std::distance(closet.begin(), closet.end())) == places->size();
+        std::size_t k = 0;
+        for (const platform::JsonValue& item : closet) {
+            if (placed) {
+                const FilePlace& place = (*places)[k++];
+                addItem(prepared, item, userIndex, FilePlace{userStart[u] + place.offset, place.length});
+            } else {
+                addItem(prepared, item, userIndex, item);  // keeps this user's parse, as a tree would
+            }
         }
     }
     return prepared;

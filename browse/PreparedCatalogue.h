@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,10 +37,12 @@ private:
 // filter and a sort over compact arrays. Built from the tree alone: every query input is
 // applied at query time, so a rebuild gives exactly what a walk over the tree would.
 struct PreparedCatalogue {
+    // The parsed document; for a catalogue prepared from a text (prepareCatalogueFromText), a
+    // value of its own that stands for the document wherever a tree names a catalogue.
     platform::JsonValue tree;
 
     // The members of the tree (users), in order, with their "user_ID" integer view.
-    std::vector<platform::JsonValue> users;
+    SharedValues users;
     std::vector<std::int64_t> userID;
     std::vector<std::uint8_t> userHasID;
 
@@ -75,6 +78,16 @@ struct PreparedCatalogue {
 };
 
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);
+
+// The prepared form of a document text that lists users, user u's object lying at
+// text[userStart[u], userEnd[u]), and that `file` holds at the same offsets: what
+// prepareCatalogue gives for the parsed text, but with users and items kept as their places in
+// the file rather than as a tree of the whole document, each user parsed on its own and let
+// go. `text` must be followed by 64 readable bytes. Nothing when a user cannot be parsed.
+std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
+                                                          const std::vector<std::size_t>& userStart,
+                                                          const std::vector<std::size_t>& userEnd,
+                                                          std::shared_ptr<const CatalogueFile> file);
 
 // For each item of `prepared`, whether it equals (whole value) a member of the "borrowed" of
 // `userEntry`. Empty when nothing is hidden. The work grows with the size of the catalogue and

@@ -79,8 +79,12 @@ void SearchItemDetailViewController::viewDidLoad() {
 void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) {
     const std::optional<std::int64_t> ownerId = item["owner"].integerValue();
     // The prepared users: after the app's own saves they are newer than catalogueTree.
-    for (const platform::JsonValue& entry : preparedCatalogueFor(catalogueTree()).users) {
-        if (entry["user_ID"].integerValue() != ownerId) continue;
+    const PreparedCatalogue& prepared = preparedCatalogueFor(catalogueTree());
+    for (std::size_t u = 0; u < prepared.users.size(); ++u) {
+        const std::optional<std::int64_t> id =
+            prepared.userHasID[u] ? std::optional<std::int64_t>(prepared.userID[u]) : std::nullopt;
+        if (id != ownerId) continue;
+        const platform::JsonValue entry = prepared.users[u];
         if (auto picture = entry["profPic"].textValue()) {
             profPic->setImage(platform::UIImage::imageNamed(*picture));
             profPic->layer().setCornerRadius(profPic->frame().width() * 0.5);

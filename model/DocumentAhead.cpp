@@ -21,16 +21,13 @@ std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path
     // A file whose time could still hide a later write of the same size is left to the load.
     std::optional<FileBytes> file = readSettledFile(path, kMaxDocumentBytes);
     if (!file) return std::nullopt;
-    std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(file->bytes);
-    if (!tree) return std::nullopt;  // the load reads it again and says why
+    DecodedUsers decoded = decodeUsers(file->bytes);
     file->releaseBuffer();
-    DecodedUsers decoded = decodeUsers(*tree);
     if (!decoded.ok()) return std::nullopt;
     std::optional<UserDocumentAhead> ahead(std::in_place);
     ahead->fingerprint = fingerprintOf(decoded.users);
     ahead->encoded = encodeUsersWithPlaces(decoded.users);
     ahead->users = std::move(decoded.users);
-    ahead->tree = std::move(*tree);
     ahead->identity = file->identity;
     return ahead;
 }

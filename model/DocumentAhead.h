@@ -21,10 +21,9 @@ namespace model {
 // thread only.
 void readUserDocumentAhead();
 
-// What the worker read: the document parsed, its users decoded, their fingerprint and their
-// text as the store would encode it.
+// What the worker read: the document's users decoded, their fingerprint and their text as the
+// store would encode it.
 struct UserDocumentAhead {
-    platform::JsonValue tree;
     std::vector<a_User> users;
     UsersFingerprint fingerprint;
     std::optional<UsersText> encoded;  // nothing when they cannot be encoded

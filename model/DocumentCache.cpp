@@ -141,14 +141,8 @@ struct EncodedText {
 // Enough for a reader that catches up after every few steps; one further behind reads afresh.
 constexpr std::size_t kSplicesKept = 64;
 
-struct KeptTree {
-    std::string path;
-    ParsedDocument document;
-};
-
 struct CacheState {
     std::map<std::string, FileRecord> files;
-    std::optional<KeptTree> keptTree;
     EncodedText encoded;
     std::uint64_t nextVersion = 1;
     int steadyDepth = 0;
@@ -489,25 +483,14 @@ KnownText adoptKnownText(const std::filesystem::path& path) {
     return {encoded.text, encoded.version, record->identity};
 }
 
-void keepParsedDocument(const std::filesystem::path& path, const FileIdentity& identity,
-                        platform::JsonValue tree) {
-    state().keptTree = KeptTree{keyOf(path), {std::move(tree), identity}};
-}
-
-std::optional<ParsedDocument> takeParsedDocument(const std::filesystem::path& path) {
-    std::optional<KeptTree>& kept = state().keptTree;
-    if (!kept || kept->path != keyOf(path)) return std::nullopt;
-    ParsedDocument document = std::move(kept->document);
-    kept.reset();
-    const std::optional<FileIdentity> now = identityOf(path);
-    if (!settled(document.identity) || !now || !(*now == document.identity)) return std::nullopt;
-    ++state().work.treesTaken;
-    return document;
+std::optional<UserPlaces> userPlacesIn(std::uint64_t version) {
+    const EncodedText& encoded = state().encoded;
+    if (!encoded.text || version != encoded.version) return std::nullopt;
+    return UserPlaces{encoded.userStart, encoded.userEnd};
 }
 
 void forgetDocumentCache() {
     CacheState& s = state();
-    s.keptTree.reset();
     s.files.clear();
     s.encoded = EncodedText{};
     s.steadyFingerprint.reset();

@@ -124,18 +124,13 @@ struct UsersSpliced {
 };
 std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version);
 
-// The tree the store parsed the document at `path` into when it last read it, kept for the
-// next reader of the same file (the browse screen parses the same document): parsed once,
-// not twice. It is kept until taken or until the store reads another document.
-void keepParsedDocument(const std::filesystem::path& path, const FileIdentity& identity,
-                        platform::JsonValue tree);
-struct ParsedDocument {
-    platform::JsonValue tree;
-    FileIdentity identity;  // of the file when it was read
+// Where each user's object lies in the store's text of `version`, when that is its current
+// text: user i's object is text[start[i], end[i]).
+struct UserPlaces {
+    std::vector<std::size_t> start;
+    std::vector<std::size_t> end;
 };
-// The kept tree of `path` (let go of here), when the file still has the identity it had when
-// read and that identity was then already too old to hide a later change of the same size.
-std::optional<ParsedDocument> takeParsedDocument(const std::filesystem::path& path);
+std::optional<UserPlaces> userPlacesIn(std::uint64_t version);
 
 // Forgets everything (tests run several apps in one process).
 void forgetDocumentCache();
@@ -146,7 +141,6 @@ struct DocumentWork {
     std::uint64_t filesCompared = 0;    // content comparisons of a recently changed file
     std::uint64_t usersEncoded = 0;     // user objects encoded
     std::uint64_t filesWritten = 0;     // notes of a written file
-    std::uint64_t treesTaken = 0;       // parsed documents handed to another reader
     std::uint64_t readsAhead = 0;       // documents a worker read and decoded ahead
 };
 const DocumentWork& documentWork();

@@ -22,7 +22,6 @@ void loadUserDocument() {
     if (std::optional<UserDocumentAhead> ahead = takeUserDocumentAhead(*location)) {
         users() = std::move(ahead->users);
         noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded));
-        keepParsedDocument(*location, ahead->identity, std::move(ahead->tree));
         return;
     }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
@@ -30,22 +29,14 @@ void loadUserDocument() {
         platform::print(file.error);
         return;
     }
-    // Parsed into a tree that the browse screen can take instead of parsing the file again.
-    std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(file.bytes);
-    DecodedUsers decoded;
-    if (tree) {
-        file.releaseBuffer();  // the tree holds its own copy of every text
-        decoded = decodeUsers(*tree);
-    } else {
-        decoded = decodeUsers(file.bytes);  // which says why it cannot be read
-    }
+    DecodedUsers decoded = decodeUsers(file.bytes);
+    file.releaseBuffer();
     if (!decoded.ok()) {
         platform::print(decoded.error);
         return;
     }
     users() = std::move(decoded.users);
     noteUsersRead(*location, file.identity);
-    if (tree) keepParsedDocument(*location, file.identity, std::move(*tree));
 }
 
 bool saveUserDocument(std::string_view resourceName, bool echo) {

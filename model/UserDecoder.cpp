@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,55 @@ void readDocument(element root, DecodedUsers& result) {
     }
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Each user's object as encodeUsers lays it out ends with a line of "  }", then a comma or the
+// closing line of the list; a text holds no line break of its own.
+constexpr std::string_view kUserEnd = "\n  },";
+
+// Reads the users of `text` (followed by SIMDJSON_PADDING readable bytes) one at a time, split
+// where a user's object seems to end: each piece must then be exactly one JSON value, or the
+// split was not between two users. A list whose every piece is one value is exactly the list
+// of those values, so the users and their order are those a reading of the whole gives, found
+// without the parsed tree of the whole document (its tape and texts take as much memory as
+// the users themselves). Nothing when the text is not laid out so, or holds any fault: the
+// whole reading then says which.
+std::optional<DecodedUsers> decodeInPieces(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at])) ++at;
+    std::size_t end = text.size();
+    while (end > at && isSpace(text[end - 1])) --end;
+    if (end - at < 2 || text[at] != '[' || text[end - 1] != ']') return std::nullopt;
+    const std::string_view list = text.substr(at + 1, end - at - 2);
+    // Inside the list a piece is one level down: the whole reading's depth limit, less one.
+    thread_local simdjson::dom::parser parser;
+    if (parser.max_depth() != simdjson::DEFAULT_MAX_DEPTH - 1 &&
+        parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, simdjson::DEFAULT_MAX_DEPTH - 1) !=
+            simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    DecodedUsers result;
+    if (std::all_of(list.begin(), list.end(), isSpace)) return result;
+    Reader reader;
+    Place place;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t split = list.find(kUserEnd, start);
+        const std::size_t pieceEnd = split == std::string_view::npos ? list.size() : split + kUserEnd.size() - 1;
+        element entry;
+        if (parser.parse(list.data() + start, pieceEnd - start, false).get(entry) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        ++place.user;
+        if (!reader.readUser(place, entry, result.users.emplace_back())) return std::nullopt;
+        start = pieceEnd + 1;
+        if (split == std::string_view::npos) break;
+    }
+    // A huge user's parser is let go rather than kept for good.
+    if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+    return result;
+}
+
 }  // namespace
 
 DecodedUsers decodeUsers(const std::string& bytes) {
@@ -399,6 +450,12 @@ DecodedUsers decodeUsers(const std::string& bytes) {
     }
     // A byte-order mark some editors put first is not part of the JSON.
     const std::size_t skipped = bytes.size() - platform::withoutByteOrderMark(bytes).size();
+    if (skipped == 0) {
+        if (std::optional<DecodedUsers> pieces = decodeInPieces(std::string_view(input, bytes.size()))) {
+            if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers();
+            return std::move(*pieces);
+        }
+    }
     element root;
     preferHugePagesFor(buffers.parser, bytes.size() - skipped);
     auto parseError = buffers.parser.parse(input + skipped, bytes.size() - skipped, false).get(root);

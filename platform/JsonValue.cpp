@@ -265,7 +265,7 @@ JsonParseResult JsonValue::parsePadded(std::string_view bytes) {
     return parse(bytes);
 }
 
-std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes) {
+std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes, std::vector<std::uint32_t>* structure) {
     if (bytes.data() == nullptr || withoutByteOrderMark(bytes).size() != bytes.size()) return std::nullopt;
     // Working memory above this is let go after each parse: a huge document would otherwise
     // keep it for the life of the process.
@@ -282,6 +282,10 @@ std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes) 
     dom::element root;
     simdjson::error_code error =
         parser->parse_into_document(document->parsed, bytes.data(), bytes.size(), false).get(root);
+    if (error == simdjson::SUCCESS && structure) {
+        const std::uint32_t* found = parser->implementation->structural_indexes.get();
+        structure->assign(found, found + parser->implementation->n_structural_indexes);
+    }
     if (parser->capacity() > kKeepParserUpTo) parser.reset();
     if (error != simdjson::SUCCESS) return std::nullopt;
     if (bytes.size() >= kShareTextsFrom) shareRepeatedTexts(document->parsed);

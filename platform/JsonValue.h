@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace simdjson::dom {
 class element;
@@ -42,7 +43,11 @@ public:
     static JsonParseResult parsePadded(std::string_view bytes);
     // parsePadded's straight reading alone: nothing for the rare documents that need more
     // (a byte-order mark, an integer beyond 64 bits) and for anything that is not valid JSON.
-    static std::optional<JsonValue> parsePaddedStraight(std::string_view bytes);
+    // With `structure`, also gives where the reader found each structural character of the
+    // bytes, in order: every { } [ ] : , and the first byte of every text, number and literal.
+    // From those a caller finds where any value lies without reading the bytes again.
+    static std::optional<JsonValue> parsePaddedStraight(std::string_view bytes,
+                                                        std::vector<std::uint32_t>* structure = nullptr);
 
     // The value {} (shared, parsed once).
     static JsonValue emptyObject();

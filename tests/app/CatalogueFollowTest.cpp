@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <variant>
 
 #include "AppTestFixture.h"
 #include "ScopedToday.h"
@@ -46,7 +47,8 @@ Shown whatBrowseShows() {
         }
     }
     shown.userEntry = browse::currentUserEntry();
-    shown.users = browse::preparedCatalogueFor(browse::catalogueTree()).users;
+    const browse::PreparedCatalogue& prepared = browse::preparedCatalogueFor(browse::catalogueTree());
+    for (std::size_t u = 0; u < prepared.users.size(); ++u) shown.users.push_back(prepared.users[u]);
     return shown;
 }
 
@@ -70,13 +72,16 @@ protected:
         browse::sizeIndex() = browse::kAllSizesIndex;
     }
 
-    // The catalogue read afresh, as on a first visit.
-    static Shown afterAFullRead() {
+    // The catalogue read afresh and parsed whole, as on a first visit to a document the store
+    // knows nothing of (a copy of it).
+    Shown afterAFullRead() const {
         browse::forgetPreparedCatalogue();
         browse::forgetCatalogueSource();
         browse::forgetCatalogueFollow();
         browse::catalogueTree() = platform::JsonValue::emptyObject();
-        browse::loadCatalogue();
+        const std::filesystem::path copy = bundle() / "read-in-full.json";
+        writeFile(copy, readFile(searchDocument()));
+        EXPECT_TRUE(browse::loadCatalogueFrom(copy).loaded);
         return whatBrowseShows();
     }
 };
@@ -268,8 +273,11 @@ TEST_F(CatalogueFollow, AheadIsTakenOnlyWhileTheFileIsWhatItRead) {
         const std::optional<browse::CatalogueAhead> ahead = browse::takeCatalogueAhead(bundle() / row.askedFor);
         EXPECT_EQ(ahead.has_value(), row.taken);
         if (ahead) {
-            EXPECT_EQ(ahead->prepared.tree, *platform::JsonValue::parse(saved).value);
-            EXPECT_EQ(ahead->prepared.users.size(), 3u);
+            std::vector<platform::JsonValue> users;
+            for (std::size_t u = 0; u < ahead->prepared.users.size(); ++u) users.push_back(ahead->prepared.users[u]);
+            const platform::JsonValue document = *platform::JsonValue::parse(saved).value;
+            EXPECT_EQ(users, std::vector<platform::JsonValue>(document.members().begin(), document.members().end()));
+            EXPECT_EQ(users.size(), 3u);
         }
         EXPECT_FALSE(browse::takeCatalogueAhead(bundle() / row.askedFor)) << "taken once";
     }
@@ -313,7 +321,10 @@ TEST_F(CatalogueFollow, AFirstLoadWithWorkDoneAheadShowsWhatTheFileHolds) {
     }
 }
 
-TEST_F(CatalogueFollow, TheFirstLoadTakesTheTreeTheStoreParsedWhileTheFileIsUnchanged) {
+// The file holds the store's own text: the catalogue is prepared from that text and leaves its
+// values in the file, read back when shown; once the file holds something else it is read and
+// parsed in full.
+TEST_F(CatalogueFollow, TheFirstLoadPreparesFromTheStoresTextWhileTheFileHoldsIt) {
     ASSERT_TRUE(model::saveUserDocument("search", false));
     const std::string original = readFile(searchDocument());
     struct Row {
@@ -331,12 +342,14 @@ TEST_F(CatalogueFollow, TheFirstLoadTakesTheTreeTheStoreParsedWhileTheFileIsUnch
             changed.replace(changed.find("Orla"), 4, "ORLA");
             writeFile(searchDocument(), changed);
         }
-        const auto takenBefore = model::documentWork().treesTaken;
         browse::resetBrowseState();
         browse::fillKeyLists();
         browse::sizeIndex() = browse::kAllSizesIndex;
         browse::loadCatalogue();
-        EXPECT_EQ(model::documentWork().treesTaken - takenBefore, row.replacedAfterTheStoresRead ? 0u : 1u);
+        const browse::PreparedCatalogue& prepared = browse::preparedCatalogueFor(browse::catalogueTree());
+        ASSERT_FALSE(prepared.items.empty());
+        EXPECT_EQ(std::holds_alternative<browse::FilePlace>(prepared.items.entry(0)), !row.replacedAfterTheStoresRead);
+        EXPECT_EQ(std::holds_alternative<browse::FilePlace>(prepared.users.entry(0)), !row.replacedAfterTheStoresRead);
         const Shown shown = whatBrowseShows();
         const Shown full = afterAFullRead();
         EXPECT_EQ(shown.lists, full.lists);

@@ -243,39 +243,6 @@ TEST_F(DocumentCache, ACopyLeftByAnEarlierRunIsWrittenOnlyWhenItDiffers) {
     }
 }
 
-TEST_F(DocumentCache, TheTreeOfADocumentReadIsHandedOverOnceWhileTheFileIsUnchanged) {
-    const std::string document = documentOf(kUsers);
-    struct Row {
-        const char* what;
-        std::string text;
-        bool settledBeforeTheRead;
-        std::function<void(const fs::path&)> afterTheRead;
-        bool handedOver;
-    } rows[] = {
-        {"unchanged", document, true, [](auto&) {}, true},
-        {"changed after the read", document, true,
-         [](auto& path) { overwriteInPlace(path, sameSizeOtherDocument()); }, false},
-        {"written just before the read", document, false, [](auto&) {}, false},
-        {"with a byte-order mark (read the careful way)", "\xEF\xBB\xBF" + document, true, [](auto&) {}, false},
-        {"refused", "[{\"user_ID\": 7}]", true, [](auto&) {}, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        model::resetAppState();
-        writeText(bundle / "search.json", row.text);
-        if (row.settledBeforeTheRead) testsupport::waitUntilSettled({bundle / "search.json"});
-        model::loadUserDocument();
-        row.afterTheRead(bundle / "search.json");
-        const std::optional<model::ParsedDocument> taken = model::takeParsedDocument(bundle / "search.json");
-        EXPECT_EQ(taken.has_value(), row.handedOver);
-        if (taken) {
-            EXPECT_EQ(taken->tree, *platform::JsonValue::parse(document).value);
-            EXPECT_EQ(model::decodeUsers(taken->tree).users, kUsers);
-        }
-        EXPECT_FALSE(model::takeParsedDocument(bundle / "search.json")) << "handed over twice";
-    }
-}
-
 TEST_F(DocumentCache, UsersChangedInMemoryAreReplacedByTheDocument) {
     model::refreshFromDocument();
     model::users()[0].closet.clear();
