@@ -72,8 +72,10 @@ private:
 // and kept until the process ends. Shared by every browse screen and read by the item
 // detail screen. Everything runs on the main run loop, so none of them is locked.
 
-// The whole document, as last parsed: {}. After the app's own saves its prepared catalogue
-// (PreparedCatalogue.h) can be newer: read the users and items from that.
+// The whole document, as last parsed: {}. It names the prepared catalogue (PreparedCatalogue.h),
+// which holds the users and items: read them from that. A catalogue prepared from the store's
+// text has no tree of the whole document; this is then a value that stands for it. After the
+// app's own saves the prepared catalogue can be newer than the document it was made from.
 platform::JsonValue& catalogueTree();
 platform::JsonValue& currentUserEntry();            // the current user's object: {}
 ShownItems& shownItems();                           // the query result, in display order

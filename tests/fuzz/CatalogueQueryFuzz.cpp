@@ -1,11 +1,16 @@
 // Fuzzes the catalogue query: a document read as a tree and fuzzed query inputs (search text,
 // category switch and index, size index, sort index, indexes out of range included). The
 // engine's answer must equal a plain walk over the tree that applies each rule directly:
-// the prepared, number-based query and the rules it stands for may never drift apart.
+// the prepared, number-based query and the rules it stands for may never drift apart. A
+// catalogue prepared from the document's text must equal the one prepared from its tree.
 //
 // Input layout: byte 0 the category switch (low bit), bytes 1-3 the category, size and sort
 // indexes (as signed bytes), then the search text up to the first line feed, then the document.
+#include <simdjson.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +20,15 @@
 #include <vector>
 
 #include "browse/BrowseState.h"
+#include "browse/CatalogueFile.h"
+#include "browse/PreparedCatalogue.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
 #include "platform/Console.h"
+#include "model/FileIdentity.h"
+#include "platform/JsonDom.h"
 #include "platform/JsonValue.h"
 #include "shell/AppClasses.h"
 
@@ -98,6 +107,56 @@ std::vector<JsonValue> walkQuery(const JsonValue& tree, std::int64_t currentID) 
     return result;
 }
 
+// A catalogue prepared from a text listing the document's users (each minified), read back from
+// a file holding that text, must describe and list what preparing the tree does.
+void comparePreparedFromText(const JsonValue& tree) {
+    if (tree.kind() != JsonValue::Kind::List) return;
+    std::string text = "[";
+    std::vector<std::size_t> start;
+    std::vector<std::size_t> end;
+    for (const JsonValue& user : tree.members()) {
+        if (!start.empty()) text += ",";
+        start.push_back(text.size());
+        text += simdjson::minify(platform::domElementOf(user));
+        end.push_back(text.size());
+    }
+    text += "]";
+    static const std::string path = [] {
+        char name[] = "/tmp/lendrobe-fuzz-catalogue-XXXXXX";
+        const int descriptor = ::mkstemp(name);
+        if (descriptor < 0) fail("no scratch file");
+        ::close(descriptor);
+        return std::string(name);
+    }();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    const std::optional<model::FileIdentity> identity = model::identityOf(path);
+    std::shared_ptr<const browse::CatalogueFile> file = identity ? browse::CatalogueFile::open(path, *identity) : nullptr;
+    if (!file) fail("the scratch file cannot be opened");
+    text.reserve(text.size() + 64);
+    const std::optional<browse::PreparedCatalogue> fromText =
+        browse::prepareCatalogueFromText(text, start, end, std::move(file));
+    if (!fromText) fail("a text of valid users was not prepared");
+    const browse::PreparedCatalogue fromTree = browse::prepareCatalogue(tree);
+    if (fromText->users.size() != fromTree.users.size() || fromText->items.size() != fromTree.items.size()) {
+        fail("prepared from the text, another number of users or items");
+    }
+    for (std::size_t u = 0; u < fromTree.users.size(); ++u) {
+        if (!(fromText->users[u] == fromTree.users[u])) fail("a user read back from the file differs");
+    }
+    for (std::size_t i = 0; i < fromTree.items.size(); ++i) {
+        if (!(fromText->items[i] == fromTree.items[i])) fail("an item read back from the file differs");
+    }
+    if (fromText->itemUser != fromTree.itemUser || fromText->itemIdHash != fromTree.itemIdHash ||
+        fromText->category != fromTree.category || fromText->size != fromTree.size ||
+        fromText->nameWords != fromTree.nameWords || fromText->hasPrice != fromTree.hasPrice ||
+        fromText->userID != fromTree.userID) {
+        fail("prepared from the text, the catalogue describes its items otherwise");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parsed.error.find(" at line ") == std::string::npos) fail("a refusal names no line and column");
         return 0;
     }
+
+    comparePreparedFromText(*parsed.value);
 
     shell::resetAppValues();
     browse::fillKeyLists();

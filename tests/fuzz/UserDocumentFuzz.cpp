@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 2 == 1) bytes.reserve(size + model::kReadSlackBytes);
     bytes.assign(reinterpret_cast<const char*>(data), size);
     model::DecodedUsers decoded = model::decodeUsers(bytes);
-    // The store reads a document it can parse straight through that parse's tree: the same
-    // users or the same refusal.
+    // A document laid out as the encoder writes it is read one user at a time; reading the tree
+    // of the whole must give the same users or the same refusal.
     if (size % 2 == 1) {
         if (std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(bytes)) {
             const model::DecodedUsers fromTree = model::decodeUsers(*tree);

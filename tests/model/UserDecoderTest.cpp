@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "ModelTestSupport.h"
 #include "model/FileBytes.h"
+#include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
+#include "platform/JsonValue.h"
 
 namespace {
 
@@ -228,3 +231,79 @@ TEST(DecodeUsers, KeepsNoWorkingMemoryOfAHugeDocumentReadInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of `depth` nested lists: "[[...]]".
+std::string nestedLists(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+// A document laid out as the encoder writes it is read one user at a time; whatever the
+// bytes, the result must be the whole reading's (the tree of the whole document decoded):
+// the same users, or the same refusal.
+TEST(DecodeUsers, ReadsUserByUserAsTheWholeReadingDoes) {
+    const auto users = model::makeSyntheticUsers({.items = 60, .users = 4, .seed = 2});
+    const std::string encoded = *model::encodeUsers(users);
+    // A key added to user 1 (none of the record's, so skipped), holding `value`.
+    auto withExtraKey = [&](const std::string& value) {
+        return replaced(encoded, "\n    \"borrowed\"", "\n    \"extra\": " + value + ",\n    \"borrowed\"");
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        bool readable;
+    } cases[] = {
+        {"as the encoder writes it", encoded, true},
+        {"with a line feed after it", encoded + "\n", true},
+        {"a nested object closing the way a user does", withExtraKey("{\n  },\n  \"more\": 1"), true},
+        {"an object two levels down closing the way a user does",
+         withExtraKey("{\"a\": {\n  },\n  \"b\": [1]}"), true},
+        {"a user's fault", replaced(encoded, "\"profPic\": \"profile_idris\"", "\"profPic\": 5"), false},
+        {"a comma after the last user", replaced(encoded, "\n]", ",\n]"), false},
+        {"nothing between two users", replaced(encoded, "\n  },", "\n  },,"), false},
+        {"nested as deep as the whole reading allows", withExtraKey(nestedLists(1022)), true},
+        {"nested one deeper", withExtraKey(nestedLists(1023)), false},
+        {"minified", "[{\"user_ID\": 7, \"profPic\": \"p\", \"owner\": \"A\", \"borrowed\": [], \"closet\": []},"
+                     "{\"user_ID\": 8, \"profPic\": \"p\", \"owner\": \"B\", \"borrowed\": [], \"closet\": []}]",
+         true},
+        {"an empty list", "[\n]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.document;
+        bytes.reserve(bytes.size() + model::kReadSlackBytes);
+        const DecodedUsers read = model::decodeUsers(bytes);
+        const std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(bytes);
+        const DecodedUsers whole = tree ? model::decodeUsers(*tree) : model::decodeUsers(std::string("\xEF\xBB\xBF") + bytes);
+        EXPECT_EQ(read.ok(), c.readable) << read.error;
+        EXPECT_EQ(read.error.empty(), whole.error.empty()) << read.error << " / " << whole.error;
+        if (tree) {
+            EXPECT_EQ(read.error, whole.error);
+        }
+        EXPECT_EQ(read.users, whole.users);
+    }
+    EXPECT_EQ(model::decodeUsers(encoded).users, users);
+}
+
+// Read user by user, a document the encoder wrote costs no working memory in proportion to
+// the whole document: no parsed tree of it, and no parser sized for it, is ever made.
+TEST(DecodeUsers, ReadsAnEncodedDocumentWithoutATreeOfTheWhole) {
+    const std::string encoded = *model::encodeUsers(model::makeSyntheticUsers({.items = 40000, .users = 400, .seed = 5}));
+    ASSERT_GT(encoded.size(), 8u << 20);
+    std::size_t kept = 0;
+    // A thread of its own: the readers' working memory is per thread, and starts empty there.
+    std::thread([&] {
+        std::string document = encoded;
+        document.reserve(document.size() + model::kReadSlackBytes);
+        const std::size_t before = heapInUse();
+        {
+            const DecodedUsers decoded = model::decodeUsers(document);
+            ASSERT_TRUE(decoded.ok()) << decoded.error;
+            EXPECT_EQ(decoded.users.size(), 400u);
+        }
+        kept = heapInUse() - std::min(heapInUse(), before);
+    }).join();
+    // A reading of the whole keeps a parser and a tree sized for it: many times its 8 MB.
+    EXPECT_LT(kept, encoded.size() / 4);
+}
