@@ -15,6 +15,11 @@ WorkAhead<UserDocumentAhead>& ahead() {
     return work;
 }
 
+std::function<void()>& usersReadAheadHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 // The worker's job. It shares nothing with the main thread: what it makes nobody sees until
 // it is taken.
 std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path) {
@@ -46,6 +51,15 @@ std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::pa
 
 void waitForUserDocumentAhead() { ahead().wait(); }
 
-void forgetUserDocumentAhead() { ahead().forget(); }
+void setUsersReadAheadHandler(std::function<void()> handler) { usersReadAheadHandler() = std::move(handler); }
+
+void tellUsersReadAheadTaken() {
+    if (usersReadAheadHandler()) usersReadAheadHandler()();
+}
+
+void forgetUserDocumentAhead() {
+    ahead().forget();
+    usersReadAheadHandler() = {};
+}
 
 }  // namespace model

@@ -7,13 +7,13 @@
 // itself, and the first save finds the text encoded.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "model/DocumentCache.h"
 #include "model/FileIdentity.h"
 #include "model/Records.h"
-#include "platform/JsonValue.h"
 
 namespace model {
 
@@ -37,10 +37,19 @@ struct UserDocumentAhead {
 // prints. Either way the worker's result is let go: it is taken at most once.
 std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path);
 
+// Runs `handler` on the main thread whenever a load has put in place the users the worker read,
+// with their text: another reader of the same document (the browse screen's catalogue) can
+// start on that text at once rather than after the rest of the closet's refresh (writing its
+// copy). Replaces the handler set before; forgetUserDocumentAhead removes it.
+void setUsersReadAheadHandler(std::function<void()> handler);
+// What a load calls once it has put the worker's users in place.
+void tellUsersReadAheadTaken();
+
 // Waits until a running worker is done; its result stays, to be taken.
 void waitForUserDocumentAhead();
 
-// Waits for a running worker and drops its result (part of resetting the app's state).
+// Waits for a running worker, drops its result and the handler (part of resetting the app's
+// state).
 void forgetUserDocumentAhead();
 
 }  // namespace model

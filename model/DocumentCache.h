@@ -20,7 +20,6 @@
 
 #include "model/FileIdentity.h"
 #include "model/Records.h"
-#include "platform/JsonValue.h"
 
 namespace model {
 

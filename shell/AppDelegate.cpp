@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "browse/CatalogueAhead.h"
 #include "model/DocumentAhead.h"
 
 namespace shell {
@@ -9,7 +10,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(
     (void)application;
     (void)options;
     // The closet needs the whole document once the person is past the first screens: it is
-    // read and decoded meanwhile.
+    // read and decoded meanwhile. The browse screen's catalogue is prepared from its text as
+    // soon as the closet takes it, while the closet's refresh goes on writing its copy.
+    model::setUsersReadAheadHandler(browse::prepareCatalogueAhead);
     model::readUserDocumentAhead();
     return true;
 }

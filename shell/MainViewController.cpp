@@ -44,9 +44,10 @@ void MainViewController::viewDidLoad() {
     }
     first->setSelected(true);
     didPressTab(first);
-    // The browse tab's catalogue is read and prepared while the first screen is looked at:
-    // after the tasks this load queues (the first screen's appearance and drawing), so that the
-    // work does not slow that screen down.
+    // The browse tab's catalogue is read and prepared while the first screen is looked at, if
+    // the closet's first load has not started that already (AppDelegate): after the tasks this
+    // load queues (the first screen's appearance and drawing), so that the work does not slow
+    // that screen down.
     platform::RunLoop::main().post([] { platform::RunLoop::main().post(browse::prepareCatalogueAhead); });
 }
 
