@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -19,6 +20,12 @@ namespace browse {
 // loaded already) or a worker's result is still waiting. Main thread only.
 void prepareCatalogueAhead();
 void prepareCatalogueAheadFrom(const std::filesystem::path& document);
+
+// From this size on, the catalogue's preparation takes long next to the closet's first refresh
+// (writing the copy of a large document): it is started beside that refresh, as soon as the
+// document's users are in place, rather than once the first screen is drawn. Below it, starting
+// it then would only slow the first screen down.
+inline constexpr std::uint64_t kPrepareBesideTheFirstRefreshFrom = 64u << 20;
 
 // What the worker prepared, once it is done (waiting for it when it runs).
 struct CatalogueAhead {

@@ -15,8 +15,8 @@ WorkAhead<UserDocumentAhead>& ahead() {
     return work;
 }
 
-std::function<void()>& usersReadAheadHandler() {
-    static std::function<void()> handler;
+std::function<void(std::uint64_t)>& usersReadAheadHandler() {
+    static std::function<void(std::uint64_t)> handler;
     return handler;
 }
 
@@ -51,10 +51,12 @@ std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::pa
 
 void waitForUserDocumentAhead() { ahead().wait(); }
 
-void setUsersReadAheadHandler(std::function<void()> handler) { usersReadAheadHandler() = std::move(handler); }
+void setUsersReadAheadHandler(std::function<void(std::uint64_t)> handler) {
+    usersReadAheadHandler() = std::move(handler);
+}
 
-void tellUsersReadAheadTaken() {
-    if (usersReadAheadHandler()) usersReadAheadHandler()();
+void tellUsersReadAheadTaken(std::uint64_t documentBytes) {
+    if (usersReadAheadHandler()) usersReadAheadHandler()(documentBytes);
 }
 
 void forgetUserDocumentAhead() {

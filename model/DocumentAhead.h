@@ -6,6 +6,7 @@
 // first load takes the result (or waits for the worker to finish) instead of reading the file
 // itself, and the first save finds the text encoded.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -38,12 +39,13 @@ struct UserDocumentAhead {
 std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path);
 
 // Runs `handler` on the main thread whenever a load has put in place the users the worker read,
-// with their text: another reader of the same document (the browse screen's catalogue) can
-// start on that text at once rather than after the rest of the closet's refresh (writing its
-// copy). Replaces the handler set before; forgetUserDocumentAhead removes it.
-void setUsersReadAheadHandler(std::function<void()> handler);
-// What a load calls once it has put the worker's users in place.
-void tellUsersReadAheadTaken();
+// with their text, giving the size of the document read: another reader of the same document
+// (the browse screen's catalogue) can start on that text at once rather than after the rest of
+// the closet's refresh. Replaces the handler set before; forgetUserDocumentAhead removes it.
+void setUsersReadAheadHandler(std::function<void(std::uint64_t documentBytes)> handler);
+// What a load calls once it has put the worker's users, read from a document of
+// `documentBytes`, in place.
+void tellUsersReadAheadTaken(std::uint64_t documentBytes);
 
 // Waits until a running worker is done; its result stays, to be taken.
 void waitForUserDocumentAhead();

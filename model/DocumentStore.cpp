@@ -22,7 +22,7 @@ void loadUserDocument() {
     if (std::optional<UserDocumentAhead> ahead = takeUserDocumentAhead(*location)) {
         users() = std::move(ahead->users);
         noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded));
-        tellUsersReadAheadTaken();
+        tellUsersReadAheadTaken(ahead->identity.size);
         return;
     }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
