@@ -125,4 +125,28 @@ TEST_F(DocumentAhead, IsTakenOnce) {
     EXPECT_EQ(again.users, kUsers);
 }
 
+// Whoever waits for the document (the browse screen's catalogue) hears once that its users and
+// text are in place, with the document's size, and no more once the app's state is reset.
+TEST_F(DocumentAhead, TellsOnceWhenItsUsersAreInPlace) {
+    const std::string document = documentOf(kUsers);
+    writeText(search(), document);
+    testsupport::waitUntilSettled({search()});
+    std::vector<std::uint64_t> told;
+    bool textInPlace = false;
+    model::setUsersReadAheadHandler([&](std::uint64_t bytes) {
+        told.push_back(bytes);
+        textInPlace = model::adoptKnownText(search()).text != nullptr;
+    });
+    model::readUserDocumentAhead();
+    visitCloset();
+    visitCloset();
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{document.size()}));
+    EXPECT_TRUE(textInPlace) << "the store's text was not there to be read";
+
+    model::resetAppState();
+    model::readUserDocumentAhead();
+    visitCloset();
+    EXPECT_EQ(told.size(), 1u) << "the handler outlived the reset";
+}
+
 }  // namespace
