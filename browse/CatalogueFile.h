@@ -32,9 +32,6 @@ public:
     // bytes are no longer the catalogue's) or cannot be read.
     platform::JsonValue read(const FilePlace& place) const;
 
-    // The file's identity when it was opened.
-    const model::FileIdentity& identity() const { return identity_; }
-
 private:
     CatalogueFile(int descriptor, const model::FileIdentity& identity) : descriptor_(descriptor), identity_(identity) {}
 

@@ -48,11 +48,6 @@ bool catchUp(const std::filesystem::path& document) {
     }
     if (!replacePreparedUsers(follow->tree, replaced)) return false;
     follow->version = known.version;
-    // The values still read from a file are read from the file that holds this text now: the
-    // one the catalogue was prepared from has been replaced by the save, and is not kept.
-    if (std::optional<model::UserPlaces> places = model::userPlacesIn(known.version)) {
-        movePreparedToFile(follow->tree, CatalogueFile::open(document, known.identity), places->start);
-    }
     return true;
 }
 

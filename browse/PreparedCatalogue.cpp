@@ -445,41 +445,4 @@ bool replacePreparedUsers(const platform::JsonValue& tree, const std::vector<Rep
     return true;
 }
 
-bool movePreparedToFile(const platform::JsonValue& tree, std::shared_ptr<const CatalogueFile> file,
-                        const std::vector<std::size_t>& userStart) {
-    if (!hasPreparedCatalogue(tree) || !file) return false;
-    PreparedCatalogue& prepared = *preparedSlot().catalogue;
-    if (!prepared.items.file() || userStart.size() != prepared.users.size()) return false;
-    if (prepared.items.file()->identity() == file->identity()) return true;
-    // How far each user read from the file moves; an item read from the file must be a user's
-    // read from it too (a replaced user's items are kept parsed with it).
-    std::vector<std::int64_t> shift(prepared.users.size(), 0);
-    std::vector<std::uint8_t> inFile(prepared.users.size(), 0);
-    for (std::size_t u = 0; u < prepared.users.size(); ++u) {
-        if (const auto* place = std::get_if<FilePlace>(&prepared.users.entry(u))) {
-            shift[u] = static_cast<std::int64_t>(userStart[u]) - static_cast<std::int64_t>(place->offset);
-            inFile[u] = 1;
-        }
-    }
-    for (std::size_t i = 0; i < prepared.items.size(); ++i) {
-        if (std::holds_alternative<FilePlace>(prepared.items.entry(i)) && !inFile[prepared.itemUser[i]]) return false;
-    }
-    for (std::size_t u = 0; u < prepared.users.size(); ++u) {
-        if (!inFile[u]) continue;
-        const FilePlace place = std::get<FilePlace>(prepared.users.entry(u));
-        prepared.users.set(u, FilePlace{userStart[u], place.length});
-    }
-    for (std::size_t i = 0; i < prepared.items.size(); ++i) {
-        if (const auto* place = std::get_if<FilePlace>(&prepared.items.entry(i))) {
-            const FilePlace moved{static_cast<std::uint64_t>(static_cast<std::int64_t>(place->offset) +
-                                                             shift[prepared.itemUser[i]]),
-                                  place->length};
-            prepared.items.set(i, moved);
-        }
-    }
-    prepared.users.setFile(file);
-    prepared.items.setFile(std::move(file));
-    return true;
-}
-
 }  // namespace browse

@@ -122,13 +122,4 @@ struct ReplacedUser {
 // prepared form of `tree` is kept or an index names no user.
 bool replacePreparedUsers(const platform::JsonValue& tree, const std::vector<ReplacedUser>& replaced);
 
-// Has the kept prepared form of `tree` read the values it left in a file from `file` from now
-// on: a newer file that holds, unchanged, the object of every user whose values it still reads
-// from a file (the users replaced since are kept parsed), user u's object starting at
-// userStart[u]. The file it read before is let go once no shown list made from it is left, so
-// a document the app has since replaced is not kept on disk. False, changing nothing, when no
-// prepared form of `tree` is kept, it reads nothing from a file, or the places do not fit it.
-bool movePreparedToFile(const platform::JsonValue& tree, std::shared_ptr<const CatalogueFile> file,
-                        const std::vector<std::size_t>& userStart);
-
 }  // namespace browse

@@ -161,24 +161,11 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
         browse::refreshCatalogue();
         whatBrowseShows();
         const platform::JsonValue before = browse::catalogueTree();
-        // Prepared from the store's text: its values are read from the file.
-        ASSERT_TRUE(std::holds_alternative<browse::FilePlace>(
-            browse::preparedCatalogueFor(before).items.entry(0)));
-        const browse::ShownItems listBefore = browse::shownItems();
-        const std::vector<platform::JsonValue> valuesBefore = listBefore.values();
 
         c.change();
         if (HasFatalFailure()) return;
         browse::refreshCatalogue();
         EXPECT_EQ(!browse::catalogueTree().sharesNodeWith(before), c.readInFull);
-        if (!c.readInFull) {
-            // Brought up to date, it reads from the file that holds the document now, not the
-            // replaced one, while a list made before still shows what it showed.
-            const auto& file = browse::preparedCatalogueFor(browse::catalogueTree()).items.file();
-            ASSERT_TRUE(file);
-            EXPECT_EQ(file->identity(), *model::identityOf(searchDocument()));
-        }
-        EXPECT_EQ(listBefore.values(), valuesBefore);
         const Shown followed = whatBrowseShows();
 
         const Shown full = afterAFullRead();
