@@ -161,11 +161,19 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
         browse::refreshCatalogue();
         whatBrowseShows();
         const platform::JsonValue before = browse::catalogueTree();
+        // Prepared from the store's text: its values are read from the file.
+        ASSERT_TRUE(std::holds_alternative<browse::FilePlace>(
+            browse::preparedCatalogueFor(before).items.entry(0)));
+        const browse::ShownItems listBefore = browse::shownItems();
+        const std::vector<platform::JsonValue> valuesBefore = listBefore.values();
 
         c.change();
         if (HasFatalFailure()) return;
         browse::refreshCatalogue();
         EXPECT_EQ(!browse::catalogueTree().sharesNodeWith(before), c.readInFull);
+        // A list made before still shows what it showed, read from the file it was made from
+        // (the save has renamed another over it).
+        EXPECT_EQ(listBefore.values(), valuesBefore);
         const Shown followed = whatBrowseShows();
 
         const Shown full = afterAFullRead();
