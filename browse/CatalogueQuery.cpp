@@ -89,7 +89,6 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     }
     CatalogueSource source;
     source.path = document.string();
-    platform::JsonParseResult parsed;
     static model::FileBytes file;
     model::readWholeFile(document, model::kMaxDocumentBytes, file);
     if (!file.ok()) {
@@ -99,7 +98,7 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
         file.releaseBuffer();
         return {false, problem};
     }
-    parsed = platform::JsonValue::parsePadded(file.bytes);
+    platform::JsonParseResult parsed = platform::JsonValue::parsePadded(file.bytes);
     source.identity = file.identity;
     source.settled = model::settled(file.identity);
     if (file.bytes.capacity() > kKeepReadBufferUpTo) file.releaseBuffer();

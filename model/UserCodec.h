@@ -43,6 +43,9 @@ inline constexpr std::string_view kUserSeparator = ",";
 inline constexpr std::string_view kDocumentClose = "\n]";
 inline constexpr std::string_view kEmptyDocument = "[]";
 inline constexpr std::size_t kDocumentFrame = 16;
+// Each user's object opens and closes on a line of its own, indented by two.
+inline constexpr std::string_view kUserOpen = "\n  {";
+inline constexpr std::string_view kUserClose = "\n  }";
 
 // Appends one user's object exactly as encodeUsers writes it. False, with `out` as it was,
 // when a price is not finite or a text is not valid UTF-8.

@@ -387,9 +387,16 @@ void readDocument(element root, DecodedUsers& result) {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Each user's object as encodeUsers lays it out ends with a line of "  }", then a comma or the
-// closing line of the list; a text holds no line break of its own.
-constexpr std::string_view kUserEnd = "\n  },";
+// Where the next user's object as encodeUsers lays it out ends in `list`, from `from` on: a
+// line of "  }" followed by the separator (a text holds no line break of its own). npos when
+// no other user follows.
+std::size_t nextUserEnd(std::string_view list, std::size_t from) {
+    for (std::size_t at = list.find(kUserClose, from); at != std::string_view::npos;
+         at = list.find(kUserClose, at + 1)) {
+        if (list.substr(at + kUserClose.size()).starts_with(kUserSeparator)) return at + kUserClose.size();
+    }
+    return std::string_view::npos;
+}
 
 // Reads the users of `text` (followed by SIMDJSON_PADDING readable bytes) one at a time, split
 // where a user's object seems to end: each piece must then be exactly one JSON value, or the
@@ -405,6 +412,10 @@ std::optional<DecodedUsers> decodeInPieces(std::string_view text) {
     while (end > at && isSpace(text[end - 1])) --end;
     if (end - at < 2 || text[at] != '[' || text[end - 1] != ']') return std::nullopt;
     const std::string_view list = text.substr(at + 1, end - at - 2);
+    DecodedUsers result;
+    if (std::all_of(list.begin(), list.end(), isSpace)) return result;
+    // Another layout (minified, say) is read whole at once rather than tried as one piece.
+    if (!list.starts_with(kUserOpen)) return std::nullopt;
     // Inside the list a piece is one level down: the whole reading's depth limit, less one.
     thread_local simdjson::dom::parser parser;
     if (parser.max_depth() != simdjson::DEFAULT_MAX_DEPTH - 1 &&
@@ -412,26 +423,27 @@ std::optional<DecodedUsers> decodeInPieces(std::string_view text) {
             simdjson::SUCCESS) {
         return std::nullopt;
     }
-    DecodedUsers result;
-    if (std::all_of(list.begin(), list.end(), isSpace)) return result;
+    // A huge piece's working memory is let go, however the reading ends.
+    struct LetGoOfAHugeParser {
+        ~LetGoOfAHugeParser() {
+            if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+        }
+    } letGo;
     Reader reader;
     Place place;
     std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t split = list.find(kUserEnd, start);
-        const std::size_t pieceEnd = split == std::string_view::npos ? list.size() : split + kUserEnd.size() - 1;
+    while (true) {
+        const std::size_t split = nextUserEnd(list, start);
+        const std::size_t pieceEnd = split == std::string_view::npos ? list.size() : split;
         element entry;
         if (parser.parse(list.data() + start, pieceEnd - start, false).get(entry) != simdjson::SUCCESS) {
             return std::nullopt;
         }
         ++place.user;
         if (!reader.readUser(place, entry, result.users.emplace_back())) return std::nullopt;
-        start = pieceEnd + 1;
-        if (split == std::string_view::npos) break;
+        if (split == std::string_view::npos) return result;
+        start = pieceEnd + kUserSeparator.size();
     }
-    // A huge user's parser is let go rather than kept for good.
-    if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
-    return result;
 }
 
 }  // namespace

@@ -12,8 +12,6 @@ namespace {
 
 // The document's shape is fixed (array > user > list > item), so every key line is a constant
 // with its indentation built in.
-constexpr std::string_view kUserOpen = "\n  {";
-constexpr std::string_view kUserClose = "\n  }";
 constexpr std::string_view kItemOpen = "\n      {";
 constexpr std::string_view kItemClose = "\n      }";
 constexpr std::string_view kListClose = "\n    ]";
