@@ -9,6 +9,7 @@
 #include "browse/QueryIndex.h"
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
+#include "platform/InParts.h"
 
 namespace browse {
 
@@ -23,6 +24,12 @@ std::uint32_t TextNumbers::add(std::string_view text) {
 std::uint32_t TextNumbers::find(std::string_view text) const {
     auto found = numbers_.find(text);
     return found == numbers_.end() ? 0 : found->second;
+}
+
+std::vector<std::string_view> TextNumbers::inOrder() const {
+    std::vector<std::string_view> texts(numbers_.size());
+    for (const auto& [text, number] : numbers_) texts[number - 1] = text;
+    return texts;
 }
 
 namespace {
@@ -278,20 +285,17 @@ private:
 
 }  // namespace
 
-std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
-                                                          const std::vector<std::size_t>& userStart,
-                                                          const std::vector<std::size_t>& userEnd,
-                                                          std::shared_ptr<const CatalogueFile> file) {
-    PreparedCatalogue prepared;
-    platform::JsonParseResult standIn = platform::JsonValue::parse("[]");
-    prepared.tree = *standIn.value;
-    prepared.nameWordStart.push_back(0);
-    prepared.users.setFile(file);
-    prepared.items.setFile(file);
-    if (userStart.size() != userEnd.size()) return std::nullopt;
+namespace {
+
+// Users [from, to) of the text, prepared into `part` as prepareCatalogueFromText would prepare
+// them, numbering their texts afresh. False when a user cannot be parsed.
+bool prepareUsersFromText(std::string_view text, const std::vector<std::size_t>& userStart,
+                          const std::vector<std::size_t>& userEnd, std::size_t from, std::size_t to,
+                          PreparedCatalogue& part) {
+    part.nameWordStart.push_back(0);
     std::vector<std::uint32_t> structure;
-    for (std::size_t u = 0; u < userStart.size(); ++u) {
-        if (userStart[u] > userEnd[u] || userEnd[u] > text.size()) return std::nullopt;
+    for (std::size_t u = from; u < to; ++u) {
+        if (userStart[u] > userEnd[u] || userEnd[u] > text.size()) return false;
         const std::string_view bytes = text.substr(userStart[u], userEnd[u] - userStart[u]);
         // Read straight, the reader says where each value lies; a user that needs the careful
         // reading keeps its parsed values.
@@ -299,15 +303,15 @@ std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
         std::optional<platform::JsonValue> parsed = platform::JsonValue::parsePaddedStraight(bytes, &structure);
         if (!parsed) {
             platform::JsonParseResult careful = platform::JsonValue::parsePadded(bytes);
-            if (!careful.value) return std::nullopt;
+            if (!careful.value) return false;
             parsed = std::move(careful.value);
         }
         const platform::JsonValue& user = *parsed;
         const auto userIndex = static_cast<std::uint32_t>(u);
         std::optional<std::int64_t> id = user["user_ID"].integerValue();
-        prepared.users.push_back(FilePlace{userStart[u], bytes.size()});
-        prepared.userID.push_back(id.value_or(0));
-        prepared.userHasID.push_back(id.has_value());
+        part.users.push_back(FilePlace{userStart[u], bytes.size()});
+        part.userID.push_back(id.value_or(0));
+        part.userHasID.push_back(id.has_value());
 
         const platform::JsonValue::Members closet = user["closet"].members();
         const std::optional<std::vector<FilePlace>> places = ClosetPlaces(bytes, structure).find();
@@ -317,12 +321,79 @@ std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
         for (const platform::JsonValue& item : closet) {
             if (placed) {
                 const FilePlace& place = (*places)[k++];
-                addItem(prepared, item, userIndex, FilePlace{userStart[u] + place.offset, place.length});
+                addItem(part, item, userIndex, FilePlace{userStart[u] + place.offset, place.length});
             } else {
-                addItem(prepared, item, userIndex, item);  // keeps this user's parse, as a tree would
+                addItem(part, item, userIndex, item);  // keeps this user's parse, as a tree would
             }
         }
     }
+    return true;
+}
+
+// What `part`'s numbers of `numbers` are in `whole`'s, numbering the texts `whole` has not seen
+// in `part`'s order: as `whole` would have numbered them, had it read them after its own.
+std::vector<std::uint32_t> renumbering(TextNumbers& whole, const TextNumbers& part) {
+    std::vector<std::uint32_t> to{0};
+    for (std::string_view text : part.inOrder()) to.push_back(whole.add(text));
+    return to;
+}
+
+template <typename T>
+void append(std::vector<T>& whole, const std::vector<T>& part) {
+    whole.insert(whole.end(), part.begin(), part.end());
+}
+
+// Appends `part`, the users after `whole`'s, to `whole`.
+void appendPart(PreparedCatalogue& whole, const PreparedCatalogue& part) {
+    for (std::size_t u = 0; u < part.users.size(); ++u) whole.users.push_back(part.users.entry(u));
+    append(whole.userID, part.userID);
+    append(whole.userHasID, part.userHasID);
+    for (std::size_t i = 0; i < part.items.size(); ++i) whole.items.push_back(part.items.entry(i));
+    append(whole.itemUser, part.itemUser);
+    append(whole.price, part.price);
+    append(whole.hasPrice, part.hasPrice);
+    append(whole.distance, part.distance);
+    append(whole.itemIdHash, part.itemIdHash);
+    const std::vector<std::uint32_t> category = renumbering(whole.categories, part.categories);
+    for (std::uint32_t number : part.category) whole.category.push_back(category[number]);
+    const std::vector<std::uint32_t> size = renumbering(whole.sizes, part.sizes);
+    for (std::uint32_t number : part.size) whole.size.push_back(size[number]);
+    const std::vector<std::uint32_t> word = renumbering(whole.words, part.words);
+    const auto wordsBefore = static_cast<std::uint32_t>(whole.nameWords.size());
+    for (std::uint32_t number : part.nameWords) whole.nameWords.push_back(word[number]);
+    for (std::size_t i = 1; i < part.nameWordStart.size(); ++i) {
+        whole.nameWordStart.push_back(wordsBefore + part.nameWordStart[i]);
+    }
+}
+
+// Fewer users than this are prepared on the calling thread alone.
+constexpr std::size_t kUsersWorthParts = 256;
+
+}  // namespace
+
+std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
+                                                          const std::vector<std::size_t>& userStart,
+                                                          const std::vector<std::size_t>& userEnd,
+                                                          std::shared_ptr<const CatalogueFile> file) {
+    if (userStart.size() != userEnd.size()) return std::nullopt;
+    const std::vector<std::size_t> bounds = platform::partBounds(
+        userStart.size(), userStart.size() >= kUsersWorthParts ? platform::partsForThisMachine() : 1,
+        [&](std::size_t u) { return userEnd[u]; });
+    std::vector<PreparedCatalogue> parts(bounds.size() - 1);
+    std::vector<std::uint8_t> ok(parts.size(), 0);
+    platform::runInParts(parts.size(), [&](std::size_t k) {
+        ok[k] = prepareUsersFromText(text, userStart, userEnd, bounds[k], bounds[k + 1], parts[k]);
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::nullopt;
+    PreparedCatalogue prepared = std::move(parts[0]);
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        appendPart(prepared, parts[k]);
+        parts[k] = PreparedCatalogue();
+    }
+    platform::JsonParseResult standIn = platform::JsonValue::parse("[]");
+    prepared.tree = *standIn.value;
+    prepared.users.setFile(file);
+    prepared.items.setFile(std::move(file));
     return prepared;
 }
 

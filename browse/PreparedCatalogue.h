@@ -22,6 +22,8 @@ public:
     // The number of a text seen before, or 0.
     std::uint32_t find(std::string_view text) const;
     std::size_t size() const { return numbers_.size(); }
+    // Every text, by its number: text n is inOrder()[n - 1] (valid while this lives unchanged).
+    std::vector<std::string_view> inOrder() const;
 
 private:
     struct Hash {
@@ -83,7 +85,9 @@ PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);
 // text[userStart[u], userEnd[u]), and that `file` holds at the same offsets: what
 // prepareCatalogue gives for the parsed text, but with users and items kept as their places in
 // the file rather than as a tree of the whole document, each user parsed on its own and let
-// go. `text` must be followed by 64 readable bytes. Nothing when a user cannot be parsed.
+// go. `text` must be followed by 64 readable bytes. Nothing when a user cannot be parsed. The
+// users are prepared in parts, on as many threads as the machine has cores, and put together
+// exactly as one pass over them would have made them.
 std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
                                                           const std::vector<std::size_t>& userStart,
                                                           const std::vector<std::size_t>& userEnd,

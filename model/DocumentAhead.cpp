@@ -26,12 +26,17 @@ std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path
     // A file whose time could still hide a later write of the same size is left to the load.
     std::optional<FileBytes> file = readSettledFile(path, kMaxDocumentBytes);
     if (!file) return std::nullopt;
-    DecodedUsers decoded = decodeUsers(file->bytes);
-    file->releaseBuffer();
+    std::vector<std::size_t> userStarts;
+    DecodedUsers decoded = decodeUsers(file->bytes, &userStarts);
     if (!decoded.ok()) return std::nullopt;
     std::optional<UserDocumentAhead> ahead(std::in_place);
     ahead->fingerprint = fingerprintOf(decoded.users);
-    ahead->encoded = encodeUsersWithPlaces(decoded.users);
+    // A document the app's encoder wrote is its own text: checked user by user, it is kept
+    // rather than written out again.
+    ahead->encoded = usersTextFoundIn(decoded.users, file->bytes, userStarts);
+    ahead->encodedFoundInFile = ahead->encoded.has_value();
+    file->releaseBuffer();
+    if (!ahead->encoded) ahead->encoded = encodeUsersWithPlaces(decoded.users);
     ahead->users = std::move(decoded.users);
     ahead->identity = file->identity;
     return ahead;

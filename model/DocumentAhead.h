@@ -4,7 +4,8 @@
 // again for its copy: a tenth of a second at 100k items, seconds at a million. A worker thread
 // does that work ahead, from launch, while the person is still on the first screens; the
 // first load takes the result (or waits for the worker to finish) instead of reading the file
-// itself, and the first save finds the text encoded.
+// itself, and the first save finds the text encoded. A document the app's encoder wrote is
+// checked to be that text, user by user, and kept as it was read.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,7 @@ struct UserDocumentAhead {
     std::vector<a_User> users;
     UsersFingerprint fingerprint;
     std::optional<UsersText> encoded;  // nothing when they cannot be encoded
+    bool encodedFoundInFile = false;   // `encoded` is the file's own bytes (usersTextFoundIn)
     FileIdentity identity;             // of the file as opened
 };
 

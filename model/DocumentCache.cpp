@@ -13,6 +13,7 @@
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/HugePages.h"
+#include "platform/InParts.h"
 
 namespace model {
 namespace {
@@ -141,6 +142,13 @@ struct EncodedText {
 // Enough for a reader that catches up after every few steps; one further behind reads afresh.
 constexpr std::size_t kSplicesKept = 64;
 
+// A line feed or so after the text (an editor's, a generator's) changes nothing a reader sees:
+// a file read rather than written still holds the text with that much white space after it.
+constexpr std::size_t kTrailingSpaceAdopted = 64;
+
+// Fewer users than this are hashed on the calling thread alone.
+constexpr std::size_t kUsersWorthParts = 256;
+
 struct CacheState {
     std::map<std::string, FileRecord> files;
     EncodedText encoded;
@@ -189,7 +197,10 @@ bool stillHolds(const std::filesystem::path& path, FileRecord& record) {
     const bool writtenText = record.textVersion != 0 && record.textVersion == encoded.version;
     const bool sameUsers = record.users && encoded.userHash == record.users->perUser;
     if (!writtenText && !sameUsers) return false;
-    const std::optional<bool> settledNow = compareWithText(path, record.identity, *encoded.text);
+    // A file that was read decodes alike with a little white space after the text; one the
+    // store wrote must hold its very bytes.
+    const std::optional<bool> settledNow =
+        compareWithText(path, record.identity, *encoded.text, record.textVersion != 0 ? 0 : kTrailingSpaceAdopted);
     if (!settledNow) return false;
     record.settled = *settledNow;
     return true;
@@ -301,18 +312,72 @@ std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all) {
 
 UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
     UsersFingerprint fingerprint;
-    fingerprint.perUser.reserve(all.size());
-    for (const a_User& user : all) {
-        Hasher hasher;
-        hasher.add(static_cast<std::uint64_t>(user.user_ID));
-        hasher.add(user.profPic);
-        hasher.add(user.owner);
-        hasher.add(user.distance);
-        addItems(hasher, user.borrowed);
-        addItems(hasher, user.closet);
-        fingerprint.perUser.push_back(hasher.state);
-    }
+    fingerprint.perUser.resize(all.size());
+    const std::vector<std::size_t> bounds = platform::partBounds(
+        all.size(), all.size() >= kUsersWorthParts ? platform::partsForThisMachine() : 1,
+        [](std::size_t i) { return i + 1; });
+    platform::runInParts(bounds.size() - 1, [&](std::size_t k) {
+        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
+            const a_User& user = all[i];
+            Hasher hasher;
+            hasher.add(static_cast<std::uint64_t>(user.user_ID));
+            hasher.add(user.profPic);
+            hasher.add(user.owner);
+            hasher.add(user.distance);
+            addItems(hasher, user.borrowed);
+            addItems(hasher, user.closet);
+            fingerprint.perUser[i] = hasher.state;
+        }
+    });
     return fingerprint;
+}
+
+std::optional<UsersText> usersTextFoundIn(const std::vector<a_User>& all, std::string& bytes,
+                                          const std::vector<std::size_t>& userStart) {
+    if (all.empty() || userStart.size() != all.size() || !std::string_view(bytes).starts_with(kDocumentOpen) ||
+        userStart.front() != kDocumentOpen.size()) {
+        return std::nullopt;
+    }
+    // After the last user: the document's close, then nothing but a little white space.
+    std::vector<std::size_t> userEnd(all.size());
+    const std::vector<std::size_t> bounds = platform::partBounds(
+        all.size(), platform::partsForThisMachine(), [&](std::size_t i) {
+            return i + 1 < userStart.size() ? userStart[i + 1] : bytes.size();
+        });
+    std::vector<std::uint8_t> same(bounds.size() - 1, 0);
+    platform::runInParts(bounds.size() - 1, [&](std::size_t k) {
+        std::string own;
+        const std::string_view text(bytes);
+        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
+            own.clear();
+            if (!appendEncodedUser(own, all[i])) return;
+            const std::size_t end = userStart[i] + own.size();
+            if (end > text.size() || text.compare(userStart[i], own.size(), own) != 0) return;
+            // The next user's object follows its separator at once.
+            if (i + 1 < all.size() &&
+                (end + kUserSeparator.size() != userStart[i + 1] ||
+                 text.compare(end, kUserSeparator.size(), kUserSeparator) != 0)) {
+                return;
+            }
+            userEnd[i] = end;
+        }
+        same[k] = 1;
+    });
+    if (std::find(same.begin(), same.end(), 0) != same.end()) return std::nullopt;
+    const std::size_t textEnd = userEnd.back() + kDocumentClose.size();
+    if (textEnd > bytes.size() || bytes.compare(userEnd.back(), kDocumentClose.size(), kDocumentClose) != 0 ||
+        bytes.size() - textEnd > kTrailingSpaceAdopted ||
+        !std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(textEnd), bytes.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
+        return std::nullopt;
+    }
+    UsersText found;
+    bytes.resize(textEnd);
+    keepReadSlack(bytes);
+    found.text = std::make_shared<std::string>(std::move(bytes));
+    found.userStart = userStart;
+    found.userEnd = std::move(userEnd);
+    return found;
 }
 
 SteadyUsers::SteadyUsers() {
@@ -352,10 +417,12 @@ void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identi
 }
 
 void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
-                        UsersFingerprint fingerprint, std::optional<UsersText> encoded) {
+                        UsersFingerprint fingerprint, std::optional<UsersText> encoded, bool textFoundInFile) {
     ++state().work.readsAhead;
+    const bool found = encoded && textFoundInFile;
     if (encoded) keepEncoding(state().encoded, std::move(*encoded), fingerprint);
     rememberUsersRead(path, identity, std::move(fingerprint));
+    if (found) state().files[keyOf(path)].heldVersion = state().encoded.version;
 }
 
 SharedText encodedUsers() {
@@ -457,8 +524,6 @@ std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
     }
     return spliced;
 }
-
-constexpr std::size_t kTrailingSpaceAdopted = 64;
 
 KnownText adoptKnownText(const std::filesystem::path& path) {
     if (KnownText known = knownTextOf(path); known.text) return known;

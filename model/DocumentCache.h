@@ -64,11 +64,21 @@ struct UsersText {
 // call it.
 std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all);
 
+// The same text made from `bytes` themselves, when they already hold it (with at most a little
+// white space after it), user i's object starting at userStart[i] (as decodeUsers found them):
+// each user is encoded and compared with its place rather than written out afresh, in parts on
+// several threads, and the bytes become the text (they are taken then, and left otherwise).
+// Nothing when they hold anything else. Reads only its arguments: any thread may call it.
+std::optional<UsersText> usersTextFoundIn(const std::vector<a_User>& all, std::string& bytes,
+                                          const std::vector<std::size_t>& userStart);
+
 // users() has just been given the users a worker read ahead from the file at `path`, which
 // had `identity` when opened: `fingerprint` is theirs and `encoded` (when the worker made it)
-// their text, which the store keeps as if it had encoded them itself.
+// their text, which the store keeps as if it had encoded them itself. `textFoundInFile`: the
+// worker found that text in the file (usersTextFoundIn), which is then known to hold it, as
+// adoptKnownText would find.
 void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
-                        UsersFingerprint fingerprint, std::optional<UsersText> encoded);
+                        UsersFingerprint fingerprint, std::optional<UsersText> encoded, bool textFoundInFile);
 
 // True when the file at `path` holds exactly `text` (as the store last wrote it).
 bool fileHoldsText(const std::filesystem::path& path, const SharedText& text);

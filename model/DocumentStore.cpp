@@ -21,7 +21,8 @@ void loadUserDocument() {
     // Read, parsed and decoded ahead by a worker, and the file is still what it read.
     if (std::optional<UserDocumentAhead> ahead = takeUserDocumentAhead(*location)) {
         users() = std::move(ahead->users);
-        noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded));
+        noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded),
+                           ahead->encodedFoundInFile);
         tellUsersReadAheadTaken(ahead->identity.size);
         return;
     }

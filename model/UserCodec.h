@@ -26,7 +26,10 @@ struct DecodedUsers {
 // and items from 1: `user 2, closet item 5, "price": expected a number, found a string`.
 // Bytes with 64 spare bytes of capacity after them (as readWholeFile leaves) are read in place;
 // others are copied into a padded buffer first.
-DecodedUsers decodeUsers(const std::string& bytes);
+// A document laid out as encodeUsers writes it is read user by user, in parts on several
+// threads; `userStarts` (when given) then receives where each user's object starts in `bytes`,
+// and is left empty when the bytes were read otherwise.
+DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* userStarts = nullptr);
 // The same for a document already parsed straight (platform::JsonValue::parsePaddedStraight of
 // the document's bytes): the same users, or the same refusal, as decodeUsers of those bytes.
 DecodedUsers decodeUsers(const platform::JsonValue& document);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -11,6 +12,7 @@
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/HugePages.h"
+#include "platform/InParts.h"
 #include "platform/JsonDom.h"
 #include "platform/JsonScan.h"
 
@@ -352,6 +354,8 @@ ThreadBuffers& threadBuffers() {
     return buffers;
 }
 constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
+// A shorter document is read user by user on the calling thread alone.
+constexpr std::size_t kBytesWorthParts = 1u << 20;
 
 // Gives the parser the room for `length` bytes now, its large buffers backed by huge pages
 // (platform/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
@@ -398,14 +402,60 @@ std::size_t nextUserEnd(std::string_view list, std::size_t from) {
     return std::string_view::npos;
 }
 
+// Reads the pieces of `list` (a document's text inside its brackets, followed by
+// SIMDJSON_PADDING readable bytes) that start in [from, to), a user each, into `users`, and
+// where each starts into `starts`. The list is split where a user's object seems to end: its
+// pieces start at 0 and after each such end's separator, whichever part of the list is read.
+// False when a piece is not exactly one JSON value or not a user.
+bool readPiecesStartingIn(std::string_view list, std::size_t from, std::size_t to, std::vector<a_User>& users,
+                          std::vector<std::size_t>& starts) {
+    // Inside the list a piece is one level down: the whole reading's depth limit, less one.
+    thread_local simdjson::dom::parser parser;
+    if (parser.max_depth() != simdjson::DEFAULT_MAX_DEPTH - 1 &&
+        parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, simdjson::DEFAULT_MAX_DEPTH - 1) !=
+            simdjson::SUCCESS) {
+        return false;
+    }
+    // A huge piece's working memory is let go, however the reading ends.
+    struct LetGoOfAHugeParser {
+        ~LetGoOfAHugeParser() {
+            if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+        }
+    } letGo;
+    // The first piece that starts at `from` or later.
+    constexpr std::size_t kEndToStart = kUserClose.size() + kUserSeparator.size();
+    std::size_t start = 0;
+    if (from > 0) {
+        const std::size_t split = nextUserEnd(list, from > kEndToStart ? from - kEndToStart : 0);
+        if (split == std::string_view::npos) return true;
+        start = split + kUserSeparator.size();
+    }
+    Reader reader;
+    Place place;
+    while (start < to) {
+        const std::size_t split = nextUserEnd(list, start);
+        const std::size_t end = split == std::string_view::npos ? list.size() : split;
+        element entry;
+        if (parser.parse(list.data() + start, end - start, false).get(entry) != simdjson::SUCCESS) return false;
+        ++place.user;
+        if (!reader.readUser(place, entry, users.emplace_back())) return false;
+        starts.push_back(start);
+        if (split == std::string_view::npos) break;
+        start = split + kUserSeparator.size();
+    }
+    return true;
+}
+
 // Reads the users of `text` (followed by SIMDJSON_PADDING readable bytes) one at a time, split
 // where a user's object seems to end: each piece must then be exactly one JSON value, or the
 // split was not between two users. A list whose every piece is one value is exactly the list
 // of those values, so the users and their order are those a reading of the whole gives, found
 // without the parsed tree of the whole document (its tape and texts take as much memory as
-// the users themselves). Nothing when the text is not laid out so, or holds any fault: the
-// whole reading then says which.
-std::optional<DecodedUsers> decodeInPieces(std::string_view text) {
+// the users themselves). The list is read in parts of about equal length, on as many threads
+// as the machine has cores. Nothing when the text is not laid out so, or holds any fault: the
+// whole reading then says which. `userStarts` (when given) receives where each user's piece
+// starts in `text`.
+std::optional<DecodedUsers> decodeInPieces(std::string_view text, std::vector<std::size_t>* userStarts) {
     std::size_t at = 0;
     while (at < text.size() && isSpace(text[at])) ++at;
     std::size_t end = text.size();
@@ -416,39 +466,36 @@ std::optional<DecodedUsers> decodeInPieces(std::string_view text) {
     if (std::all_of(list.begin(), list.end(), isSpace)) return result;
     // Another layout (minified, say) is read whole at once rather than tried as one piece.
     if (!list.starts_with(kUserOpen)) return std::nullopt;
-    // Inside the list a piece is one level down: the whole reading's depth limit, less one.
-    thread_local simdjson::dom::parser parser;
-    if (parser.max_depth() != simdjson::DEFAULT_MAX_DEPTH - 1 &&
-        parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, simdjson::DEFAULT_MAX_DEPTH - 1) !=
-            simdjson::SUCCESS) {
-        return std::nullopt;
+    const std::size_t parts = list.size() >= kBytesWorthParts ? platform::partsForThisMachine() : 1;
+    std::vector<std::vector<a_User>> read(parts);
+    std::vector<std::vector<std::size_t>> starts(parts);
+    std::vector<std::uint8_t> ok(parts, 0);
+    platform::runInParts(parts, [&](std::size_t k) {
+        const std::size_t from = list.size() / parts * k;
+        const std::size_t to = k + 1 == parts ? list.size() : list.size() / parts * (k + 1);
+        ok[k] = readPiecesStartingIn(list, from, to, read[k], starts[k]);
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::nullopt;
+    result.users = std::move(read[0]);
+    for (std::size_t k = 1; k < parts; ++k) {
+        result.users.reserve(result.users.size() + read[k].size());
+        std::move(read[k].begin(), read[k].end(), std::back_inserter(result.users));
+        std::vector<a_User>().swap(read[k]);
     }
-    // A huge piece's working memory is let go, however the reading ends.
-    struct LetGoOfAHugeParser {
-        ~LetGoOfAHugeParser() {
-            if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+    if (userStarts) {
+        userStarts->clear();
+        userStarts->reserve(result.users.size());
+        for (const std::vector<std::size_t>& partStarts : starts) {
+            for (std::size_t start : partStarts) userStarts->push_back(at + 1 + start);
         }
-    } letGo;
-    Reader reader;
-    Place place;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t split = nextUserEnd(list, start);
-        const std::size_t pieceEnd = split == std::string_view::npos ? list.size() : split;
-        element entry;
-        if (parser.parse(list.data() + start, pieceEnd - start, false).get(entry) != simdjson::SUCCESS) {
-            return std::nullopt;
-        }
-        ++place.user;
-        if (!reader.readUser(place, entry, result.users.emplace_back())) return std::nullopt;
-        if (split == std::string_view::npos) return result;
-        start = pieceEnd + kUserSeparator.size();
     }
+    return result;
 }
 
 }  // namespace
 
-DecodedUsers decodeUsers(const std::string& bytes) {
+DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* userStarts) {
+    if (userStarts) userStarts->clear();
     static_assert(simdjson::SIMDJSON_PADDING <= kReadSlackBytes);
     DecodedUsers result;
     auto& buffers = threadBuffers();
@@ -463,7 +510,7 @@ DecodedUsers decodeUsers(const std::string& bytes) {
     // A byte-order mark some editors put first is not part of the JSON.
     const std::size_t skipped = bytes.size() - platform::withoutByteOrderMark(bytes).size();
     if (skipped == 0) {
-        if (std::optional<DecodedUsers> pieces = decodeInPieces(std::string_view(input, bytes.size()))) {
+        if (std::optional<DecodedUsers> pieces = decodeInPieces(std::string_view(input, bytes.size()), userStarts)) {
             if (buffers.padded.size() > kKeepBuffersUpTo) buffers = ThreadBuffers();
             return std::move(*pieces);
         }

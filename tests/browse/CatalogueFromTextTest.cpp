@@ -18,6 +18,7 @@
 #include "model/FileIdentity.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
+#include "platform/InParts.h"
 #include "platform/JsonValue.h"
 #include "tests/support/SettledFiles.h"
 #include "tests/support/TempDir.h"
@@ -157,6 +158,30 @@ TEST_F(CatalogueFromText, LeavesEveryValueOfTheEncodersTextInTheFile) {
     expectSameCatalogue(fromText, fromTree);
     EXPECT_EQ(placedCount(fromText.items), 300u);
     EXPECT_EQ(placedCount(fromText.users), 7u);
+}
+
+// Many users are prepared in parts, each numbering its texts on its own: put together, every
+// category, size and word has the number one pass over the users gives it, whichever part saw
+// it first, and a user kept parsed (in the last part) stays so.
+TEST_F(CatalogueFromText, PreparedInPartsIsWhatOnePassMakes) {
+    const auto users = model::makeSyntheticUsers({.items = 3000, .users = 400, .seed = 11});
+    const std::optional<model::UsersText> encoded = model::encodeUsersWithPlaces(users);
+    ASSERT_TRUE(encoded);
+    std::vector<std::string> objects;
+    for (std::size_t u = 0; u < users.size(); ++u) {
+        objects.push_back(encoded->text->substr(encoded->userStart[u], encoded->userEnd[u] - encoded->userStart[u]));
+    }
+    objects.push_back(R"({"user_ID":9,"closet":[{"item_id":123456789012345678901234567890,"name":"Unheard Of"}]})");
+    for (std::size_t parts : {2u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        platform::setPartsForTests(parts);
+        prepareBothWays(listOf(objects));
+        expectSameCatalogue(fromText, fromTree);
+        EXPECT_EQ(fromText.words.size(), fromTree.words.size());
+        EXPECT_EQ(placedCount(fromText.items), 3000u);
+        EXPECT_EQ(placedCount(fromText.users), objects.size());
+    }
+    platform::setPartsForTests(0);
 }
 
 // The app replaces its documents by renaming a new file over the old one: the values stay

@@ -12,6 +12,7 @@
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
+#include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/NSBundle.h"
 #include "tests/support/SettledFiles.h"
@@ -31,6 +32,15 @@ const std::vector<model::a_User> kUsers = {
 };
 
 std::string documentOf(const std::vector<model::a_User>& users) { return *model::encodeUsers(users); }
+
+// The same users, one price written as "12" rather than "12.0": not the encoder's text.
+std::string respelled(std::string document) {
+    const std::string price = "\"price\": 12.0,";
+    const std::size_t at = document.find(price);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) document.replace(at, price.size(), "\"price\": 12,");
+    return document;
+}
 
 class DocumentAhead : public model_test::BundleTest {
 protected:
@@ -77,6 +87,8 @@ TEST_F(DocumentAhead, TheFirstVisitTakesItOnlyWhileTheFileIsWhatTheWorkerRead) {
         bool taken;
     } rows[] = {
         {"unchanged since before the read", documentOf(kUsers), true, "", false, true},
+        {"the encoder's text with a line feed after it", documentOf(kUsers) + "\n", true, "", false, true},
+        {"the same users spelled otherwise", respelled(documentOf(kUsers)), true, "", false, true},
         {"written just before the read", documentOf(kUsers), false, "", false, false},
         {"replaced since the read", documentOf(kUsers), true, other, false, false},
         {"replaced since the read, by a file written earlier", documentOf(kUsers), true, other, true, false},
@@ -147,6 +159,40 @@ TEST_F(DocumentAhead, TellsOnceWhenItsUsersAreInPlace) {
     model::readUserDocumentAhead();
     visitCloset();
     EXPECT_EQ(told.size(), 1u) << "the handler outlived the reset";
+}
+
+// A document the app's encoder wrote is found to be its own text while it is read ahead: the
+// store knows from then on that the file holds its text, without comparing the file again, and
+// with no copy of the text. Any other spelling of the same users is encoded afresh, and the file
+// is known to hold that text only once compared.
+TEST_F(DocumentAhead, FindsTheEncodersOwnTextInTheFileItRead) {
+    struct Row {
+        const char* what;
+        std::string document;
+        bool found;
+    } rows[] = {
+        {"as the encoder writes it", documentOf(kUsers), true},
+        {"with a line feed after it", documentOf(kUsers) + "\n", true},
+        {"with more white space after it than a line or so", documentOf(kUsers) + std::string(65, ' '), false},
+        {"spelled otherwise", respelled(documentOf(kUsers)), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        model::resetAppState();
+        writeText(search(), row.document);
+        testsupport::waitUntilSettled({search()});
+        model::readUserDocumentAhead();
+        visitCloset();
+        ASSERT_EQ(model::documentWork().readsAhead, 1u);
+        const auto comparedBefore = model::documentWork().filesCompared;
+        const model::KnownText known = model::adoptKnownText(search());
+        EXPECT_EQ(model::documentWork().filesCompared, comparedBefore + (row.found ? 0 : 1));
+        EXPECT_EQ(known.text != nullptr, row.found);
+        if (known.text) {
+            EXPECT_EQ(*known.text, documentOf(kUsers));
+            EXPECT_GE(known.text->capacity() - known.text->size(), model::kReadSlackBytes);
+        }
+    }
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "model/AppState.h"
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
+#include "model/FileBytes.h"
+#include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
+#include "platform/InParts.h"
 #include "platform/NSBundle.h"
 #include "tests/support/SettledFiles.h"
 
@@ -84,6 +87,18 @@ TEST_F(DocumentCache, RefreshAfterRefreshReadsAndWritesNothingYetPrintsTheDocume
     EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
     EXPECT_EQ(model::users(), kUsers);
     EXPECT_EQ(model::currentUser(), kUsers[1]);
+}
+
+// A document written a moment ago cannot be trusted by its identity alone: after the refresh's
+// save it is compared with the store's text instead of read again. A line feed after the text (as
+// an editor or a generator leaves) changes nothing it decodes to, so it is not read again either.
+TEST_F(DocumentCache, AFreshDocumentWithALineFeedAfterItIsReadOnce) {
+    writeText(bundle / "search.json", documentOf(kUsers) + "\n");
+    const Lines lines = refreshAndCapture();
+    EXPECT_EQ(lines, refreshLines());
+    EXPECT_EQ(model::documentWork().filesDecoded, 1u) << "the document was read again after the save";
+    EXPECT_EQ(readText(bundle / "test2.json"), documentOf(kUsers));
+    EXPECT_EQ(model::users(), kUsers);
 }
 
 TEST_F(DocumentCache, RefreshAfterTheAppsOwnSaveReadsNothingAndCopiesTheNewText) {
@@ -315,6 +330,57 @@ TEST(UsersFingerprint, AnyOneChangeToAUserChangesIt) {
         longer[0].closet[0].name += 'a';
         EXPECT_NE(model::fingerprintOf(longer), baseFingerprint) << "length " << length << ", one more";
     }
+}
+
+// The store's text taken from bytes that already hold it: the very text and places a fresh
+// encoding gives, whatever the number of parts it is checked in; anything else leaves the bytes.
+TEST(UsersTextFoundIn, TakesOnlyBytesThatHoldTheEncodersTextExactly) {
+    const auto users = model::makeSyntheticUsers({.items = 900, .users = 300, .seed = 4});
+    const std::optional<model::UsersText> encoded = model::encodeUsersWithPlaces(users);
+    ASSERT_TRUE(encoded);
+    const std::string& text = *encoded->text;
+    const std::size_t lastUser = encoded->userStart.back();
+    auto changedAt = [&](std::size_t at, char to) {
+        std::string bytes = text;
+        bytes[at] = to;
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"the encoder's text", text, true},
+        {"a line feed after it", text + "\n", true},
+        {"64 bytes of white space after it", text + std::string(63, ' ') + "\n", true},
+        {"65 bytes of white space after it", text + std::string(65, ' '), false},
+        {"something else after it", text + "]", false},
+        {"one byte of the first user changed", changedAt(encoded->userStart[0] + 10, '#'), false},
+        {"one byte of the last user changed", changedAt(lastUser + 10, '#'), false},
+        {"a separator changed", changedAt(encoded->userEnd[150], ' '), false},
+        {"the text cut short", text.substr(0, text.size() - 1), false},
+    };
+    for (std::size_t parts : {1u, 2u, 3u}) {
+        platform::setPartsForTests(parts);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", in " + std::to_string(parts) + " parts");
+            std::string bytes = c.bytes;
+            const std::optional<model::UsersText> found = model::usersTextFoundIn(users, bytes, encoded->userStart);
+            ASSERT_EQ(found.has_value(), c.found);
+            if (found) {
+                EXPECT_EQ(*found->text, text);
+                EXPECT_EQ(found->userStart, encoded->userStart);
+                EXPECT_EQ(found->userEnd, encoded->userEnd);
+                EXPECT_GE(found->text->capacity() - found->text->size(), model::kReadSlackBytes);
+            } else {
+                EXPECT_EQ(bytes, c.bytes) << "bytes not taken were changed";
+            }
+        }
+    }
+    platform::setPartsForTests(0);
+    std::string bytes = text;
+    EXPECT_FALSE(model::usersTextFoundIn(users, bytes, {}));
+    EXPECT_FALSE(model::usersTextFoundIn({}, bytes, {}));
 }
 
 }  // namespace

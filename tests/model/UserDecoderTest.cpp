@@ -9,7 +9,9 @@
 #include "ModelTestSupport.h"
 #include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
+#include "model/DocumentCache.h"
 #include "model/UserCodec.h"
+#include "platform/InParts.h"
 #include "platform/JsonValue.h"
 
 namespace {
@@ -284,6 +286,66 @@ TEST(DecodeUsers, ReadsUserByUserAsTheWholeReadingDoes) {
         EXPECT_EQ(read.users, whole.users);
     }
     EXPECT_EQ(model::decodeUsers(encoded).users, users);
+}
+
+// A long document is read in parts, each from the first user that starts in its share of the
+// text on: wherever a part's share starts (on a user's first byte, inside the line that closes
+// the user before, anywhere else), the users and where each starts are the encoder's. A fault in
+// any part refuses the document as the whole reading does.
+TEST(DecodeUsers, ReadsALongDocumentInPartsWhereverAPartStarts) {
+    const auto users = model::makeSyntheticUsers({.items = 4000, .users = 100, .seed = 3});
+    const std::optional<model::UsersText> encoded = model::encodeUsersWithPlaces(users);
+    ASSERT_TRUE(encoded);
+    const std::string& text = *encoded->text;  // "[" users "\n]"
+    // The list between the brackets is read in two parts that meet at its middle. White space
+    // before the closing bracket moves that middle to `middle` (an offset in the list).
+    const std::size_t listLength = text.size() - 2;
+    ASSERT_GT(listLength, 1u << 20) << "too short to be read in parts";
+    auto meetingAt = [&](std::size_t middle) {
+        std::string bytes = text.substr(0, text.size() - 1) + std::string(2 * middle - listLength, ' ') + "]";
+        bytes.reserve(bytes.size() + model::kReadSlackBytes);
+        return bytes;
+    };
+    // A user starting past the middle of the text, and where it starts in the list.
+    const std::size_t user = users.size() * 3 / 4;
+    const std::size_t start = encoded->userStart[user] - 1;
+    ASSERT_GT(2 * (start - 6), listLength);
+    platform::setPartsForTests(2);
+    for (std::size_t middle = start - 6; middle <= start + 1; ++middle) {
+        SCOPED_TRACE("parts meet " + std::to_string(static_cast<long>(middle) - static_cast<long>(start)) +
+                     " bytes from a user's start");
+        std::vector<std::size_t> starts;
+        const DecodedUsers read = model::decodeUsers(meetingAt(middle), &starts);
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.users, users);
+        EXPECT_EQ(starts, encoded->userStart);
+    }
+    for (std::size_t parts : {3u, 8u}) {
+        platform::setPartsForTests(parts);
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        std::string bytes = text;
+        bytes.reserve(bytes.size() + model::kReadSlackBytes);
+        std::vector<std::size_t> starts;
+        EXPECT_EQ(model::decodeUsers(bytes, &starts).users, users);
+        EXPECT_EQ(starts, encoded->userStart);
+        for (std::size_t faulty : {std::size_t{0}, user, users.size() - 1}) {
+            std::string broken = replaced(text.substr(encoded->userStart[faulty]), "\"profPic\": \"",
+                                          "\"profPic\": 5, \"x\": \"");
+            broken = text.substr(0, encoded->userStart[faulty]) + broken;
+            broken.reserve(broken.size() + model::kReadSlackBytes);
+            const DecodedUsers refused = model::decodeUsers(broken, &starts);
+            EXPECT_EQ(refused.error, "user " + std::to_string(faulty + 1) +
+                                         ", \"profPic\": expected a string, found a number");
+            EXPECT_TRUE(starts.empty());
+        }
+    }
+    platform::setPartsForTests(0);
+    // Another layout is read whole: no user's start is known then.
+    std::vector<std::size_t> starts{1, 2};
+    std::string minified = R"([{"user_ID": 7, "profPic": "p", "owner": "A", "borrowed": [], "closet": []}])";
+    minified.reserve(minified.size() + model::kReadSlackBytes);
+    EXPECT_TRUE(model::decodeUsers(minified, &starts).ok());
+    EXPECT_TRUE(starts.empty());
 }
 
 // Read user by user, a document the encoder wrote costs no working memory in proportion to
