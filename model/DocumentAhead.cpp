@@ -23,22 +23,24 @@ std::function<void(std::uint64_t)>& usersReadAheadHandler() {
 // The worker's job. It shares nothing with the main thread: what it makes nobody sees until
 // it is taken.
 std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path) {
-    // A file whose time could still hide a later write of the same size is left to the load.
-    std::optional<FileBytes> file = readSettledFile(path, kMaxDocumentBytes);
-    if (!file) return std::nullopt;
+    FileBytes file = readWholeFile(path, kMaxDocumentBytes);
+    if (!file.ok()) return std::nullopt;
     std::vector<std::size_t> userStarts;
-    DecodedUsers decoded = decodeUsers(file->bytes, &userStarts);
+    DecodedUsers decoded = decodeUsers(file.bytes, &userStarts);
     if (!decoded.ok()) return std::nullopt;
     std::optional<UserDocumentAhead> ahead(std::in_place);
     ahead->fingerprint = fingerprintOf(decoded.users);
     // A document the app's encoder wrote is its own text: checked user by user, it is kept
     // rather than written out again.
-    ahead->encoded = usersTextFoundIn(decoded.users, file->bytes, userStarts);
+    ahead->encoded = usersTextFoundIn(decoded.users, file.bytes, userStarts);
     ahead->encodedFoundInFile = ahead->encoded.has_value();
-    file->releaseBuffer();
+    file.releaseBuffer();
+    // A file whose time could still hide a later write of the same size is taken only as that
+    // text, which the load compares with the file first; anything else is left to the load.
+    if (!ahead->encodedFoundInFile && !settled(file.identity)) return std::nullopt;
     if (!ahead->encoded) ahead->encoded = encodeUsersWithPlaces(decoded.users);
     ahead->users = std::move(decoded.users);
-    ahead->identity = file->identity;
+    ahead->identity = file.identity;
     return ahead;
 }
 
@@ -51,7 +53,12 @@ void readUserDocumentAhead() {
 }
 
 std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path) {
-    return ahead().take(path);
+    std::optional<UserDocumentAhead> result = ahead().take(path);
+    if (result && !settled(result->identity) &&
+        !fileHolds(path, result->identity, *result->encoded->text, kTrailingSpaceAdopted)) {
+        return std::nullopt;
+    }
+    return result;
 }
 
 void waitForUserDocumentAhead() { ahead().wait(); }

@@ -34,10 +34,11 @@ struct UserDocumentAhead {
 };
 
 // The worker's result for `path`, when it read that file, parsed and decoded it, and the file
-// still has the identity it had when opened, a modification time then already too old to hide
-// a later write of the same size. Nothing otherwise (a missing, unreadable, refused or
-// recently changed file, another file): the caller reads the file itself, printing what a read
-// prints. Either way the worker's result is let go: it is taken at most once.
+// still has the identity it had when opened. A modification time then too recent to hide a
+// later write of the same size is taken only for the encoder's own text, and once the file is
+// found to hold it still. Nothing otherwise (a missing, unreadable, refused or recently
+// changed file, another file): the caller reads the file itself, printing what a read prints.
+// Either way the worker's result is let go: it is taken at most once.
 std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path);
 
 // Runs `handler` on the main thread whenever a load has put in place the users the worker read,

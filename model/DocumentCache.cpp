@@ -142,10 +142,6 @@ struct EncodedText {
 // Enough for a reader that catches up after every few steps; one further behind reads afresh.
 constexpr std::size_t kSplicesKept = 64;
 
-// A line feed or so after the text (an editor's, a generator's) changes nothing a reader sees:
-// a file read rather than written still holds the text with that much white space after it.
-constexpr std::size_t kTrailingSpaceAdopted = 64;
-
 // Fewer users than this are hashed on the calling thread alone.
 constexpr std::size_t kUsersWorthParts = 256;
 

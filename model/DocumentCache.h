@@ -54,6 +54,11 @@ void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identi
 // changed since the last call. Null when encoding fails.
 SharedText encodedUsers();
 
+// A line feed or so after a document's text (an editor's, a generator's) changes nothing a
+// reader sees: a file the store read rather than wrote holds the text with up to this much
+// white space after it.
+inline constexpr std::size_t kTrailingSpaceAdopted = 64;
+
 // A document text as encodeUsers gives it, with where each user's object lies in it.
 struct UsersText {
     std::shared_ptr<std::string> text;  // with kReadSlackBytes of spare capacity

@@ -1,7 +1,10 @@
 // The user document read, decoded and encoded ahead by a worker: the first load takes it only
 // while the file is what the worker read, and the closet's sequence then prints and writes
 // exactly what it does after reading the file itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
 #include <string>
@@ -40,6 +43,14 @@ std::string respelled(std::string document) {
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos) document.replace(at, price.size(), "\"price\": 12,");
     return document;
+}
+
+// A modification time later than the read: the identity cannot prove the content then.
+void setModifiedAnHourAhead(const fs::path& path) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec += 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 class DocumentAhead : public model_test::BundleTest {
@@ -89,7 +100,9 @@ TEST_F(DocumentAhead, TheFirstVisitTakesItOnlyWhileTheFileIsWhatTheWorkerRead) {
         {"unchanged since before the read", documentOf(kUsers), true, "", false, true},
         {"the encoder's text with a line feed after it", documentOf(kUsers) + "\n", true, "", false, true},
         {"the same users spelled otherwise", respelled(documentOf(kUsers)), true, "", false, true},
-        {"written just before the read", documentOf(kUsers), false, "", false, false},
+        {"written just before the read", documentOf(kUsers), false, "", false, true},
+        {"written just before the read, spelled otherwise", respelled(documentOf(kUsers)), false, "", false, false},
+        {"written just before the read, replaced since", documentOf(kUsers), false, other, false, false},
         {"replaced since the read", documentOf(kUsers), true, other, false, false},
         {"replaced since the read, by a file written earlier", documentOf(kUsers), true, other, true, false},
         {"not JSON", "[{", true, "", false, false},
@@ -98,7 +111,11 @@ TEST_F(DocumentAhead, TheFirstVisitTakesItOnlyWhileTheFileIsWhatTheWorkerRead) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         writeText(search(), row.before);
-        if (row.settle) testsupport::waitUntilSettled({search()});
+        if (row.settle) {
+            testsupport::waitUntilSettled({search()});
+        } else {
+            setModifiedAnHourAhead(search());  // too recent to prove its content, however slow the test
+        }
         model::resetAppState();
         writeText(bundle.path() / "test2.json", "old copy");
         if (row.afterSettled) {
