@@ -23,7 +23,8 @@ std::function<void(std::uint64_t)>& usersReadAheadHandler() {
 // The worker's job. It shares nothing with the main thread: what it makes nobody sees until
 // it is taken.
 std::optional<UserDocumentAhead> readAndDecode(const std::filesystem::path& path) {
-    FileBytes file = readWholeFile(path, kMaxDocumentBytes);
+    // Kept as the store's text (below), whose users are re-encoded in place as they change.
+    FileBytes file = readWholeFileWithRoomToGrow(path, kMaxDocumentBytes);
     if (!file.ok()) return std::nullopt;
     std::vector<std::size_t> userStarts;
     DecodedUsers decoded = decodeUsers(file.bytes, &userStarts);

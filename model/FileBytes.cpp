@@ -23,11 +23,19 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
+void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result, bool roomToGrow);
+
 }  // namespace
 
 FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
     FileBytes result;
     readWholeFile(path, maxBytes, result);
+    return result;
+}
+
+FileBytes readWholeFileWithRoomToGrow(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    FileBytes result;
+    readInto(path, maxBytes, result, true);
     return result;
 }
 
@@ -40,6 +48,12 @@ std::optional<FileBytes> readSettledFile(const std::filesystem::path& path, std:
 }
 
 void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result) {
+    readInto(path, maxBytes, result, false);
+}
+
+namespace {
+
+void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result, bool roomToGrow) {
     result.error.clear();
     const struct timespec observedAt = realTimeNow();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
@@ -59,7 +73,8 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
 
     result.identity = FileIdentity::of(info, path);
     result.identity.observedAt = observedAt;
-    result.bytes.reserve(size + kReadSlackBytes);
+    // Room never written takes no memory.
+    result.bytes.reserve(size + kReadSlackBytes + (roomToGrow ? size / 8 : 0));
     platform::preferHugePages(result.bytes.data(), result.bytes.capacity());
     result.bytes.resize(size);
     std::size_t filled = 0;
@@ -105,6 +120,8 @@ void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, Fi
     result.bytes.resize(filled);
     if (result.bytes.capacity() < filled + kReadSlackBytes) result.bytes.reserve(filled + kReadSlackBytes);
 }
+
+}  // namespace
 
 bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes) {
     return fileHolds(path, identity, bytes, 0);

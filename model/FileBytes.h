@@ -38,6 +38,10 @@ FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxByte
 // memory costs no page faults, a fresh one costs one per page.
 void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& into);
 
+// The same, with room after the bytes for them to grow by an eighth in place: for a reader that
+// keeps them as a text it edits (room never written takes no memory).
+FileBytes readWholeFileWithRoomToGrow(const std::filesystem::path& path, std::uint64_t maxBytes);
+
 // The same, only for a file whose modification time was already too old, before and after the
 // read, to hide a later write of the same size (model::settled). Nothing otherwise, and a file
 // that is too recent is not read at all: work done ahead leaves such a file to its later reader.

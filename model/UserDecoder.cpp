@@ -476,15 +476,17 @@ std::optional<DecodedUsers> decodeInPieces(std::string_view text, std::vector<st
         ok[k] = readPiecesStartingIn(list, from, to, read[k], starts[k]);
     });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::nullopt;
+    std::size_t count = 0;
+    for (const std::vector<a_User>& partUsers : read) count += partUsers.size();
     result.users = std::move(read[0]);
+    result.users.reserve(count);
     for (std::size_t k = 1; k < parts; ++k) {
-        result.users.reserve(result.users.size() + read[k].size());
         std::move(read[k].begin(), read[k].end(), std::back_inserter(result.users));
         std::vector<a_User>().swap(read[k]);
     }
     if (userStarts) {
         userStarts->clear();
-        userStarts->reserve(result.users.size());
+        userStarts->reserve(count);
         for (const std::vector<std::size_t>& partStarts : starts) {
             for (std::size_t start : partStarts) userStarts->push_back(at + 1 + start);
         }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
 #include "model/FileBytes.h"
+#include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/NSBundle.h"
 #include "tests/support/SettledFiles.h"
@@ -210,6 +212,26 @@ TEST_F(DocumentAhead, FindsTheEncodersOwnTextInTheFileItRead) {
             EXPECT_GE(known.text->capacity() - known.text->size(), model::kReadSlackBytes);
         }
     }
+}
+
+// The text found in the file stays the store's text when a user changes: the user's object is
+// re-encoded in its place, and the text grows where it lies (the read left room after the bytes)
+// rather than being copied into a new buffer of the whole document's size.
+TEST_F(DocumentAhead, TheTextFoundInTheFileGrowsInPlace) {
+    writeText(search(), documentOf(model::makeSyntheticUsers({.items = 300, .users = 7, .seed = 9})));
+    writeText(bundle.path() / "test2.json", "old copy");
+    testsupport::waitUntilSettled({search()});
+    model::readUserDocumentAhead();
+    visitCloset();
+    ASSERT_EQ(model::documentWork().readsAhead, 1u);
+    const auto where = [&] { return reinterpret_cast<std::uintptr_t>(model::adoptKnownText(search()).text->data()); };
+    const std::uintptr_t before = where();
+    model::users()[0].borrowed.push_back(model::users()[1].closet[0]);
+    ASSERT_TRUE(model::saveUserDocument("test2", false));
+    const model::KnownText known = model::knownTextOf(bundle.path() / "test2.json");
+    ASSERT_TRUE(known.text);
+    EXPECT_EQ(*known.text, documentOf(model::users()));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(known.text->data()), before) << "the text was copied";
 }
 
 }  // namespace
