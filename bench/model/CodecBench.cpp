@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
+#include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
@@ -139,6 +141,38 @@ void BM_Encode_Ours(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
+// What reading a document ahead does with its bytes once decoded, when the encoder wrote them:
+// each user encoded and compared with its place, and the bytes kept as the store's text
+// (model::usersTextFoundIn), beside encoding the text anew with each user's place
+// (model::encodeUsersWithPlaces). The copy of the bytes each round starts from is not timed.
+void BM_TextFound_KeepTheBytes(benchmark::State& state) {
+    const auto& f = fixture(state.range(0));
+    std::vector<std::size_t> starts;
+    const model::DecodedUsers decoded = model::decodeUsers(f.text, &starts);
+    std::string bytes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bytes.reserve(f.text.size() + model::kReadSlackBytes);
+        bytes.assign(f.text);
+        state.ResumeTiming();
+        std::optional<model::UsersText> found = model::usersTextFoundIn(decoded.users, bytes, starts);
+        if (!found) state.SkipWithError("the encoder's text was not found");
+        state.PauseTiming();
+        bytes = std::move(*found->text);  // the buffer is used again next round
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.text.size()));
+}
+
+void BM_TextFound_EncodeAnew(benchmark::State& state) {
+    const auto& f = fixture(state.range(0));
+    for (auto _ : state) {
+        std::optional<model::UsersText> made = model::encodeUsersWithPlaces(f.users);
+        benchmark::DoNotOptimize(made);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.text.size()));
+}
+
 template <typename Writer>
 void rapidItems(Writer& w, const std::vector<model::Item>& items) {
     w.StartArray();
@@ -204,6 +238,8 @@ void BM_Save_EncodeAndAtomicWrite(benchmark::State& state) {
 BENCHMARK(BM_ParseFloor_SimdjsonDom)->Apply(sizes);
 BENCHMARK(BM_Decode_Ours)->Apply(sizes);
 BENCHMARK(BM_Decode_Nlohmann)->Apply(sizes);
+BENCHMARK(BM_TextFound_KeepTheBytes)->Apply(sizes);
+BENCHMARK(BM_TextFound_EncodeAnew)->Apply(sizes);
 BENCHMARK(BM_Encode_Ours)->Apply(sizes);
 BENCHMARK(BM_Encode_RapidJsonPretty)->Apply(sizes);
 BENCHMARK(BM_Save_EncodeAndAtomicWrite)->Apply(sizes);
