@@ -330,8 +330,9 @@ bool prepareUsersFromText(std::string_view text, const std::vector<std::size_t>&
     return true;
 }
 
-// What `part`'s numbers of `numbers` are in `whole`'s, numbering the texts `whole` has not seen
-// in `part`'s order: as `whole` would have numbered them, had it read them after its own.
+// The number in `whole` of each of `part`'s numbers (indexed by it; 0 stays 0). The texts `whole`
+// has not seen get new numbers in `part`'s order: the numbers `whole` would have given them had
+// it met them itself, after its own.
 std::vector<std::uint32_t> renumbering(TextNumbers& whole, const TextNumbers& part) {
     std::vector<std::uint32_t> to{0};
     for (std::string_view text : part.inOrder()) to.push_back(whole.add(text));
