@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -75,16 +76,24 @@ void removeAbandonedTemporaries(const std::filesystem::path& target, const std::
     }
 }
 
+// Written in steps, each handed to the device as soon as it is written (sync_file_range starts
+// the write-back and returns), so the device works while the rest is written and the flush
+// that follows waits for less. Only a hint: the flush is what makes the content durable.
+constexpr std::size_t kWriteStep = 8u << 20;
+
 bool writeAll(int fd, std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
+    std::size_t offset = 0;
     while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
+        ssize_t written = ::write(fd, data, std::min(left, kWriteStep));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        ::sync_file_range(fd, static_cast<off64_t>(offset), written, SYNC_FILE_RANGE_WRITE);
         data += written;
+        offset += static_cast<std::size_t>(written);
         left -= static_cast<std::size_t>(written);
     }
     return true;
