@@ -142,7 +142,7 @@ struct EncodedText {
 // Enough for a reader that catches up after every few steps; one further behind reads afresh.
 constexpr std::size_t kSplicesKept = 64;
 
-// Fewer users than this are hashed on the calling thread alone.
+// Fewer users than this are hashed, or checked against a text, on the calling thread alone.
 constexpr std::size_t kUsersWorthParts = 256;
 
 struct CacheState {
@@ -337,7 +337,7 @@ std::optional<UsersText> usersTextFoundIn(const std::vector<a_User>& all, std::s
     // After the last user: the document's close, then nothing but a little white space.
     std::vector<std::size_t> userEnd(all.size());
     const std::vector<std::size_t> bounds = platform::partBounds(
-        all.size(), platform::partsForThisMachine(), [&](std::size_t i) {
+        all.size(), all.size() >= kUsersWorthParts ? platform::partsForThisMachine() : 1, [&](std::size_t i) {
             return i + 1 < userStart.size() ? userStart[i + 1] : bytes.size();
         });
     std::vector<std::uint8_t> same(bounds.size() - 1, 0);

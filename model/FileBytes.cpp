@@ -23,36 +23,6 @@ struct Closer {
     ~Closer() { ::close(fd); }
 };
 
-void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result, bool roomToGrow);
-
-}  // namespace
-
-FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    FileBytes result;
-    readWholeFile(path, maxBytes, result);
-    return result;
-}
-
-FileBytes readWholeFileWithRoomToGrow(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    FileBytes result;
-    readInto(path, maxBytes, result, true);
-    return result;
-}
-
-std::optional<FileBytes> readSettledFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
-    const std::optional<FileIdentity> found = identityOf(path);
-    if (!found || !settled(*found)) return std::nullopt;
-    FileBytes file = readWholeFile(path, maxBytes);
-    if (!file.ok() || !settled(file.identity)) return std::nullopt;
-    return file;
-}
-
-void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result) {
-    readInto(path, maxBytes, result, false);
-}
-
-namespace {
-
 void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result, bool roomToGrow) {
     result.error.clear();
     const struct timespec observedAt = realTimeNow();
@@ -122,6 +92,31 @@ void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileByt
 }
 
 }  // namespace
+
+FileBytes readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    FileBytes result;
+    readWholeFile(path, maxBytes, result);
+    return result;
+}
+
+FileBytes readWholeFileWithRoomToGrow(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    FileBytes result;
+    readInto(path, maxBytes, result, true);
+    return result;
+}
+
+std::optional<FileBytes> readSettledFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    const std::optional<FileIdentity> found = identityOf(path);
+    if (!found || !settled(*found)) return std::nullopt;
+    FileBytes file = readWholeFile(path, maxBytes);
+    if (!file.ok() || !settled(file.identity)) return std::nullopt;
+    return file;
+}
+
+void readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes, FileBytes& result) {
+    readInto(path, maxBytes, result, false);
+}
+
 
 bool fileHolds(const std::filesystem::path& path, const FileIdentity& identity, std::string_view bytes) {
     return fileHolds(path, identity, bytes, 0);
