@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 namespace browse {
 namespace {
 
@@ -24,7 +26,10 @@ std::shared_ptr<const CatalogueFile> CatalogueFile::open(const std::filesystem::
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return nullptr;
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !(model::FileIdentity::of(info) == identity)) {
+    // Held for as long as it is open: a save keeps the replaced file as a spare to write the
+    // next content over, and must leave this one alone.
+    if (!platform::holdForReading(descriptor) || ::fstat(descriptor, &info) != 0 ||
+        !(model::FileIdentity::of(info) == identity)) {
         ::close(descriptor);
         return nullptr;
     }

@@ -17,8 +17,9 @@ struct FilePlace {
 
 // The document file a catalogue was prepared from, kept open so that its values are read back
 // from it when they are shown instead of being held in memory as a parsed tree. The app
-// replaces its documents by renaming a new file over the old one, so the open file keeps the
-// very bytes the catalogue was prepared from, whatever is saved after.
+// replaces its documents by putting a new file in the old one's place, and never writes over a
+// file held open so (platform::holdForReading), so the open file keeps the very bytes the
+// catalogue was prepared from, whatever is saved after.
 class CatalogueFile {
 public:
     // The file at `path`, when it still has `identity`; null otherwise.

@@ -64,7 +64,7 @@ bool saveUserDocument(std::string_view resourceName, bool echo) {
         return true;
     }
     std::string notFlushed;
-    if (!platform::writeFileAtomically(*location, *text, nullptr, &notFlushed)) {
+    if (!platform::rewriteFileAtomically(*location, *text, nullptr, &notFlushed)) {
         forgetFile(*location);
         platform::print("oh no");
         return false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,22 +82,20 @@ void removeAbandonedTemporaries(const std::filesystem::path& target, const std::
 // that follows waits for less. Only a hint: the flush is what makes the content durable.
 constexpr std::size_t kWriteStep = 8u << 20;
 
+// Writes `bytes` from the start of a file just opened (over whatever it holds) and cuts it to
+// their size.
 bool writeAll(int fd, std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
     std::size_t offset = 0;
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, std::min(left, kWriteStep));
+    while (offset < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + offset, std::min(bytes.size() - offset, kWriteStep));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         ::sync_file_range(fd, static_cast<off64_t>(offset), written, SYNC_FILE_RANGE_WRITE);
-        data += written;
         offset += static_cast<std::size_t>(written);
-        left -= static_cast<std::size_t>(written);
     }
-    return true;
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 bool syncDirectory(const std::filesystem::path& directory) {
@@ -121,7 +120,7 @@ AtomicWriteFaultHook setAtomicWriteFaultHook(AtomicWriteFaultHook hook) {
 
 namespace {
 
-enum class Publish { replace, createNew };
+enum class Publish { replace, replaceKeepingSpares, createNew };
 enum class Outcome { written, taken, failed };
 
 // The file a plain write to `target` would change: symbolic links followed to their end (a
@@ -162,6 +161,48 @@ bool plainWriteAllowed(const std::filesystem::path& target, std::string& reason)
     return true;
 }
 
+// How many spares a target keeps beside it: one that a reader of an older content may still
+// hold open (the browse catalogue reads its values back from the file it was prepared from),
+// and one more for the writes meanwhile.
+constexpr int kSpares = 2;
+
+std::filesystem::path sparePathFor(const std::filesystem::path& target, int index) {
+    return target.parent_path() / ("." + target.filename().string() + ".spare-" + std::to_string(index));
+}
+
+// A spare of `target` that no one holds, opened and locked for this writer alone (an exclusive
+// lock: another writer, or a reader that holds the file, has a lock on it). Made when it is not
+// there yet. -1 when every spare is held.
+int takeFreeSpare(const std::filesystem::path& target, std::filesystem::path& spare) {
+    for (int index = 0; index < kSpares; ++index) {
+        spare = sparePathFor(target, index);
+        // O_NOFOLLOW: a link of that name is left alone, never written through.
+        const int fd = ::open(spare.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // Checked once locked: another writer may have exchanged this file into place since it
+        // was opened, and it is then that writer's target. A file with a second name would be
+        // changed under that name too.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_nlink == 1 && ::stat(spare.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Puts the spare in the target's place and the target's old content in the spare's, in one
+// step. A file system that cannot exchange two names moves the spare over the target instead:
+// the old content goes, as in a plain replace.
+bool exchangeIntoPlace(const std::filesystem::path& spare, const std::filesystem::path& target) {
+    if (::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return ::rename(spare.c_str(), target.c_str()) == 0;
+}
+
 Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publish publish,
                     std::string* error, std::string* notFlushed) {
     auto fail = [&](std::string reason) {
@@ -169,7 +210,7 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         return Outcome::failed;
     };
     if (target.filename().empty()) return fail("cannot write " + target.string() + ": no file name");
-    if (publish == Publish::replace) {
+    if (publish != Publish::createNew) {
         // A link is written through: its target gets the new content, the link stays a link.
         std::string reason;
         if (!followLinks(target, reason) || !plainWriteAllowed(target, reason)) return fail(reason);
@@ -178,13 +219,21 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
     if (directory.empty()) directory = ".";
 
     struct stat existing {};
-    const bool targetExists = publish == Publish::replace && ::stat(target.c_str(), &existing) == 0;
+    const bool targetExists = publish != Publish::createNew && ::stat(target.c_str(), &existing) == 0;
 
     removeAbandonedTemporaries(target, directory);
-    std::filesystem::path temporary;
-    int fd = -1;
     if (!stepAllowed(AtomicWriteStep::createTemporary)) {
         return fail(describe("cannot create a temporary file beside", target));
+    }
+    // The file the new content is written to: a spare, or a new temporary file. Either is
+    // removed when this write fails: after a failed flush its pages may be lost whatever a
+    // later flush says, so no later write may build on it.
+    std::filesystem::path temporary;
+    int fd = -1;
+    bool spare = false;
+    if (publish == Publish::replaceKeepingSpares && targetExists) {
+        fd = takeFreeSpare(target, temporary);
+        spare = fd >= 0;
     }
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = temporaryPathFor(target);
@@ -209,24 +258,33 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
     if (!stepAllowed(AtomicWriteStep::syncFile) || ::fsync(fd) != 0) {
         return abandon("cannot flush");
     }
-    int closeResult = ::close(fd);
-    fd = -1;
-    if (closeResult != 0) return abandon("cannot close the new content of");
-    if (publish == Publish::replace) {
-        if (!stepAllowed(AtomicWriteStep::rename) ||
-            ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (spare) {
+        // Exchanged while still locked, so that no other writer takes the spare meanwhile; once
+        // in place it is the target, which no writer writes over.
+        if (!stepAllowed(AtomicWriteStep::rename) || !exchangeIntoPlace(temporary, target)) {
             return abandon("cannot replace");
         }
+        ::close(fd);
+        fd = -1;
     } else {
-        // link() puts the file in place only if the name is free, in one step.
-        if (!stepAllowed(AtomicWriteStep::rename) || ::link(temporary.c_str(), target.c_str()) != 0) {
-            if (errno == EEXIST) {
-                ::unlink(temporary.c_str());
-                return Outcome::taken;
+        int closeResult = ::close(fd);
+        fd = -1;
+        if (closeResult != 0) return abandon("cannot close the new content of");
+        if (publish != Publish::createNew) {
+            if (!stepAllowed(AtomicWriteStep::rename) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+                return abandon("cannot replace");
             }
-            return abandon("cannot create");
+        } else {
+            // link() puts the file in place only if the name is free, in one step.
+            if (!stepAllowed(AtomicWriteStep::rename) || ::link(temporary.c_str(), target.c_str()) != 0) {
+                if (errno == EEXIST) {
+                    ::unlink(temporary.c_str());
+                    return Outcome::taken;
+                }
+                return abandon("cannot create");
+            }
+            ::unlink(temporary.c_str());
         }
-        ::unlink(temporary.c_str());
     }
     // The new content is in place and is what the file holds from now on; a failed directory
     // flush only means it may not survive a power cut.
@@ -242,6 +300,13 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
                          std::string* error, std::string* notFlushed) {
     return writeBeside(target, bytes, Publish::replace, error, notFlushed) == Outcome::written;
 }
+
+bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string* error, std::string* notFlushed) {
+    return writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed) == Outcome::written;
+}
+
+bool holdForReading(int descriptor) { return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0; }
 
 AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                         std::string* error) {

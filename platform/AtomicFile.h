@@ -24,6 +24,23 @@ namespace platform {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr, std::string* notFlushed = nullptr);
 
+// The same for a large file that is replaced again and again (the app's documents): the new
+// content is written over a spare beside the target (".<name>.spare-0" or "-1", made by the
+// first such write), which holds an older content whose pages the page cache still has, and
+// the two are exchanged in one step, so the old content becomes the spare. A fresh temporary
+// file costs a page fault for every 4 KiB of it; this costs a copy. A spare that another
+// writer or a reader holds (holdForReading) is never written; with both held, a temporary file
+// is used as writeFileAtomically does. What the target holds, and when, is as with
+// writeFileAtomically; only the spares are left beside it, holding older contents.
+bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string* error = nullptr, std::string* notFlushed = nullptr);
+
+// A reader that keeps a file open and reads it again later, while it may be replaced, holds it
+// through its descriptor (a shared lock, let go of when the descriptor closes), so that
+// rewriteFileAtomically never writes over the bytes it reads. False when a writer holds the
+// file at that moment: it is being exchanged into place.
+bool holdForReading(int descriptor);
+
 // Like writeFileAtomically, but only where nothing exists yet: the file appears whole or not
 // at all, and an existing file (or link, or anything else) of that name is never replaced.
 enum class AtomicCreateResult { created, taken, failed };

@@ -14,17 +14,20 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/UserCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/ImageCodec.h"
 #include "platform/NSBundle.h"
 #include "platform/NSFileManager.h"
 #include "platform/UIImage.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -100,12 +103,11 @@ protected:
         return lines;
     }
 
-    // Names in the bundle directory other than the document and the documents folder: what
-    // a failed save may have left behind.
+    // Names in the bundle directory other than the document, its spares and the documents
+    // folder: what a failed save may have left behind.
     std::vector<std::string> strayFiles() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            const std::string name = entry.path().filename().string();
+        for (const std::string& name : testsupport::namesBesideSpares(directory)) {
             if (name != "search.json" && name != "Documents") names.push_back(name);
         }
         return names;
@@ -137,12 +139,24 @@ TEST_F(StoreUnderFaults, FailedSaveKeepsTheDocumentWhole) {
     for (const SaveFault& fault : faults) {
         SCOPED_TRACE(fault.what);
         loadAndChange();
+        // A save puts its content in place by exchanging it with the document (renameat2, which
+        // the preload cannot fail; the atomic-file tests fail that step); with both spares held
+        // by readers it writes a temporary file and renames that.
+        std::vector<int> heldSpares;
+        if (std::string_view(fault.point) == "posix/io/dir/rename") {
+            for (const char* spare : {".search.json.spare-0", ".search.json.spare-1"}) {
+                heldSpares.push_back(::open((directory / spare).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+                ASSERT_TRUE(platform::holdForReading(heldSpares.back()));
+            }
+        }
         Lines lines;
         bool wrote = true;
         {
             InjectedFault injected(fault.point, fault.error);
             lines = captured([&] { wrote = model::saveUserDocument("search", false); });
         }
+        for (const int held : heldSpares) ::close(held);
+        for (const char* spare : {".search.json.spare-0", ".search.json.spare-1"}) fs::remove(directory / spare);
         EXPECT_FALSE(wrote);
         EXPECT_EQ(lines, (Lines{"DONE ENCODING", "continuing", "oh no"}));
         EXPECT_EQ(readText(directory / "search.json"), kDocument);
@@ -176,6 +190,7 @@ TEST_F(StoreUnderFaults, SaveAfterFailedFlushWritesAFreshFile) {
         EXPECT_EQ(lines.back(), "oh no");
     }
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(directory / ".search.json.spare-0")) << "the spare written is gone too";
     model::users()[0].closet[0].name = "Changed twice";
     const std::string expected = *model::encodeUsers(model::users());
     const Lines lines = captured([] { EXPECT_TRUE(model::saveUserDocument("search", false)); });

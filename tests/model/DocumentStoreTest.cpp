@@ -100,7 +100,7 @@ TEST_F(DocumentStore, RefreshFailureRows) {
         } else {
             EXPECT_EQ(readText(dir / "test2.json"), row.copyAfter);
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+        EXPECT_EQ(testsupport::namesBesideSpares(dir.path()).size(),
                   std::filesystem::exists(dir / "test2.json") + std::filesystem::exists(dir / "search.json"))
             << "no temporary file left behind";
     }

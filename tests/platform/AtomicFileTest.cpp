@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -23,6 +25,53 @@ std::size_t entriesIn(const std::filesystem::path& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
+bool isSpare(const std::filesystem::path& path) {
+    return path.filename().string().find(".spare-") != std::string::npos;
+}
+
+// What is in `dir` besides the spares a rewrite keeps.
+std::size_t entriesBesideSpares(const std::filesystem::path& dir) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) count += isSpare(entry.path()) ? 0 : 1;
+    return count;
+}
+
+// The two ways to replace a file, which must behave alike for the target.
+struct Replace {
+    const char* name;
+    bool (*write)(const std::filesystem::path&, std::string_view, std::string*, std::string*);
+};
+const Replace kReplaces[] = {
+    {"writeFileAtomically", platform::writeFileAtomically},
+    {"rewriteFileAtomically", platform::rewriteFileAtomically},
+};
+
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// The bytes of an open file, read through its descriptor.
+std::string readAll(int fd) {
+    std::string text;
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+        if (got <= 0) return text;
+        text.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+// A few megabytes of text that differ from another seed's at every line.
+std::string largeVersion(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < 3'000'000) text += "line " + std::to_string(random()) + "\n";
+    return text;
+}
+
 TEST(AtomicFile, EachFailingStepLeavesTheOldContentAndNoTemporaryFile) {
     struct Case {
         AtomicWriteStep failing;
@@ -36,21 +85,130 @@ TEST(AtomicFile, EachFailingStepLeavesTheOldContentAndNoTemporaryFile) {
         // flush is reported beside it, not as a failure.
         {AtomicWriteStep::syncDirectory, "new"},
     };
-    for (const auto& c : cases) {
-        testsupport::TempDir dir("atomic");
-        testsupport::writeText(dir / "doc.json", "old");
-        platform::setAtomicWriteFaultHook([&](AtomicWriteStep step) { return step != c.failing; });
-        std::string error;
-        std::string notFlushed;
-        const bool wrote = platform::writeFileAtomically(dir / "doc.json", "new", &error, &notFlushed);
-        platform::setAtomicWriteFaultHook({});
-        const bool late = c.failing == AtomicWriteStep::syncDirectory;
-        EXPECT_EQ(wrote, late) << int(c.failing);
-        EXPECT_NE((late ? notFlushed : error).find("doc.json"), std::string::npos) << error << notFlushed;
-        EXPECT_TRUE((late ? error : notFlushed).empty()) << int(c.failing);
-        EXPECT_EQ(testsupport::readText(dir / "doc.json"), c.contentAfter) << int(c.failing);
-        EXPECT_EQ(entriesIn(dir.path()), 1u) << int(c.failing);
+    for (const Replace& replace : kReplaces) {
+        for (const bool spareThere : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(replace.name) + (spareThere ? ", a spare there" : "") + ", step " +
+                             std::to_string(int(c.failing)));
+                testsupport::TempDir dir("atomic");
+                testsupport::writeText(dir / "doc.json", "older");
+                if (spareThere) {
+                    ASSERT_TRUE(replace.write(dir / "doc.json", "old", nullptr, nullptr));
+                }
+                testsupport::writeText(dir / "doc.json", "old");
+                platform::setAtomicWriteFaultHook([&](AtomicWriteStep step) { return step != c.failing; });
+                std::string error;
+                std::string notFlushed;
+                const bool wrote = replace.write(dir / "doc.json", "new", &error, &notFlushed);
+                platform::setAtomicWriteFaultHook({});
+                const bool late = c.failing == AtomicWriteStep::syncDirectory;
+                EXPECT_EQ(wrote, late);
+                EXPECT_NE((late ? notFlushed : error).find("doc.json"), std::string::npos) << error << notFlushed;
+                EXPECT_TRUE((late ? error : notFlushed).empty());
+                EXPECT_EQ(testsupport::readText(dir / "doc.json"), c.contentAfter);
+                EXPECT_EQ(entriesBesideSpares(dir.path()), 1u);
+                // And the next write, with whatever a failed one left in a spare, is whole.
+                ASSERT_TRUE(replace.write(dir / "doc.json", "newer", nullptr, nullptr));
+                EXPECT_EQ(testsupport::readText(dir / "doc.json"), "newer");
+            }
+        }
     }
+}
+
+// A rewrite writes over the spare that the one before left holding the old content, unless
+// someone holds it: the browse catalogue reads back from the file it was prepared from.
+TEST(AtomicFile, RewritingReusesItsSpareButNeverWritesOverAHeldFile) {
+    testsupport::TempDir dir("atomic");
+    const auto target = dir / "doc.json";
+    testsupport::writeText(target, "v0");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const ino_t first = inodeOf(target);
+    ASSERT_TRUE(platform::rewriteFileAtomically(target, "v1"));
+    const ino_t second = inodeOf(target);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(testsupport::readText(dir / ".doc.json.spare-0"), "v0") << "the old content is the spare";
+    ASSERT_TRUE(platform::rewriteFileAtomically(target, "version two"));
+    EXPECT_EQ(inodeOf(target), first) << "the spare was written over and exchanged into place";
+    ASSERT_TRUE(platform::rewriteFileAtomically(target, "3"));
+    EXPECT_EQ(inodeOf(target), second);
+    EXPECT_EQ(testsupport::readText(target), "3");
+    EXPECT_EQ(testsupport::readText(dir / ".doc.json.spare-0"), "version two");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the target's permissions are kept";
+
+    // Two readers hold two versions; every rewrite after leaves them as they were.
+    std::vector<int> held;
+    std::vector<std::string> heldText;
+    for (const char* version : {"4", "5"}) {
+        held.push_back(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(held.back(), 0);
+        ASSERT_TRUE(platform::holdForReading(held.back()));
+        heldText.push_back(testsupport::readText(target));
+        ASSERT_TRUE(platform::rewriteFileAtomically(target, version));
+    }
+    for (const char* version : {"6", "seven", "8"}) {
+        ASSERT_TRUE(platform::rewriteFileAtomically(target, version));
+        EXPECT_EQ(testsupport::readText(target), version);
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(readAll(held[i]), heldText[i]) << "reader " << i;
+        ::close(held[i]);
+    }
+    EXPECT_EQ(entriesIn(dir.path()), 3u) << "the target and its two spares, no temporary file";
+
+    // A spare's name that is a link, or a file with a second name, is never written through.
+    testsupport::TempDir other("atomic");
+    testsupport::writeText(other / "doc.json", "old");
+    testsupport::writeText(other / "outside", "keep");
+    testsupport::writeText(other / "linked", "keep too");
+    std::filesystem::create_symlink(other / "outside", other / ".doc.json.spare-0");
+    std::filesystem::create_hard_link(other / "linked", other / ".doc.json.spare-1");
+    ASSERT_TRUE(platform::rewriteFileAtomically(other / "doc.json", "new"));
+    EXPECT_EQ(testsupport::readText(other / "doc.json"), "new");
+    EXPECT_EQ(testsupport::readText(other / "outside"), "keep");
+    EXPECT_EQ(testsupport::readText(other / "linked"), "keep too");
+    EXPECT_TRUE(std::filesystem::is_symlink(other / ".doc.json.spare-0"));
+}
+
+// Two processes rewrite the same file as fast as they can while a third reads it, holding each
+// file while it reads: every read is one whole version.
+TEST(AtomicFile, RewritersSideBySideNeverShowAReaderAMix) {
+    testsupport::TempDir dir("atomic");
+    const auto target = dir / "doc.json";
+    const std::string versions[] = {largeVersion(11), largeVersion(12), largeVersion(13), largeVersion(14)};
+    ASSERT_TRUE(platform::rewriteFileAtomically(target, versions[0]));
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool allWritten = true;
+            for (int round = 0; round < 40; ++round) {
+                allWritten = platform::rewriteFileAtomically(target, versions[2 * writer + round % 2]) && allWritten;
+            }
+            ::_exit(allWritten ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    int mixed = 0;
+    for (int read = 0; read < 200; ++read) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        platform::holdForReading(fd);
+        const std::string text = readAll(fd);
+        ::close(fd);
+        if (std::find(std::begin(versions), std::end(versions), text) == std::end(versions)) ++mixed;
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every rewrite wrote";
+    }
+    EXPECT_EQ(mixed, 0);
+    const std::string last = testsupport::readText(target);
+    EXPECT_TRUE(std::find(std::begin(versions), std::end(versions), last) != std::end(versions));
+    EXPECT_EQ(entriesBesideSpares(dir.path()), 1u) << "no temporary file left behind";
 }
 
 TEST(AtomicFile, CreatesReplacesAndRefusesWhatItCannotWrite) {
@@ -193,44 +351,40 @@ TEST(AtomicFile, CreatingNeverReplaces) {
     EXPECT_EQ(entriesIn(dir.path()), 6u) << "no temporary file left behind";
 }
 
-// A few megabytes of text that differ from another seed's at every line.
-std::string largeVersion(unsigned seed) {
-    std::mt19937 random(seed);
-    std::string text;
-    while (text.size() < 3'000'000) text += "line " + std::to_string(random()) + "\n";
-    return text;
-}
-
 // A child saves two large versions in turn; it is killed at many moments. Every time, the
 // file must read back whole as one of the two versions, byte for byte.
 TEST(AtomicFile, SurvivesBeingKilledMidSave) {
-    testsupport::TempDir dir("crash");
-    const auto target = dir / "search.json";
     const std::string textA = largeVersion(1);
     const std::string textB = largeVersion(2);
-    ASSERT_TRUE(platform::writeFileAtomically(target, textA));
+    for (const Replace& replace : kReplaces) {
+        SCOPED_TRACE(replace.name);
+        testsupport::TempDir dir("crash");
+        const auto target = dir / "search.json";
+        ASSERT_TRUE(replace.write(target, textA, nullptr, nullptr));
 
-    std::mt19937 random(7);
-    constexpr int kKills = 30;
-    for (int kill = 0; kill < kKills; ++kill) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned round = 0;; ++round) {
-                platform::writeFileAtomically(target, round % 2 ? textA : textB);
+        std::mt19937 random(7);
+        constexpr int kKills = 30;
+        for (int kill = 0; kill < kKills; ++kill) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (unsigned round = 0;; ++round) {
+                    replace.write(target, round % 2 ? textA : textB, nullptr, nullptr);
+                }
             }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(2'000 + random() % 60'000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+            std::this_thread::sleep_for(std::chrono::microseconds(2'000 + random() % 60'000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::string after = testsupport::readText(target);
-        ASSERT_TRUE(after == textA || after == textB) << "kill " << kill << ": " << after.size() << " bytes";
-        // The killed writer's temporary file is all that may be left over.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            if (entry.path() != target) std::filesystem::remove(entry.path());
+            const std::string after = testsupport::readText(target);
+            ASSERT_TRUE(after == textA || after == textB) << "kill " << kill << ": " << after.size() << " bytes";
+            // The killed writer's temporary file is all that may be left over, beside the spares
+            // (whatever a killed write left in one is written over by the next).
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path() != target && !isSpare(entry.path())) std::filesystem::remove(entry.path());
+            }
         }
     }
 }
