@@ -1,6 +1,7 @@
 #include "model/DocumentCache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/HugePages.h"
 #include "platform/InParts.h"
 
@@ -239,22 +241,49 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
         if (!appendEncodedUser(pieces[k], all[changed[k]])) return false;
     }
     state().work.usersEncoded += changed.size();
-    // A text still held elsewhere (the console may still be printing it) is copied, never
-    // changed under its reader.
-    if (encoded.text.use_count() > 1) encoded.text = std::make_shared<std::string>(*encoded.text);
-    std::string& text = *encoded.text;
+    // A text still held elsewhere (the console may still be printing it) is never changed under
+    // its reader: the new one is put together beside it in one pass, with room to grow as a
+    // text read from a file has. (Copying it and then splicing would make the copy twice: a
+    // splice that outgrows a string's room moves it into one of twice the size.)
+    std::shared_ptr<std::string> fresh;
+    if (encoded.text.use_count() > 1) {
+        std::size_t size = encoded.text->size();
+        for (std::size_t k = 0; k < changed.size(); ++k) {
+            size += pieces[k].size();
+            size -= encoded.userEnd[changed[k]] - encoded.userStart[changed[k]];
+        }
+        fresh = std::make_shared<std::string>();
+        fresh->reserve(size + size / 8 + kReadSlackBytes);
+        platform::preferHugePages(fresh->data(), fresh->capacity());
+    }
+    const std::string& old = *encoded.text;
+    std::string& text = fresh ? *fresh : *encoded.text;
+    std::size_t copiedTo = 0;  // of old: what fresh holds so far
     std::ptrdiff_t shift = 0;
     std::size_t next = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        encoded.userStart[i] += static_cast<std::size_t>(shift);
-        encoded.userEnd[i] += static_cast<std::size_t>(shift);
         if (next < changed.size() && changed[next] == i) {
-            const std::size_t oldLength = encoded.userEnd[i] - encoded.userStart[i];
-            text.replace(encoded.userStart[i], oldLength, pieces[next]);
-            shift += static_cast<std::ptrdiff_t>(pieces[next].size()) - static_cast<std::ptrdiff_t>(oldLength);
+            const std::size_t oldStart = encoded.userStart[i];
+            const std::size_t oldLength = encoded.userEnd[i] - oldStart;
+            if (fresh) {
+                text.append(old, copiedTo, oldStart - copiedTo);
+                text.append(pieces[next]);
+                copiedTo = oldStart + oldLength;
+            } else {
+                text.replace(oldStart + static_cast<std::size_t>(shift), oldLength, pieces[next]);
+            }
+            encoded.userStart[i] += static_cast<std::size_t>(shift);
             encoded.userEnd[i] = encoded.userStart[i] + pieces[next].size();
+            shift += static_cast<std::ptrdiff_t>(pieces[next].size()) - static_cast<std::ptrdiff_t>(oldLength);
             ++next;
+        } else {
+            encoded.userStart[i] += static_cast<std::size_t>(shift);
+            encoded.userEnd[i] += static_cast<std::size_t>(shift);
         }
+    }
+    if (fresh) {
+        text.append(old, copiedTo, std::string::npos);
+        encoded.text = std::move(fresh);
     }
     keepReadSlack(text);
     encoded.userHash = fingerprint.perUser;
@@ -462,6 +491,21 @@ bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& t
     record.users = currentFingerprint();
     s.files[keyOf(path)] = std::move(record);
     return true;
+}
+
+int openFileHoldingText(const std::filesystem::path& path, const SharedText& text) {
+    const FileRecord* record = recordOf(path);
+    const EncodedText& encoded = state().encoded;
+    if (!record || !text || text != encoded.text || record->textVersion != encoded.version) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (!platform::holdForReading(fd) || ::fstat(fd, &info) != 0 || !(FileIdentity::of(info) == record->identity) ||
+        static_cast<std::uint64_t>(info.st_size) != text->size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text) {

@@ -92,6 +92,11 @@ bool fileHoldsText(const std::filesystem::path& path, const SharedText& text);
 // is then flushed to its device, as durable as a write of `text` would make it, and known
 // from then on as if the store had written it.
 bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& text);
+// The file at `path`, open and held for reading (platform::holdForReading), when the store has
+// just found `text` there or written it there (fileHoldsText, fileFoundHoldingText,
+// noteTextWritten) and the file opened is still that very file: its bytes are the text. -1
+// otherwise.
+int openFileHoldingText(const std::filesystem::path& path, const SharedText& text);
 // `text`, the encoding of the users() of now, has just been written to `path`.
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text);
 // Nothing more is known about `path` (a failed write may have left anything there).

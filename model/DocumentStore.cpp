@@ -41,36 +41,54 @@ void loadUserDocument() {
     noteUsersRead(*location, file.identity);
 }
 
-bool saveUserDocument(std::string_view resourceName, bool echo) {
+namespace {
+
+// Echoes `text` on the console: from the file at `location` when it holds the text now (the save
+// has just written it there or found it there), so that the console keeps no copy of the text
+// while a slow terminal reads it, and from memory otherwise.
+void echo(const SharedText& text, const std::optional<std::filesystem::path>& location) {
+    const int file = location ? openFileHoldingText(*location, text) : -1;
+    if (file >= 0) {
+        platform::printFile(file);
+    } else {
+        platform::printShared(text);
+    }
+}
+
+}  // namespace
+
+bool saveUserDocument(std::string_view resourceName, bool echoText) {
     SteadyUsers steady;
     SharedText text = encodedUsers();
     platform::print(text ? "DONE ENCODING" : "array didn't work");
-    if (echo) {
-        if (text) {
-            platform::printShared(text);
-        } else {
-            platform::print(std::string());
-        }
-    }
-    platform::print("continuing");
     // Nothing is written after an encoding failure: an empty text must never replace the file.
-    if (!text) return false;
+    if (!text) {
+        if (echoText) platform::print(std::string());
+        platform::print("continuing");
+        return false;
+    }
+    // The text is echoed before "continuing" and the outcome of the write; the write itself
+    // runs first, so that the echo can come from the file written.
     auto location = platform::NSBundle::mainBundle().URLForResource(resourceName, "json");
-    if (!location) return false;
+    auto finish = [&](bool wrote, const char* outcome) {
+        if (echoText) echo(text, wrote ? location : std::nullopt);
+        platform::print("continuing");
+        if (outcome) platform::print(outcome);
+        return wrote;
+    };
+    if (!location) return finish(false, nullptr);
     // The file already holds these very bytes (the app wrote them there, in this run or an
     // earlier one): writing them again would change nothing, and it is as durable as a write.
     if (fileHoldsText(*location, text) || fileFoundHoldingText(*location, text)) {
-        platform::print("tried to write");
-        return true;
+        return finish(true, "tried to write");
     }
     std::string notFlushed;
     if (!platform::rewriteFileAtomically(*location, *text, nullptr, &notFlushed)) {
         forgetFile(*location);
-        platform::print("oh no");
-        return false;
+        return finish(false, "oh no");
     }
     noteTextWritten(*location, text);
-    platform::print("tried to write");
+    finish(true, "tried to write");
     // The file holds the new text now, so the change stands; only its durability is in doubt.
     if (!notFlushed.empty()) {
         platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");

@@ -1,5 +1,10 @@
 #include "platform/Console.h"
 
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +12,71 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 
 namespace platform {
 namespace {
 
 using SharedLine = std::shared_ptr<const std::string>;
+
+// An open file whose bytes are a line; closed when the line is done with.
+class FileLine {
+public:
+    explicit FileLine(int descriptor) : descriptor_(descriptor) {}
+    ~FileLine() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    FileLine(FileLine&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    FileLine& operator=(FileLine&&) = delete;
+    FileLine(const FileLine&) = delete;
+
+    // Every byte of the file, from its start.
+    std::string read() const {
+        std::string text;
+        char chunk[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return text;
+            text.append(chunk, static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+
+    // Sends the file's bytes to standard output, whose stdio buffer must be flushed first. The
+    // kernel copies them from the page cache (sendfile); where it cannot, they go through a
+    // buffer.
+    void sendToStandardOutput() const {
+        off_t at = 0;
+        while (true) {
+            const ssize_t sent = ::sendfile(STDOUT_FILENO, descriptor_, &at, 1 << 30);
+            if (sent > 0) continue;
+            if (sent == 0) return;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                // Standard output was made non-blocking by someone else: wait until it takes more.
+                struct pollfd ready {STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            break;
+        }
+        char chunk[1 << 16];
+        while (true) {
+            const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            std::fwrite(chunk, 1, static_cast<std::size_t>(got), stdout);
+            at += got;
+        }
+    }
+
+private:
+    int descriptor_;
+};
+
+using QueuedLine = std::variant<std::string, SharedLine, FileLine>;
 
 struct ConsoleState {
     std::mutex mutex;
@@ -38,7 +102,7 @@ public:
         return *writer;
     }
 
-    void queue(std::variant<std::string, SharedLine> line) {
+    void queue(QueuedLine line) {
         {
             std::lock_guard lock(mutex_);
             lines_.push_back(std::move(line));
@@ -63,14 +127,19 @@ private:
         std::unique_lock lock(mutex_);
         while (true) {
             wake_.wait(lock, [&] { return !lines_.empty(); });
-            std::deque<std::variant<std::string, SharedLine>> batch;
+            std::deque<QueuedLine> batch;
             batch.swap(lines_);
             lock.unlock();
             for (const auto& line : batch) {
-                const std::string& text = std::holds_alternative<std::string>(line)
-                                              ? std::get<std::string>(line)
-                                              : *std::get<SharedLine>(line);
-                std::fwrite(text.data(), 1, text.size(), stdout);
+                if (const auto* file = std::get_if<FileLine>(&line)) {
+                    std::fflush(stdout);
+                    file->sendToStandardOutput();
+                } else {
+                    const std::string& text = std::holds_alternative<std::string>(line)
+                                                  ? std::get<std::string>(line)
+                                                  : *std::get<SharedLine>(line);
+                    std::fwrite(text.data(), 1, text.size(), stdout);
+                }
                 std::fputc('\n', stdout);
             }
             std::fflush(stdout);
@@ -85,7 +154,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable written_;
-    std::deque<std::variant<std::string, SharedLine>> lines_;
+    std::deque<QueuedLine> lines_;
     std::uint64_t queued_ = 0;
     std::uint64_t writtenCount_ = 0;
     std::thread thread_;
@@ -113,6 +182,15 @@ void printShared(std::shared_ptr<const std::string> line) {
         return;
     }
     StandardOutputWriter::shared().queue(std::move(line));
+}
+
+void printFile(int descriptor) {
+    FileLine file(descriptor);
+    if (ConsoleSink sink = currentSink()) {
+        sink(file.read());
+        return;
+    }
+    StandardOutputWriter::shared().queue(std::move(file));
 }
 
 void flushConsole() { StandardOutputWriter::shared().waitUntilWritten(); }

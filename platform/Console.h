@@ -16,12 +16,20 @@ namespace platform {
 //   Every line is kept, in order, until it is written; flushConsole waits for them.
 // - A long text printed again and again (the whole document on every refresh) is queued as a
 //   shared, unchanging text: no copy per print.
+// - A text that a file holds too (the copy the document store has just written) is printed
+//   from that file: the writer sends the file's bytes to standard output itself, so a slow
+//   terminal keeps no text in memory, and the caller may change its own text at once.
 // - An installed sink is called at once, on the printing thread, as before.
 using ConsoleSink = std::function<void(std::string_view line)>;
 
 void print(std::string_view line);
 // The same for a text shared with the caller, which must not change it afterwards.
 void printShared(std::shared_ptr<const std::string> line);
+
+// The same for the bytes of an open regular file, read when the line's turn comes; the console
+// closes the descriptor once done. The caller keeps the file from being written meanwhile
+// (platform::holdForReading).
+void printFile(int descriptor);
 
 // Waits until every line queued so far has reached standard output, then flushes it. Runs
 // by itself when the process exits normally.

@@ -140,16 +140,29 @@ TEST_F(DocumentCache, EncodingOnlyTheChangedUsersGivesTheSameText) {
         {"a user removed", [](auto& users) { users.erase(users.begin()); }},
         {"everyone gone", [](auto& users) { users.clear(); }},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        model::resetAppState();
-        model::users() = kUsers;
-        ASSERT_TRUE(model::encodedUsers());
-        row.change(model::users());
-        const model::SharedText text = model::encodedUsers();
-        ASSERT_TRUE(text);
-        EXPECT_EQ(*text, documentOf(model::users()));
-        EXPECT_EQ(*model::encodedUsers(), *text) << "asked again";
+    // A text still held elsewhere (the console printing it) is put together anew rather than
+    // changed in place; either way every user's place in it must be right, which the splice
+    // of a second change (the last user's) relies on.
+    for (const bool held : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (held ? ", the text held" : ""));
+            model::resetAppState();
+            model::users() = kUsers;
+            model::SharedText holder = model::encodedUsers();
+            ASSERT_TRUE(holder);
+            if (!held) holder.reset();
+            row.change(model::users());
+            const model::SharedText text = model::encodedUsers();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(*text, documentOf(model::users()));
+            EXPECT_EQ(*model::encodedUsers(), *text) << "asked again";
+            if (holder) {
+                EXPECT_EQ(*holder, documentOf(kUsers)) << "the held text is unchanged";
+            }
+            if (model::users().empty()) continue;
+            model::users().back().owner = "The last one, renamed";
+            EXPECT_EQ(*model::encodedUsers(), documentOf(model::users())) << "a second change after";
+        }
     }
 }
 

@@ -6,10 +6,13 @@
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
+#include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
 #include "model/UserCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/Console.h"
 #include "platform/NSBundle.h"
+#include "tests/support/StandardOutputPipe.h"
 
 namespace {
 
@@ -50,6 +53,31 @@ TEST_F(DocumentStore, RefreshLoadsCopiesAndSelectsTheSignedInUser) {
     EXPECT_EQ(console.lines(), (Lines{"DONE ENCODING", encoded(), "continuing", "tried to write"}));
     EXPECT_EQ(readText(bundle / "test2.json"), encoded());
     EXPECT_EQ(readText(bundle / "search.json"), kDocument) << "the refresh only writes the copy";
+}
+
+// The refresh echoes the copy it has just written from that file: a terminal that stops
+// reading keeps no copy of the text in memory, and the next change is made to the text in place.
+TEST_F(DocumentStore, TheEchoOfTheCopyComesFromTheFileWhileTheTerminalStopsReading) {
+    writeText(bundle / "search.json", kDocument);
+    writeText(bundle / "test2.json", "old copy");
+    platform::ScopedConsoleSink toStandardOutput{platform::ConsoleSink{}};
+    testsupport::StandardOutputPipe terminal;
+    // Far more than the pipe holds, with nobody reading: the console's writer is stuck on it.
+    const std::string stuck(1 << 20, 'x');
+    platform::print(stuck);
+    model::refreshFromDocument();
+    const std::string echoed = encoded();
+    const std::string* const text = model::encodedUsers().get();
+    model::users()[1].owner = "Changed";
+    // Checked once the terminal reads again: a failure printed now would wait on it too.
+    const bool changedInPlace = model::encodedUsers().get() == text;
+    const bool changedRight = *model::encodedUsers() == encoded();
+
+    const std::string received = terminal.readAll([] { platform::flushConsole(); });
+    EXPECT_TRUE(changedInPlace) << "the console holds no copy of the text";
+    EXPECT_TRUE(changedRight);
+    EXPECT_TRUE(received == stuck + "\nDONE ENCODING\n" + echoed + "\ncontinuing\ntried to write\n")
+        << received.substr(stuck.size());
 }
 
 TEST_F(DocumentStore, RefreshFailureRows) {

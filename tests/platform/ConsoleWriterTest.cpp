@@ -8,43 +8,29 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Console.h"
+#include "tests/support/Files.h"
+#include "tests/support/StandardOutputPipe.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-// Points file descriptor 1 at a pipe for the guard's lifetime.
-class StandardOutputPipe {
-public:
-    StandardOutputPipe() {
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        int ends[2];
-        EXPECT_EQ(::pipe(ends), 0);
-        readEnd_ = ends[0];
-        ::dup2(ends[1], 1);
-        ::close(ends[1]);
-    }
-    ~StandardOutputPipe() {
-        restore();
-        ::close(readEnd_);
-    }
-    void restore() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, 1);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    int readEnd() const { return readEnd_; }
-
-private:
-    int saved_ = -1;
-    int readEnd_ = -1;
-};
+using testsupport::StandardOutputPipe;
 
 TEST(ConsoleWriter, ATerminalThatStopsReadingLosesNothingAndBlocksNoPrint) {
     platform::ScopedConsoleSink toStandardOutput{platform::ConsoleSink{}};
     const auto document = std::make_shared<const std::string>(std::string(300'000, 'd') + "\nend");
+    // A copy the app has just written, printed from the file: every other document line.
+    testsupport::TempDir dir("console");
+    const std::string copy = std::string(200'000, 'c') + "\ncopy end";
+    testsupport::writeText(dir / "copy.json", copy);
+    std::vector<int> filesPrinted;
+    for (int i = 0; i < 10; ++i) {
+        filesPrinted.push_back(::open((dir / "copy.json").c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(filesPrinted.back(), 0);
+    }
     std::string expected;
     {
         StandardOutputPipe pipe;
@@ -53,21 +39,19 @@ TEST(ConsoleWriter, ATerminalThatStopsReadingLosesNothingAndBlocksNoPrint) {
         for (int i = 0; i < 20; ++i) {
             const std::string line = "line " + std::to_string(i);
             platform::print(line);
-            platform::printShared(document);
-            expected += line + "\n" + *document + "\n";
+            if (i % 2) {
+                platform::printFile(filesPrinted[i / 2]);
+                expected += line + "\n" + copy + "\n";
+            } else {
+                platform::printShared(document);
+                expected += line + "\n" + *document + "\n";
+            }
         }
-        std::string received;
-        std::thread reader([&] {
-            char chunk[65536];
-            ssize_t got;
-            while ((got = ::read(pipe.readEnd(), chunk, sizeof chunk)) > 0) received.append(chunk, got);
-        });
-        platform::flushConsole();
-        pipe.restore();  // the last writer of the pipe: the reader now sees its end
-        reader.join();
+        const std::string received = pipe.readAll([] { platform::flushConsole(); });
         EXPECT_EQ(received.size(), expected.size());
         EXPECT_TRUE(received == expected) << "lines lost or out of order";
     }
+    for (const int file : filesPrinted) EXPECT_EQ(::fcntl(file, F_GETFD), -1) << "closed once printed";
 }
 
 }  // namespace
