@@ -300,25 +300,34 @@ TEST(AtomicFile, WritesThroughSymbolicLinks) {
          "elsewhere/real.json"},
         {"link to a file not there yet", {{"doc.json", "elsewhere/new.json"}}, "elsewhere/new.json"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir("atomic");
-        std::filesystem::create_directory(dir / "elsewhere");
-        testsupport::writeText(dir / "real.json", "old");
-        testsupport::writeText(dir / "elsewhere/real.json", "old");
-        for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, dir / name);
+    for (const Replace& replace : kReplaces) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(replace.name) + ", " + c.what);
+            testsupport::TempDir dir("atomic");
+            std::filesystem::create_directory(dir / "elsewhere");
+            testsupport::writeText(dir / "real.json", "old");
+            testsupport::writeText(dir / "elsewhere/real.json", "old");
+            for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, dir / name);
 
-        ASSERT_TRUE(platform::writeFileAtomically(dir / "doc.json", "new"));
-        EXPECT_TRUE(std::filesystem::is_symlink(dir / "doc.json"));
-        EXPECT_EQ(testsupport::readText(dir / c.realFile), "new");
-        EXPECT_EQ(testsupport::readText(dir / "doc.json"), "new");
-        for (const char* other : {"real.json", "elsewhere/real.json"}) {
-            if (c.realFile != other) {
-                EXPECT_EQ(testsupport::readText(dir / other), "old") << other;
+            ASSERT_TRUE(replace.write(dir / "doc.json", "new", nullptr, nullptr));
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / "doc.json"));
+            EXPECT_EQ(testsupport::readText(dir / c.realFile), "new");
+            EXPECT_EQ(testsupport::readText(dir / "doc.json"), "new");
+            for (const char* other : {"real.json", "elsewhere/real.json"}) {
+                if (c.realFile != other) {
+                    EXPECT_EQ(testsupport::readText(dir / other), "old") << other;
+                }
             }
+            EXPECT_EQ(entriesBesideSpares(dir / "elsewhere"), c.realFile == "elsewhere/new.json" ? 2u : 1u)
+                << "no temporary file left behind";
+            EXPECT_FALSE(std::filesystem::exists(dir / ".doc.json.spare-0")) << "no spare beside the link";
+            const std::filesystem::path real = dir / c.realFile;
+            const bool replacedOne =
+                replace.write == platform::rewriteFileAtomically && c.realFile != "elsewhere/new.json";
+            EXPECT_EQ(std::filesystem::exists(real.parent_path() / ("." + real.filename().string() + ".spare-0")),
+                      replacedOne)
+                << "the old content beside the file it was";
         }
-        EXPECT_EQ(entriesIn(dir / "elsewhere"), c.realFile == "elsewhere/new.json" ? 2u : 1u)
-            << "no temporary file left behind";
     }
     testsupport::TempDir dir("atomic");
     std::filesystem::create_symlink("loop.json", dir / "loop.json");
