@@ -1,7 +1,5 @@
 #include "platform/Console.h"
 
-#include <poll.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,30 +42,18 @@ public:
         }
     }
 
-    // Sends the file's bytes to standard output, whose stdio buffer must be flushed first. The
-    // kernel copies them from the page cache (sendfile); where it cannot, they go through a
-    // buffer.
-    void sendToStandardOutput() const {
-        off_t at = 0;
-        while (true) {
-            const ssize_t sent = ::sendfile(STDOUT_FILENO, descriptor_, &at, 1 << 30);
-            if (sent > 0) continue;
-            if (sent == 0) return;
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                // Standard output was made non-blocking by someone else: wait until it takes more.
-                struct pollfd ready {STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&ready, 1, -1);
-                continue;
-            }
-            break;
-        }
-        char chunk[1 << 16];
-        while (true) {
-            const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, at);
+    // Writes the file's bytes to standard output through one buffer, reused: a large write per
+    // step, which waits in the kernel for the terminal as a printed text's does. (sendfile
+    // returns whenever the terminal has taken what its pipe holds, a few kilobytes: thousands
+    // of calls for a large document. A mapping of the file would fault, and end the process,
+    // should the file be cut short meanwhile.)
+    void writeToStandardOutput() const {
+        static std::string buffer(1 << 20, '\0');
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(descriptor_, buffer.data(), buffer.size(), at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;
-            std::fwrite(chunk, 1, static_cast<std::size_t>(got), stdout);
+            std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), stdout);
             at += got;
         }
     }
@@ -132,8 +118,7 @@ private:
             lock.unlock();
             for (const auto& line : batch) {
                 if (const auto* file = std::get_if<FileLine>(&line)) {
-                    std::fflush(stdout);
-                    file->sendToStandardOutput();
+                    file->writeToStandardOutput();
                 } else {
                     const std::string& text = std::holds_alternative<std::string>(line)
                                                   ? std::get<std::string>(line)
