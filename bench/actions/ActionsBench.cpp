@@ -8,6 +8,7 @@
 //   actions_bench --lendrobe build/lendrobe --generator build/tools/generate_documents
 //                 --sizes 1000,10000,100000 --out actions.json
 #include <CLI/CLI.hpp>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -331,6 +332,14 @@ void printTable(const SizeResult& result) {
     }
 }
 
+// The CPUs this process (and the app it starts) may run on: fewer than the machine has under
+// taskset, which is how a run on a larger machine stands in for a 2-core one.
+int coresAllowed() {
+    cpu_set_t allowed;
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                  : static_cast<int>(std::thread::hardware_concurrency());
+}
+
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string a, b, c;
@@ -360,7 +369,7 @@ int main(int argc, char** argv) {
     if (ownWork) {
         options.work = fs::temp_directory_path() / ("actions_bench-" + std::to_string(::getpid()));
     }
-    json report = {{"load_average_before", loadAverage()}, {"cores", std::thread::hardware_concurrency()}};
+    json report = {{"load_average_before", loadAverage()}, {"cores", coresAllowed()}};
     json sizes = json::array();
     int status = 0;
     try {
