@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -32,14 +33,9 @@ public:
     // Every byte of the file, from its start.
     std::string read() const {
         std::string text;
-        char chunk[1 << 16];
-        for (off_t at = 0;;) {
-            const ssize_t got = ::pread(descriptor_, chunk, sizeof chunk, at);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return text;
-            text.append(chunk, static_cast<std::size_t>(got));
-            at += got;
-        }
+        std::string buffer(1 << 16, '\0');
+        readInSteps(buffer, [&](std::string_view part) { text.append(part); });
+        return text;
     }
 
     // Writes the file's bytes to standard output through one buffer, reused: a large write per
@@ -49,16 +45,22 @@ public:
     // should the file be cut short meanwhile.)
     void writeToStandardOutput() const {
         static std::string buffer(1 << 20, '\0');
+        readInSteps(buffer, [](std::string_view part) { std::fwrite(part.data(), 1, part.size(), stdout); });
+    }
+
+private:
+    // Hands the file's bytes, from its start, to `take`, a buffer's worth at a time.
+    template <typename Take>
+    void readInSteps(std::string& buffer, Take take) const {
         for (off_t at = 0;;) {
             const ssize_t got = ::pread(descriptor_, buffer.data(), buffer.size(), at);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;
-            std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), stdout);
+            take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
             at += got;
         }
     }
 
-private:
     int descriptor_;
 };
 
