@@ -306,7 +306,10 @@ bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view
     return writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed) == Outcome::written;
 }
 
-bool holdForReading(int descriptor) { return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0; }
+bool holdForReading(int descriptor) {
+    // Where files cannot be locked at all, no writer can take a spare either: the file is safe.
+    return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
 
 AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                         std::string* error) {

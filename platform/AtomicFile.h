@@ -38,7 +38,8 @@ bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view
 // A reader that keeps a file open and reads it again later, while it may be replaced, holds it
 // through its descriptor (a shared lock, let go of when the descriptor closes), so that
 // rewriteFileAtomically never writes over the bytes it reads. False when a writer holds the
-// file at that moment: it is being exchanged into place.
+// file at that moment: it is being exchanged into place. (Where files cannot be locked, no
+// writer takes a spare: true.)
 bool holdForReading(int descriptor);
 
 // Like writeFileAtomically, but only where nothing exists yet: the file appears whole or not
