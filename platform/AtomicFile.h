@@ -49,7 +49,8 @@ AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std
                                         std::string* error = nullptr);
 
 // The steps of an atomic replace, in order.
-// (For a new file made by createFileAtomically, `rename` is the step that puts it in place.)
+// (For a new file made by createFileAtomically, `rename` is the step that puts it in place; for
+// a rewrite over a spare, `createTemporary` is taking the spare and `rename` the exchange.)
 enum class AtomicWriteStep { createTemporary, write, syncFile, rename, syncDirectory };
 
 // For tests: called before each step; returning false makes that step fail as a real I/O error
