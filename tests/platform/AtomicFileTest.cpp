@@ -30,11 +30,7 @@ bool isSpare(const std::filesystem::path& path) {
 }
 
 // What is in `dir` besides the spares a rewrite keeps.
-std::size_t entriesBesideSpares(const std::filesystem::path& dir) {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) count += isSpare(entry.path()) ? 0 : 1;
-    return count;
-}
+std::size_t entriesBesideSpares(const std::filesystem::path& dir) { return testsupport::namesBesideSpares(dir).size(); }
 
 // The two ways to replace a file, which must behave alike for the target.
 struct Replace {
