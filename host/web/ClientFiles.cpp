@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/web/ContentEncoding.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace host::web {
 namespace {
