@@ -21,7 +21,7 @@ test_packages=(
   librsvg2-bin gnuplot-nox jq
   python3-fonttools python3-brotli
   chromium
-  libfiu-dev fiu-utils
+  libfiu-dev fiu-utils slowhttptest
   clang-14 libclang-rt-14-dev
 )
 case "$profile" in
