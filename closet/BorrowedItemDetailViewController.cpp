@@ -1,8 +1,7 @@
 #include "closet/BorrowedItemDetailViewController.h"
 
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "closet/AddItemState.h"
 #include "closet/DetailContent.h"
@@ -10,8 +9,8 @@
 #include "closet/ItemEditing.h"
 #include "closet/Returning.h"
 #include "model/AppState.h"
-#include "platform/PopBack.h"
-#include "platform/UIAlertController.h"
+#include "platform/ui/PopBack.h"
+#include "platform/ui/UIAlertController.h"
 
 namespace closet {
 namespace {

@@ -6,7 +6,7 @@
 #include "closet/AddItemState.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace closet {
 namespace {

@@ -1,6 +1,6 @@
 #include "closet/ItemFormText.h"
 
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace closet {
 

@@ -6,7 +6,7 @@
 
 #include "closet/ItemEditing.h"
 #include "closet/NewItem.h"
-#include "platform/UIButton.h"
+#include "platform/ui/UIButton.h"
 
 namespace screentest {
 namespace {
