@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace browse {
 namespace {

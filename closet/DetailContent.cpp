@@ -1,7 +1,7 @@
 #include "closet/DetailContent.h"
 
 #include "model/LoanDue.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace closet {
 namespace {

@@ -14,8 +14,8 @@
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/UiEvent.h"
-#include "platform/Console.h"
-#include "platform/RunLoop.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace host {
 

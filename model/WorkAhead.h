@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "model/FileIdentity.h"
-#include "platform/BackgroundThreads.h"
+#include "platform/foundation/BackgroundThreads.h"
 
 namespace model {
 

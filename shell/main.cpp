@@ -1,8 +1,8 @@
 #include <CLI/CLI.hpp>
 
 #include "host/web/RunOptions.h"
-#include "platform/BackgroundThreads.h"
-#include "platform/ProcessHeap.h"
+#include "platform/foundation/BackgroundThreads.h"
+#include "platform/system/ProcessHeap.h"
 #include "shell/AppMain.h"
 #include "shell/cli/Commands.h"
 

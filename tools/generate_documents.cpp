@@ -7,8 +7,8 @@
 
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
-#include "platform/BackgroundThreads.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundThreads.h"
 
 int main(int argc, char** argv) {
     // Joins every thread the app started before main returns.

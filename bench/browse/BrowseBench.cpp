@@ -33,10 +33,10 @@
 #include "browse/QueryIndex.h"
 #include "model/AppState.h"
 #include "model/FileBytes.h"
-#include "platform/BackgroundThreads.h"
-#include "platform/Console.h"
-#include "platform/JsonValue.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/BackgroundThreads.h"
+#include "platform/foundation/Console.h"
+#include "platform/json/JsonValue.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -2,7 +2,7 @@
 // joined before main returns and static values are destroyed.
 #include <gtest/gtest.h>
 
-#include "platform/BackgroundThreads.h"
+#include "platform/foundation/BackgroundThreads.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
