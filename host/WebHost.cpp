@@ -27,6 +27,7 @@ using web::RenderSnapshot;
 
 constexpr char kJson[] = "application/json; charset=utf-8";
 constexpr char kText[] = "text/plain; charset=utf-8";
+constexpr char kNoPicker[] = "No photo picker is open: open one, then send the photo.";
 // How long the event stream waits before it sends a comment to keep the connection alive.
 constexpr std::chrono::seconds kStreamHeartbeat{15};
 
@@ -111,7 +112,8 @@ WebHost::WebHost(Device& device, WebHostOptions options)
       options_(std::move(options)),
       token_(web::makeAccessToken()),
       sessionHost_(web::makeSessionHostName()),
-      pictures_(std::make_unique<web::PictureServer>()),
+      imageWork_(options_.imageWork),
+      pictures_(std::make_unique<web::PictureServer>(imageWork_)),
       publisher_(std::make_unique<web::RenderPublisher>()) {}
 
 WebHost::~WebHost() { stop(); }
@@ -181,6 +183,13 @@ void WebHost::installRoutes() {
             case web::GuardVerdict::Kind::allow:
                 break;
         }
+        // Reading 25 MiB for nothing is work too: a photo with no picker to take it is refused
+        // on its head alone.
+        if (request.method == "POST" && request.path == "/api/photo" && !pickerOpen_.load()) {
+            answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
+            response.set_header("Connection", "close");
+            return web::HttpServer::Routing::handled;
+        }
         // The server holds every body, sized or chunked, to the route's limit (bodyLimitFor).
         return web::HttpServer::Routing::unhandled;
     });
@@ -233,9 +242,17 @@ void WebHost::handlePhoto(const Request& request, Response& response) {
                            "The photo is larger than " + std::to_string(kPhotoBodyLimit / (1024 * 1024)) + " MiB.",
                            web::kPhotoTooLarge);
     }
+    if (!pickerOpen_.load()) return answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
     if (auto problem = web::photoProblem(request.body)) {
         return answerError(response, 422, problem->message, problem->reason);
     }
+    // The memory the header declares is reserved before a pixel is allocated, and held until
+    // the image is the picker's or gone.
+    const auto size = web::photoSize(request.body);
+    const auto ticket = imageWork_.reserve(web::ImageWorkBudget::pixelBytes(size->width, size->height));
+    if (!ticket) return answerError(response, 503, "Too many photos are being read; try again.", web::kPhotoBusy);
+    // Another upload may have been picked while this one waited.
+    if (!pickerOpen_.load()) return answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
     // Decoded here, on the worker: the main loop only hands the finished image to the picker.
     platform::UIImagePtr image = web::decodeUploadedPhoto(request.body);
     if (!image) return answerError(response, 422, "This photo is damaged and cannot be read.", web::kPhotoDamaged);
@@ -363,6 +380,7 @@ RenderSnapshot WebHost::currentScreen() {
 RenderSnapshot WebHost::publishNow() {
     renderedAtCallback_ = platform::RunLoop::main().callbacksStarted();
     RenderTree tree = device_.render();
+    pickerOpen_.store(tree.picker.has_value());
     pictures_->rememberOnScreen(tree.pixelImages);
     return publisher_->publish(page::treeJson(tree));
 }
