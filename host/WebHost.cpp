@@ -1,5 +1,6 @@
 #include "host/WebHost.h"
 
+#include <charconv>
 #include <future>
 
 #include "host/PageProtocol.h"
@@ -97,6 +98,15 @@ web::RequestFacts requestFacts(const Request& request, bool& repeated) {
     return facts;
 }
 
+// True when the request's Content-Length is a number above `limit`.
+bool announcesMoreThan(const Request& request, std::size_t limit) {
+    const std::string length = request.get_header_value("Content-Length");
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), value);
+    if (error == std::errc::result_out_of_range) return true;
+    return error == std::errc() && end == length.data() + length.size() && value > limit;
+}
+
 // Body limits by route: the server refuses a larger Content-Length before a byte of the body is
 // read, and cuts a chunked body off when it passes the limit.
 std::optional<std::size_t> bodyLimitFor(const std::string& path) {
@@ -184,8 +194,9 @@ void WebHost::installRoutes() {
                 break;
         }
         // Reading 25 MiB for nothing is work too: a photo with no picker to take it is refused
-        // on its head alone.
-        if (request.method == "POST" && request.path == "/api/photo" && !pickerOpen_.load()) {
+        // on its head alone (one announced over the limit is told that first, by the server).
+        if (request.method == "POST" && request.path == "/api/photo" && !pickerOpen_.load() &&
+            !announcesMoreThan(request, kPhotoBodyLimit)) {
             answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
             response.set_header("Connection", "close");
             return web::HttpServer::Routing::handled;
