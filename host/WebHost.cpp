@@ -14,6 +14,7 @@
 #include "host/web/PictureServer.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
+#include "host/web/StaticAnswer.h"
 #include "host/web/UiEvent.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
@@ -188,7 +189,12 @@ void WebHost::installRoutes() {
             case web::GuardVerdict::Kind::redirect:
                 response.status = verdict.status;
                 response.set_header("Location", verdict.location);
-                if (!verdict.setCookie.empty()) response.set_header("Set-Cookie", verdict.setCookie);
+                return web::HttpServer::Routing::handled;
+            case web::GuardVerdict::Kind::admit:
+                // The page itself, with the cookie: this answer is never kept, it sets a secret.
+                web::answerStaticFile(request, response, *files_->find("/"));
+                setCacheControl(response, "no-store");
+                response.set_header("Set-Cookie", verdict.setCookie);
                 return web::HttpServer::Routing::handled;
             case web::GuardVerdict::Kind::allow:
                 break;
@@ -228,13 +234,13 @@ void WebHost::installRoutes() {
     server_->Get(R"(/sample-photos/([^/]+))", [this](const Request& request, Response& response) {
         const web::StaticFile* photo = files_->samplePhoto(request.matches[1].str());
         if (!photo) return answerText(response, 404, "No sample photo has this name.");
-        answerKeptFile(request, response, *photo->bytes, photo->etag, photo->contentType.c_str());
+        web::answerStaticFile(request, response, *photo);
     });
     // Everything else is a fixed route of the client's files, or nothing.
     server_->Get(".*", [this](const Request& request, Response& response) {
         const web::StaticFile* file = files_->find(request.path);
         if (!file) return answerText(response, 404, "Nothing here.");
-        answerKeptFile(request, response, *file->bytes, file->etag, file->contentType.c_str());
+        web::answerStaticFile(request, response, *file);
     });
 }
 

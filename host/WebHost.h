@@ -18,7 +18,9 @@
 //   deadline, connection caps, streams) is bounded by the server: see web/HttpServer.h.
 // - The event stream: one thread waits for each new screen and hands it to the server, which
 //   writes it to every open stream.
-// - Routes: "/" and the client's files, "/fonts/...", "/sample-photos/<name>",
+// - Routes: "/" and the client's files (also under "/c/<version>/", kept for good; text
+//   gzipped once at start for browsers that take it: see web/ClientFiles.h), "/fonts/...",
+//   "/sample-photos/<name>",
 //   "/image?id=<content id>[&format=png|jpeg]", "/api/render", "/api/event" (POST JSON),
 //   "/api/photo" (POST image bytes), "/api/sample-photos", "/api/stream" (event stream).
 
