@@ -7,12 +7,14 @@
 #include <csignal>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/Device.h"
 #include "host/WebHost.h"
 #include "host/web/BundleLock.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/OpenBrowser.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
@@ -155,6 +157,13 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
     std::fflush(stderr);
+    if (!options.noBrowser && hasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        std::string openError;
+        // The address is printed either way: a browser that does not open costs nothing more.
+        if (!openInBrowser(host.startAddress(), openError)) {
+            std::fprintf(stderr, "lendrobe: could not open a browser (%s)\n", openError.c_str());
+        }
+    }
 
     runningHost.store(&host);
     installStopSignals();
