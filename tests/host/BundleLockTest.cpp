@@ -132,8 +132,10 @@ TEST(BundleLock, ASecondLaunchOnTheSameBundleStopsAndTouchesNothing) {
     ASSERT_FALSE(address.empty()) << printed << testsupport::readText(root / "first.err");
 
     const std::vector<std::vector<std::string>> launches = {
-        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(), "--no-browser"},
-        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(), "--no-browser", "--reset"},
+        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(),
+         "--no-browser"},
+        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(),
+         "--no-browser", "--reset"},
     };
     for (const auto& launch : launches) {
         SCOPED_TRACE(launch.back());
