@@ -6,11 +6,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/Device.h"
 #include "host/WebHost.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/OpenBrowser.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
@@ -126,6 +128,13 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
     std::fflush(stderr);
+    if (!options.noBrowser && hasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        std::string openError;
+        // The address is printed either way: a browser that does not open costs nothing more.
+        if (!openInBrowser(host.startAddress(), openError)) {
+            std::fprintf(stderr, "lendrobe: could not open a browser (%s)\n", openError.c_str());
+        }
+    }
 
     runningHost.store(&host);
     installStopSignals();
