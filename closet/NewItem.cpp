@@ -49,12 +49,18 @@ void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
     }
 }
 
-std::string imageForNewItem() {
-    if (fromCamera()) return std::string(kCameraImageName);
+struct NewItemImage {
+    std::string reference;  // what the item's "image" holds
+    std::optional<std::string> savedName;  // the photo file written for it, if any
+};
+
+NewItemImage imageForNewItem() {
+    if (fromCamera()) return {std::string(kCameraImageName), std::nullopt};
     model::ImageRetriever store;
     const std::string name = "SavedImage" + std::to_string(model::imageCounter());
     // The store may pass over taken names: the item points at the file it really wrote.
-    return store.savedImageURL(store.saveImage(model::pickedImage()).value_or(name));
+    const auto saved = store.saveImage(model::pickedImage());
+    return {store.savedImageURL(saved.value_or(name)), saved};
 }
 
 int levelsBack() {
@@ -165,8 +171,8 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     }
 
     const std::int64_t counterBefore = model::imageCounter();
-    const std::string image = imageForNewItem();
-    platform::print(image);
+    const NewItemImage image = imageForNewItem();
+    platform::print(image.reference);
 
     model::Item item;
     item.item_id = nextItemId(model::users());
@@ -174,7 +180,7 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     item.owner = model::currentUser().user_ID;
     item.borrowed = false;
     item.borrowed_by = 0;
-    item.image = image;
+    item.image = image.reference;
     item.color = "";
     item.size = chosenSize();
     item.price = *price;
@@ -185,6 +191,8 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
 
     if (!model::saveUserDocument("search", false)) {
         model::users()[*ownerIndex].closet.pop_back();
+        // No entry references the photo now: it goes too.
+        if (image.savedName) model::ImageRetriever().removeSavedImage(*image.savedName);
         // The photo store may have moved the counter past a taken name; it goes back with the
         // item (a later save passes over the photo just written, which is never replaced).
         model::imageCounter() = counterBefore;
