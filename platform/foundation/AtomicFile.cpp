@@ -330,7 +330,7 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
     }
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = temporaryPathFor(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0 && wroteInPlace && targetExists && folderRefusesNames(errno)) {
@@ -371,6 +371,13 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         }
         ::close(fd);
         fd = -1;
+        // The old content is a spare now, in a file the target's owner may have made readable
+        // to others: a copy nobody sees is its owner's alone. (A file with a second name is
+        // left as it is: that name is someone's.)
+        struct stat old {};
+        if (::lstat(temporary.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+            ::chmod(temporary.c_str(), 0600);
+        }
     } else {
         int closeResult = ::close(fd);
         fd = -1;

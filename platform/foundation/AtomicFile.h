@@ -14,7 +14,7 @@ namespace platform {
 // It refuses what a plain write would refuse (a file it may not write, something that is not
 // a regular file), and writes through a symbolic link: the file the link leads to is replaced
 // in its own folder, the link stays. An existing target keeps its permission bits; a new one
-// gets 0666 less the umask.
+// is 0600 whatever the umask (the app's files are its owner's alone).
 // Temporary files of the same target left by a writer that was killed (its process is gone)
 // are removed first.
 // Returns false with a one-line reason in `error` (when given) when the target keeps its old
