@@ -16,8 +16,11 @@ void LentItemViewController::viewDidLoad() {
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*imgDisplay, content.imgDisplay);
     showText(*itemDescrip, content.itemDescrip);
+    showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
+    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    stack_.layOut();
 }
 
 }  // namespace closet

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "closet/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace closet {
@@ -18,6 +20,8 @@ public:
     platform::UILabel* priceDisplay = nullptr;
     platform::UIImageView* imgDisplay = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* itemDetails = nullptr;
+    platform::UIScrollView* detailScroll = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -28,9 +32,14 @@ public:
         b.outlet("priceDisplay", &LentItemViewController::priceDisplay);
         b.outlet("imgDisplay", &LentItemViewController::imgDisplay);
         b.outlet("itemDescrip", &LentItemViewController::itemDescrip);
+        b.outlet("itemDetails", &LentItemViewController::itemDetails);
+        b.outlet("detailScroll", &LentItemViewController::detailScroll);
     }
 
     void viewDidLoad() override;
+
+private:
+    DetailStack stack_;
 };
 
 }  // namespace closet

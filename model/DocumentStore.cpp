@@ -1,5 +1,7 @@
 #include "model/DocumentStore.h"
 
+#include <set>
+
 #include "model/AppState.h"
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
@@ -10,6 +12,21 @@
 #include "platform/foundation/NSBundle.h"
 
 namespace model {
+
+namespace {
+
+// Below this size a save's fresh pages cost little (tens of milliseconds at 36 MB), less than a
+// copy made beside the person's first screens would cost them: no spare is made ahead.
+constexpr std::uintmax_t kSpareAheadBytes = 64u << 20;
+
+// A save of a large document without a spare to take would write a new file's fresh pages: the
+// spares are made ahead, after the first load (while the person is still on the first screens)
+// and after each save (the spare it took is then the file it replaced, which a reader may hold).
+void prepareSparesAhead(const std::filesystem::path& document, std::uintmax_t bytes) {
+    if (bytes >= kSpareAheadBytes) platform::prepareSpareAhead(document);
+}
+
+}  // namespace
 
 void loadUserDocument() {
     // A bundle without its document is an incomplete installation: the app shows empty screens.
@@ -24,6 +41,7 @@ void loadUserDocument() {
         noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded),
                            ahead->encodedFoundInFile);
         tellUsersReadAheadTaken(ahead->identity.size);
+        prepareSparesAhead(*location, ahead->identity.size);
         return;
     }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
@@ -39,6 +57,7 @@ void loadUserDocument() {
     }
     users() = std::move(decoded.users);
     noteUsersRead(*location, file.identity);
+    prepareSparesAhead(*location, file.identity.size);
 }
 
 namespace {
@@ -53,6 +72,22 @@ void echo(const SharedText& text, const std::optional<std::filesystem::path>& lo
     } else {
         platform::printShared(text);
     }
+}
+
+// Whether the bundle has something named "<name>.json" that is not a regular file (a folder, a
+// link to nowhere or to a folder): a copy target that is there but cannot be written.
+bool somethingElseNamed(std::string_view resourceName) {
+    const std::filesystem::path& bundle = platform::NSBundle::mainBundle().bundlePath();
+    if (bundle.empty() || !platform::isPlainFileName(resourceName)) return false;
+    std::error_code error;
+    return std::filesystem::symlink_status(bundle / (std::string(resourceName) + ".json"), error).type() !=
+           std::filesystem::file_type::not_found && !error;
+}
+
+// Folders whose files have been written in place this run: told once each.
+std::set<std::filesystem::path>& foldersWrittenInPlace() {
+    static std::set<std::filesystem::path> folders;
+    return folders;
 }
 
 }  // namespace
@@ -76,24 +111,42 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
         if (outcome) platform::print(outcome);
         return wrote;
     };
-    if (!location) return finish(false, nullptr);
+    if (!location) return finish(false, somethingElseNamed(resourceName) ? "oh no" : nullptr);
     // The file already holds these very bytes (the app wrote them there, in this run or an
     // earlier one): writing them again would change nothing, and it is as durable as a write.
     if (fileHoldsText(*location, text) || fileFoundHoldingText(*location, text)) {
         return finish(true, "tried to write");
     }
     std::string notFlushed;
-    if (!platform::rewriteFileAtomically(*location, *text, nullptr, &notFlushed)) {
+    bool inPlace = false;
+    if (!platform::rewriteFileAtomicallyOrInPlace(*location, *text, inPlace, nullptr, &notFlushed)) {
         forgetFile(*location);
         return finish(false, "oh no");
     }
     noteTextWritten(*location, text);
     finish(true, "tried to write");
+    prepareSparesAhead(*location, text->size());
     // The file holds the new text now, so the change stands; only its durability is in doubt.
     if (!notFlushed.empty()) {
         platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
     }
+    const std::filesystem::path folder = location->parent_path();
+    if (inPlace && foldersWrittenInPlace().insert(folder).second) {
+        platform::print("The change is saved, but not crash-safe: " + folder.string() +
+                        " lets no new file be made, so its files are written over in place");
+    }
     return true;
+}
+
+void removeDocumentSpares() {
+    std::set<std::filesystem::path> folders;
+    for (const char* name : {"search", "test2"}) {
+        const auto location = platform::NSBundle::mainBundle().URLForResource(name, "json");
+        std::error_code error;
+        // Spares are made beside the file a link leads to.
+        if (location) folders.insert(std::filesystem::weakly_canonical(*location, error).parent_path());
+    }
+    for (const std::filesystem::path& folder : folders) platform::removeSpares(folder);
 }
 
 void selectCurrentUser() {

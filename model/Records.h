@@ -24,6 +24,9 @@ struct Item {
     // items at home and on loans from before due dates; kept as read, date or not, so a
     // document is written back as it came (see LoanDue.h for how screens read it).
     std::optional<std::string> due;
+    // What the owner says about the item (fabric, fit, condition, care). Absent on items that
+    // have none, so a document without descriptions is written back as it came.
+    std::optional<std::string> description = std::nullopt;
 
     bool operator==(const Item&) const = default;
 };

@@ -15,6 +15,7 @@
 #include "platform/system/InParts.h"
 #include "platform/json/JsonDom.h"
 #include "platform/json/JsonScan.h"
+#include "platform/json/RepeatedKeys.h"
 
 namespace model {
 namespace {
@@ -49,9 +50,13 @@ const char* kindOf(element_type type) {
     return "an unknown value";
 }
 
+std::string placeText(const std::vector<platform::JsonPathStep>& path);
+
 class Reader {
 public:
     std::string error;
+    // The key a refused object names twice, when that is the refusal.
+    std::optional<std::string> repeatedKey;
 
     bool fail(const Place& place, std::string_view key, const std::string& problem) {
         error = place.text() + ", \"" + std::string(key) + "\": " + problem;
@@ -117,6 +122,9 @@ public:
         }
     }
 
+    // "description" likewise: a text or nothing.
+    static void readDescription(const element* value, std::optional<std::string>& out) { readDue(value, out); }
+
     static void readDistance(const element* value, std::string& out) {
         if (value && value->type() == element_type::STRING) {
             out.assign(value->get_string().value_unsafe());
@@ -128,10 +136,10 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kDescription, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due"};
+        "color", "size", "price", "category", "distance", "due", "description"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -158,6 +166,7 @@ public:
                 break;
             case 11:
                 if (key == "borrowed_by") return kBorrowedBy;
+                if (key == "description") return kDescription;
                 break;
         }
         return -1;
@@ -227,6 +236,9 @@ public:
                 case kDue:
                     readDue(&value, item.due);
                     break;
+                case kDescription:
+                    readDescription(&value, item.description);
+                    break;
                 default: {
                     if (type != element_type::STRING) return false;
                     const std::string_view text = value.get_string().value_unsafe();
@@ -240,7 +252,8 @@ public:
                 }
             }
         }
-        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue);
+        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
+                                   ~(1u << kDescription);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -271,6 +284,7 @@ public:
                (readDistance(present[kItemDistance] ? &values[kItemDistance] : nullptr,
                              item.distance),
                 readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
+                readDescription(present[kDescription] ? &values[kDescription] : nullptr, item.description),
                 true);
     }
 
@@ -291,6 +305,16 @@ public:
     bool readUser(const Place& place, element value, a_User& user) {
         if (value.type() != element_type::OBJECT) {
             error = place.text() + ": expected an object, found " + kindOf(value.type());
+            return false;
+        }
+        // Before anything of the user is read: a document that means two things is read no further.
+        if (auto repeated = platform::firstRepeatedKey(value)) {
+            platform::JsonPathStep userStep;
+            userStep.isIndex = true;
+            userStep.index = place.user - 1;
+            repeated->path.insert(repeated->path.begin(), userStep);
+            error = placeText(repeated->path) + ": the key \"" + repeated->key + "\" appears twice";
+            repeatedKey = std::move(repeated->key);
             return false;
         }
         std::array<bool, kUserKeyCount> present;
@@ -371,7 +395,8 @@ void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
     }
 }
 
-void readDocument(element root, DecodedUsers& result) {
+// `repeatedKey` (when given) receives the key of a refusal for a key named twice.
+void readDocument(element root, DecodedUsers& result, std::optional<std::string>* repeatedKey = nullptr) {
     if (root.type() != element_type::ARRAY) {
         result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
         return;
@@ -384,6 +409,7 @@ void readDocument(element root, DecodedUsers& result) {
         ++place.user;
         if (!reader.readUser(place, entry, result.users.emplace_back())) {
             result.error = std::move(reader.error);
+            if (repeatedKey) *repeatedKey = std::move(reader.repeatedKey);
             return;
         }
     }
@@ -524,7 +550,12 @@ DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* use
         result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,
                                    buffers.parser.max_depth());
     } else {
-        readDocument(root, result);
+        std::optional<std::string> repeatedKey;
+        readDocument(root, result, &repeatedKey);
+        if (repeatedKey) {
+            const auto place = platform::repeatedKeyLineAndColumn(std::string_view(bytes).substr(skipped), *repeatedKey);
+            if (place) result.error += " (" + *place + ")";
+        }
     }
     if (!result.ok()) result.users.clear();
     // The parser sized itself for the document whether or not it was copied first.
