@@ -53,6 +53,10 @@ void ProductBrowseViewController::viewDidLoad() {
     platform::placeArrowAfterTitle(*filterButton, arrow, -40);
     platform::placeArrowAfterTitle(*sortByButton, arrow, 0);
 
+    categoryTitle_ = categoryButton->titleLabel()->text();
+    sizeTitle_ = filterButton->titleLabel()->text();
+    showingText_ = showingLabel->text();
+
     sortIndex() = kPriceLowToHigh;
     categoryFilterOn() = false;
     sizeIndex() = kAllSizesIndex;
@@ -62,7 +66,10 @@ void ProductBrowseViewController::viewDidLoad() {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     setReloadHandler([weakSelf] {
         auto self = std::static_pointer_cast<ProductBrowseViewController>(weakSelf.lock());
-        if (self && self->myCollectionView) self->myCollectionView->reloadData();
+        if (self && self->myCollectionView) {
+            self->myCollectionView->reloadData();
+            self->showEmptyState();
+        }
     });
 
     refreshCatalogue();
@@ -154,6 +161,30 @@ void ProductBrowseViewController::sizeChosen(const std::string& text) {
 }
 
 void ProductBrowseViewController::categoryClicked(platform::UIView*) { categoryMenu().show(); }
+
+// An empty grid says why, and a search or a filter that let nothing through can be undone in
+// one tap; with neither, nobody lends anything yet.
+void ProductBrowseViewController::showEmptyState() {
+    const bool empty = shownItems().empty();
+    const bool narrowed = !searchWords().empty() || categoryFilterOn() || sizeIndex() != kAllSizesIndex;
+    std::string text(narrowed ? kNoItemsMatchText : kNobodyLendingText);
+    if (narrowed && !searchFieldText->text().empty()) text += " \"" + searchFieldText->text() + "\"";
+    emptyLabel->setText(text);
+    emptyLabel->setHidden(!empty);
+    clearButton->setHidden(!empty || !narrowed);
+}
+
+// Back to the whole list, as the screen first showed it (the sort order stays).
+void ProductBrowseViewController::clearSearchButton(platform::UIView*) {
+    searchFieldText->setText("");
+    searchWords().clear();
+    categoryFilterOn() = false;
+    sizeIndex() = kAllSizesIndex;
+    categoryButton->titleLabel()->setText(categoryTitle_);
+    filterButton->titleLabel()->setText(sizeTitle_);
+    showingLabel->setText(showingText_);
+    updateShownItems();
+}
 
 void ProductBrowseViewController::filterClicked(platform::UIView*) { sizeMenu().show(); }
 

@@ -6,6 +6,7 @@
 #include "closet/BorrowedCell.h"
 #include "closet/DueTexts.h"
 #include "closet/ItemCell.h"
+#include "closet/TabSwitch.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
@@ -89,8 +90,19 @@ void ClosetViewController::viewDidAppear(bool animated) {
 void ClosetViewController::showItemsOfCurrentTab() {
     const model::a_User& user = model::currentUser();
     model::closetItems() = status_lending ? user.closet : user.borrowed;
-    viewOfItems->reloadData();
+    reloadItems();
 }
+
+// An empty tab says so, and the borrowing tab leads to the items one can borrow.
+void ClosetViewController::reloadItems() {
+    viewOfItems->reloadData();
+    const bool empty = model::closetItems().empty();
+    emptyLabel->setText(status_lending ? kNothingToLendText : kNothingBorrowedText);
+    emptyLabel->setHidden(!empty);
+    emptyButton->setHidden(!empty || status_lending);
+}
+
+void ClosetViewController::browseItemsButton(platform::UIView*) { showBrowseTab()(); }
 
 void ClosetViewController::indexChanged(platform::UIView*) {
     const int index = tabPicker->selectedSegmentIndex();
@@ -101,7 +113,7 @@ void ClosetViewController::indexChanged(platform::UIView*) {
         model::closetItems() = model::currentUser().borrowed;
         status_lending = false;
     }
-    viewOfItems->reloadData();
+    reloadItems();
 }
 
 int ClosetViewController::collectionViewNumberOfItemsInSection(platform::UICollectionView*, int) {

@@ -17,6 +17,8 @@ void NewsViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     data = buildNewsFeed(model::today());
     myTableView->reloadData();
+    // The layout's own sentence ("No news yet.") shows while there is nothing to tell.
+    emptyLabel->setHidden(!data.empty());
 }
 
 void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }
