@@ -13,6 +13,7 @@
 #include "browse/ProductCell.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/graphics/UIColor.h"
@@ -214,6 +215,7 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     // price or distance of the item it showed before.
     const auto image = item["image"].textValue();
     cell->productImage->setImage(image ? model::imageForReference(*image) : nullptr);
+    cell->productImage->setAccessibilityLabel(model::itemPhotoLabel(item["name"].textValue().value_or("")));
     const auto price = item["price"].numberValue();
     cell->productPrice->setText(price ? dailyPriceText(*price) : std::string());
     cell->productImage->setContentMode(platform::UIViewContentModeScaleToFill);

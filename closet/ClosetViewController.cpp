@@ -10,6 +10,7 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "model/LoanDue.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/ui/UIAlertController.h"
@@ -27,6 +28,7 @@ platform::UIColorPtr dueSoonRed() { return platform::UIColor::initWithHue(0.0028
 
 void showItemPicture(platform::UIImageView& view, const model::Item& item) {
     view.setImage(model::imageForReference(item.image));
+    view.setAccessibilityLabel(model::itemPhotoLabel(item.name));
     view.setContentMode(platform::UIViewContentModeScaleToFill);
     view.layer().setBorderWidth(1.0);
 }
@@ -66,6 +68,7 @@ void ClosetViewController::viewDidLoad() {
     profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
     profilePicture->setClipsToBounds(true);
     profileName->setText(user.owner);
+    profilePicture->setAccessibilityLabel(user.owner);
 
     model::closetItems() = user.closet;
     status_lending = true;

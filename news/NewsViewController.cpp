@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/SpokenNames.h"
 #include "news/NewsTableViewCell.h"
 #include "platform/graphics/UIColor.h"
 
@@ -37,6 +38,8 @@ platform::UITableViewCellPtr NewsViewController::tableViewCellForRowAtIndexPath(
 
     cell->productImg->setImage(news.productImage);
     cell->profileImg->setImage(news.profileImage);
+    cell->productImg->setAccessibilityLabel(model::itemPhotoLabel(news.itemName));
+    cell->profileImg->setAccessibilityLabel(news.profile.value_or(""));
     cell->profileImg->layer().setCornerRadius(cell->profileImg->frame().width() * 0.5);
     cell->profileImg->setClipsToBounds(true);
     cell->profile->setText(news.profile.value_or(""));
