@@ -452,7 +452,7 @@ export class ScreenDrawer {
     const tab = node.tab === true;
     setAttribute(element, 'role', tab ? 'tab' : null);
     setAttribute(element, 'aria-selected', tab ? String(!!node.selected) : null);
-    setAttribute(element, 'aria-current', node.selected && !tab ? 'true' : null);
+    setAttribute(element, 'aria-current', node.selected ? 'true' : null);
     setData(element, 'selected', node.selected ? 'true' : null);
   }
 
