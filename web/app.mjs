@@ -81,7 +81,7 @@ let shownScreenId = null;
 
 function nameScreen(tree, changed, overlayOpen) {
   const top = topScreen(tree.window);
-  const title = screenTitle(top);
+  const title = screenTitle(top, tree.window);
   if (heading.textContent !== title) heading.textContent = title;
   const id = top?.id ?? null;
   const newScreen = id !== shownScreenId;
