@@ -1,6 +1,7 @@
 #include "closet/DetailOutlets.h"
 
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "platform/graphics/UIImage.h"
 
 namespace closet {
@@ -20,6 +21,12 @@ void showText(platform::UILabel& label, const std::optional<std::string>& text) 
 void showDetails(platform::UILabel& label, const std::optional<std::string>& text) {
     label.setText(text.value_or(""));
     label.setHidden(!text || text->empty());
+}
+
+void nameForScreenReaders(platform::UIImageView& itemPicture, const std::optional<std::string>& itemName,
+                          platform::UIImageView& personPicture, const std::optional<std::string>& personName) {
+    if (itemName) itemPicture.setAccessibilityLabel(model::itemPhotoLabel(*itemName));
+    if (personName) personPicture.setAccessibilityLabel(*personName);
 }
 
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
