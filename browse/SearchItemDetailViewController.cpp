@@ -88,7 +88,7 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
         if (id != ownerId) continue;
         const platform::JsonValue entry = prepared.users[u];
         if (auto picture = entry["profPic"].textValue()) {
-            profPic->setImage(platform::UIImage::imageNamed(*picture));
+            profPic->setImage(model::imageForReference(*picture));
             profPic->layer().setCornerRadius(profPic->frame().width() * 0.5);
             profPic->setClipsToBounds(true);
         }

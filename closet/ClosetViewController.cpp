@@ -63,14 +63,8 @@ void ClosetViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     model::refreshFromDocument();
 
-    const model::a_User& user = model::currentUser();
-    profilePicture->setImage(platform::UIImage::imageNamed(user.profPic));
-    profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
-    profilePicture->setClipsToBounds(true);
-    profileName->setText(user.owner);
-    profilePicture->setAccessibilityLabel(user.owner);
-
-    model::closetItems() = user.closet;
+    showProfile();
+    model::closetItems() = model::currentUser().closet;
     status_lending = true;
 
     uploadButton->imageView()->setContentMode(platform::UIViewContentModeScaleAspectFit);
@@ -87,7 +81,18 @@ void ClosetViewController::viewDidLoad() {
 void ClosetViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     model::refreshFromDocument();
+    // The settings screen may have changed the name or the picture meanwhile.
+    showProfile();
     showItemsOfCurrentTab();
+}
+
+void ClosetViewController::showProfile() {
+    const model::a_User& user = model::currentUser();
+    profilePicture->setImage(model::imageForReference(user.profPic));
+    profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
+    profilePicture->setClipsToBounds(true);
+    profileName->setText(user.owner);
+    profilePicture->setAccessibilityLabel(user.owner);
 }
 
 void ClosetViewController::showItemsOfCurrentTab() {

@@ -68,6 +68,7 @@ public:
 
 private:
     void showItemsOfCurrentTab();
+    void showProfile();
     void reloadItems();
 };
 

@@ -37,7 +37,7 @@ void showItemPicture(platform::UIImageView& view, const std::optional<PictureCon
 
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
-    view.setImage(platform::UIImage::imageNamed(picture->imageName));
+    view.setImage(model::imageForReference(picture->imageName));
     applyShape(view, *picture);
 }
 

@@ -19,7 +19,7 @@ void nameForScreenReaders(platform::UIImageView& itemPicture, const std::optiona
 // A description shows when there is one; the label is hidden otherwise.
 void showDetails(platform::UILabel& label, const std::optional<std::string>& text);
 // Item pictures follow the image-reference rule (a saved photo or a catalogue name); profile
-// pictures are catalogue names, drawn as circles.
+// pictures too (a person may have picked a photo), drawn as circles.
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
 

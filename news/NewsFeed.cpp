@@ -21,7 +21,7 @@ Person personFor(std::int64_t userId, const model::Item& item) {
     for (const auto& user : model::users()) {
         if (user.user_ID != userId) continue;
         person.name = user.owner;
-        person.picture = platform::UIImage::imageNamed(user.profPic);
+        person.picture = model::imageForReference(user.profPic);
     }
     return person;
 }
