@@ -1,10 +1,12 @@
 #pragma once
 
-#include "platform/storyboard/ClassRegistry.h"
 #include "platform/json/JsonValue.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/DetailStack.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace browse {
@@ -18,6 +20,8 @@ public:
     platform::UILabel* distanceText = nullptr;
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* itemDetails = nullptr;
+    platform::UIScrollView* detailScroll = nullptr;
     platform::UILabel* itemSize = nullptr;
     platform::UIButton* borrowButton = nullptr;
 
@@ -28,6 +32,8 @@ public:
         b.outlet("distanceText", &SearchItemDetailViewController::distanceText);
         b.outlet("itemImage", &SearchItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
+        b.outlet("itemDetails", &SearchItemDetailViewController::itemDetails);
+        b.outlet("detailScroll", &SearchItemDetailViewController::detailScroll);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
         b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
         b.action("borrowItemButton", &SearchItemDetailViewController::borrowItemButton);
@@ -38,6 +44,8 @@ public:
 
 private:
     void showOwner(const platform::JsonValue& item);
+
+    platform::DetailStack stack_;
 };
 
 }  // namespace browse
