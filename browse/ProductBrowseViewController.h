@@ -28,6 +28,8 @@ public:
     platform::UIButton* filterButton = nullptr;
     platform::UIButton* sortByButton = nullptr;
     platform::UISearchBar* searchFieldText = nullptr;
+    platform::UILabel* emptyLabel = nullptr;
+    platform::UIButton* clearButton = nullptr;
 
     static void bind(platform::ClassBinder<ProductBrowseViewController>& b) {
         b.outlet("myCollectionView", &ProductBrowseViewController::myCollectionView);
@@ -39,6 +41,9 @@ public:
         b.action("categoryClicked", &ProductBrowseViewController::categoryClicked);
         b.action("filterClicked", &ProductBrowseViewController::filterClicked);
         b.action("sortByClicked", &ProductBrowseViewController::sortByClicked);
+        b.outlet("emptyLabel", &ProductBrowseViewController::emptyLabel);
+        b.outlet("clearButton", &ProductBrowseViewController::clearButton);
+        b.action("clearSearchButton", &ProductBrowseViewController::clearSearchButton);
     }
 
     void viewDidLoad() override;
@@ -47,6 +52,7 @@ public:
     void categoryClicked(platform::UIView* sender);
     void filterClicked(platform::UIView* sender);
     void sortByClicked(platform::UIView* sender);
+    void clearSearchButton(platform::UIView* sender);
 
     void searchBarSearchButtonClicked(platform::UISearchBar* searchBar) override;
     void searchBarTextDidEndEditing(platform::UISearchBar* searchBar) override;
@@ -66,7 +72,17 @@ private:
 
     void categoryChosen(int index, const std::string& text);
     void sizeChosen(const std::string& text);
+    void showEmptyState();
+
+    // The layout's titles, which clearing the search and filters puts back.
+    std::string categoryTitle_;
+    std::string sizeTitle_;
+    std::string showingText_;
 };
+
+// What an empty grid says: nothing passes the search or the filters, or nobody lends at all.
+inline constexpr std::string_view kNoItemsMatchText = "No items match";
+inline constexpr std::string_view kNobodyLendingText = "No one nearby is lending yet.";
 
 // The screen's three choice lists: process-wide, created on first use.
 platform::DropDown& categoryMenu();

@@ -19,6 +19,7 @@ void LentItemViewController::viewDidLoad() {
     showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
+    nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
     stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
     stack_.layOut();
 }

@@ -12,6 +12,7 @@
 #include "host/web/MainLoopCall.h"
 #include "host/web/PhotoCheck.h"
 #include "host/web/PictureServer.h"
+#include "host/web/PictureSizes.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/StaticAnswer.h"
@@ -37,12 +38,15 @@ const web::HttpHeaders& securityHeaders() {
     static const web::HttpHeaders headers{
         {"Content-Security-Policy",
          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
-         "font-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'none'; "
-         "frame-ancestors 'none'"},
+         "font-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; "
+         "form-action 'none'; frame-ancestors 'none'"},
         {"X-Content-Type-Options", "nosniff"},
         {"Referrer-Policy", "no-referrer"},
         {"X-Frame-Options", "DENY"},
         {"Cross-Origin-Opener-Policy", "same-origin"},
+        // With the opener policy, this makes the page cross-origin isolated: it may share memory
+        // with its event worker (web/event-line.mjs). Everything it loads is its own.
+        {"Cross-Origin-Embedder-Policy", "require-corp"},
         {"Cross-Origin-Resource-Policy", "same-origin"},
         {"Cache-Control", "no-store"},
     };
@@ -125,6 +129,7 @@ WebHost::WebHost(Device& device, WebHostOptions options)
       sessionHost_(web::makeSessionHostName()),
       imageWork_(options_.imageWork),
       pictures_(std::make_unique<web::PictureServer>(imageWork_)),
+      scaledPictures_(std::make_unique<web::ScaledPictures>(imageWork_)),
       publisher_(std::make_unique<web::RenderPublisher>()) {}
 
 WebHost::~WebHost() { stop(); }
@@ -372,7 +377,17 @@ void WebHost::handleImage(const Request& request, Response& response) {
     else if (formatName == "jpeg") format = web::PictureServer::Format::jpeg;
     else return answerText(response, 400, "The format is png or jpeg.");
 
+    std::optional<int> width;
+    if (request.has_param("w")) {
+        std::string problem;
+        width = web::pictureWidth(request.get_param_value("w"), problem);
+        if (!width) return answerText(response, 400, problem);
+    }
+
     auto picture = pictures_->picture(id, format);
+    if (width && std::holds_alternative<web::Picture>(picture)) {
+        picture = scaledPictures_->scaled(id, std::get<web::Picture>(picture), *width);
+    }
     if (auto* refusal = std::get_if<web::PictureRefusal>(&picture)) {
         return answerText(response, refusal->status, refusal->message);
     }

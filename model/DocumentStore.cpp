@@ -13,6 +13,22 @@
 
 namespace model {
 
+namespace {
+
+// Below this size a save's fresh pages cost little (tens of milliseconds at 36 MB), less than a
+// copy made beside the person's first screens would cost them: no spare is made ahead.
+constexpr std::uintmax_t kSpareAheadBytes = 64u << 20;
+
+// A save of a large document without a spare to take would write a new file's fresh pages: the
+// spares are made ahead after each closet refresh, once the screen has what it shows, while the
+// person looks at it. (Made right after each save too, the copy ran beside the browse grid's
+// reload that follows a borrow and slowed it by a tenth at a million items.)
+void prepareSparesAhead(const std::filesystem::path& document, std::uintmax_t bytes) {
+    if (bytes >= kSpareAheadBytes) platform::prepareSpareAhead(document);
+}
+
+}  // namespace
+
 void loadUserDocument() {
     // A bundle without its document is an incomplete installation: the app shows empty screens.
     auto location = platform::NSBundle::mainBundle().URLForResource("search", "json");
@@ -120,6 +136,17 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
     return true;
 }
 
+void removeDocumentSpares() {
+    std::set<std::filesystem::path> folders;
+    for (const char* name : {"search", "test2"}) {
+        const auto location = platform::NSBundle::mainBundle().URLForResource(name, "json");
+        std::error_code error;
+        // Spares are made beside the file a link leads to.
+        if (location) folders.insert(std::filesystem::weakly_canonical(*location, error).parent_path());
+    }
+    for (const std::filesystem::path& folder : folders) platform::removeSpares(folder);
+}
+
 void selectCurrentUser() {
     for (const a_User& user : users()) {
         if (user.user_ID == currentUserID()) currentUser() = user;
@@ -132,6 +159,9 @@ void refreshFromDocument() {
     loadUserDocument();
     if (saveUserDocument("test2", true)) loadUserDocument();
     selectCurrentUser();
+    if (auto location = platform::NSBundle::mainBundle().URLForResource("search", "json")) {
+        if (const auto identity = identityOf(*location)) prepareSparesAhead(*location, identity->size);
+    }
 }
 
 }  // namespace model
