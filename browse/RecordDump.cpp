@@ -41,7 +41,8 @@ std::string describeItem(const model::Item& item) {
            ", borrowed_by: " + std::to_string(item.borrowed_by) + ", image: " + quoted(item.image) +
            ", color: " + quoted(item.color) + ", size: " + quoted(item.size) +
            ", price: " + platform::formatDouble(item.price) + ", category: " + quoted(item.category) +
-           ", distance: " + quoted(item.distance) + (item.due ? ", due: " + quoted(*item.due) : "") + ")";
+           ", distance: " + quoted(item.distance) + (item.due ? ", due: " + quoted(*item.due) : "") +
+           (item.from ? ", from: " + quoted(*item.from) : "") + ")";
 }
 
 std::string describeUserHeader(const model::a_User& user) {

@@ -18,6 +18,8 @@ void LentItemViewController::viewDidLoad() {
     showText(*itemDescrip, content.itemDescrip);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
+    showText(*dueDateDisplay, content.dueDate);
+    showText(*loanCostDisplay, content.loanCost);
 }
 
 }  // namespace closet

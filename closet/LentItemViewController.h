@@ -18,6 +18,8 @@ public:
     platform::UILabel* priceDisplay = nullptr;
     platform::UIImageView* imgDisplay = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* dueDateDisplay = nullptr;
+    platform::UILabel* loanCostDisplay = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -28,6 +30,8 @@ public:
         b.outlet("priceDisplay", &LentItemViewController::priceDisplay);
         b.outlet("imgDisplay", &LentItemViewController::imgDisplay);
         b.outlet("itemDescrip", &LentItemViewController::itemDescrip);
+        b.outlet("dueDateDisplay", &LentItemViewController::dueDateDisplay);
+        b.outlet("loanCostDisplay", &LentItemViewController::loanCostDisplay);
     }
 
     void viewDidLoad() override;

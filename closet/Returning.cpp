@@ -27,6 +27,7 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
             item.borrowed = false;
             item.borrowed_by = 0;
             item.due.reset();
+            item.from.reset();
         }
     }
     return ended;

@@ -24,6 +24,9 @@ struct Item {
     // items at home and on loans from before due dates; kept as read, date or not, so a
     // document is written back as it came (see LoanDue.h for how screens read it).
     std::optional<std::string> due;
+    // The day that loan began, written beside "due" by the same borrow; kept as read, as "due"
+    // is. Loans from before it was written have none.
+    std::optional<std::string> from = std::nullopt;  // a default, so records built without it are whole
 
     bool operator==(const Item&) const = default;
 };

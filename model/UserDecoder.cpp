@@ -107,8 +107,8 @@ public:
         return true;
     }
 
-    // "due" is optional and only a text means anything; any other value is left out like an
-    // unknown key, so an odd "due" never costs the whole document.
+    // "due" and "from" are optional and only a text means anything; any other value is left out
+    // like an unknown key, so an odd one never costs the whole document.
     static void readDue(const element* value, std::optional<std::string>& out) {
         if (value && value->type() == element_type::STRING) {
             out.emplace(value->get_string().value_unsafe());
@@ -128,10 +128,10 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kFrom, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due"};
+        "color", "size", "price", "category", "distance", "due", "from"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -139,6 +139,7 @@ public:
                 if (key == "due") return kDue;
                 break;
             case 4:
+                if (key == "from") return kFrom;
                 if (key == "name") return kName;
                 if (key == "size") return kSize;
                 break;
@@ -227,6 +228,9 @@ public:
                 case kDue:
                     readDue(&value, item.due);
                     break;
+                case kFrom:
+                    readDue(&value, item.from);
+                    break;
                 default: {
                     if (type != element_type::STRING) return false;
                     const std::string_view text = value.get_string().value_unsafe();
@@ -240,7 +244,8 @@ public:
                 }
             }
         }
-        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue);
+        constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
+                                      ~(1u << kFrom);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -271,6 +276,7 @@ public:
                (readDistance(present[kItemDistance] ? &values[kItemDistance] : nullptr,
                              item.distance),
                 readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
+                readDue(present[kFrom] ? &values[kFrom] : nullptr, item.from),
                 true);
     }
 

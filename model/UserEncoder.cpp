@@ -97,6 +97,10 @@ void appendItem(std::string& out, const Item& item) {
         out.append(",\n        \"due\": ");
         appendString(out, *item.due);
     }
+    if (item.from) {
+        out.append(",\n        \"from\": ");
+        appendString(out, *item.from);
+    }
     out.append(kItemClose);
 }
 
@@ -132,7 +136,8 @@ std::size_t estimatedSize(const a_User& user) {
     for (const auto* list : {&user.borrowed, &user.closet}) {
         for (const auto& item : *list) {
             size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
-                    item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0);
+                    item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0) +
+                    (item.from ? item.from->size() + 20 : 0);
         }
     }
     return size;
