@@ -8,7 +8,7 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/LoanDue.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace browse {
 namespace {

@@ -3,7 +3,7 @@
 #include "browse/ProductBrowseViewController.h"
 #include "browse/ProductCell.h"
 #include "browse/SearchItemDetailViewController.h"
-#include "platform/ClassRegistry.h"
+#include "platform/storyboard/ClassRegistry.h"
 
 namespace browse {
 

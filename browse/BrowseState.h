@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "browse/SharedValues.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browse {
 

@@ -7,7 +7,7 @@
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "model/WorkAhead.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace browse {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace browse {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "model/FileIdentity.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browse {
 

@@ -13,8 +13,8 @@
 #include "model/AppState.h"
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace browse {
 

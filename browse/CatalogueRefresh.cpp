@@ -7,7 +7,7 @@
 #include "browse/BrowseState.h"
 #include "browse/PreparedCatalogue.h"
 #include "model/DocumentCache.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace browse {
 namespace {

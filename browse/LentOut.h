@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browse {
 

@@ -9,7 +9,7 @@
 #include "browse/QueryIndex.h"
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
-#include "platform/InParts.h"
+#include "platform/system/InParts.h"
 
 namespace browse {
 

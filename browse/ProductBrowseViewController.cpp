@@ -13,13 +13,13 @@
 #include "browse/ProductCell.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
-#include "platform/ChoiceButton.h"
-#include "platform/UIApplication.h"
-#include "platform/UIColor.h"
-#include "platform/UIFont.h"
-#include "platform/UIImage.h"
-#include "platform/UIImageView.h"
-#include "platform/UIScreen.h"
+#include "platform/ui/ChoiceButton.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 
 namespace browse {
 namespace {

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ClassRegistry.h"
-#include "platform/DropDown.h"
-#include "platform/UIButton.h"
-#include "platform/UICollectionView.h"
-#include "platform/UILabel.h"
-#include "platform/UISearchBar.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UIViewController.h"
 
 namespace browse {
 

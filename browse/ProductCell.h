@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ClassRegistry.h"
-#include "platform/UICollectionViewCell.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UICollectionViewCell.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 
 namespace browse {
 

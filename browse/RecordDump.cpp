@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/Console.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NumberText.h"
 
 namespace browse {
 namespace {

@@ -15,10 +15,10 @@
 #include "browse/PreparedCatalogue.h"
 #include "browse/PriceText.h"
 #include "model/ImageRetriever.h"
-#include "platform/Console.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIImage.h"
-#include "platform/PopBack.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/PopBack.h"
 
 namespace browse {
 namespace {

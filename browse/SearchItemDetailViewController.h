@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/LoanDue.h"
-#include "platform/ClassRegistry.h"
-#include "platform/JsonValue.h"
-#include "platform/UIButton.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/json/JsonValue.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIViewController.h"
 
 namespace browse {
 

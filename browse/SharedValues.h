@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browse/CatalogueFile.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browse {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browse {
 

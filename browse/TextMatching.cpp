@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "platform/CanonicalText.h"
+#include "platform/json/CanonicalText.h"
 
 namespace browse {
 

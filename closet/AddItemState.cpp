@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace closet {
 namespace {

@@ -8,14 +8,14 @@
 #include "closet/AddItemState.h"
 #include "closet/NewItem.h"
 #include "model/AppState.h"
-#include "platform/ChoiceButton.h"
-#include "platform/UIApplication.h"
-#include "platform/UIBarButtonItem.h"
-#include "platform/UIColor.h"
-#include "platform/UIFont.h"
-#include "platform/UIImage.h"
-#include "platform/UINavigationItem.h"
-#include "platform/PopBack.h"
+#include "platform/ui/ChoiceButton.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UINavigationItem.h"
+#include "platform/ui/PopBack.h"
 
 namespace closet {
 namespace {

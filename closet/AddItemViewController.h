@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/ClassRegistry.h"
-#include "platform/DropDown.h"
-#include "platform/UIButton.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UITextField.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
 
 namespace closet {
 

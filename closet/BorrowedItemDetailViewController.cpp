@@ -6,7 +6,7 @@
 #include "closet/DetailOutlets.h"
 #include "closet/Returning.h"
 #include "model/AppState.h"
-#include "platform/UIAlertController.h"
+#include "platform/ui/UIAlertController.h"
 
 namespace closet {
 

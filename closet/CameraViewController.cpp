@@ -1,10 +1,10 @@
 #include "closet/CameraViewController.h"
 
 #include "model/AppState.h"
-#include "platform/UIColor.h"
-#include "platform/UIImage.h"
-#include "platform/UINavigationController.h"
-#include "platform/PopBack.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/PopBack.h"
 
 namespace closet {
 

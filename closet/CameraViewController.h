@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/ClassRegistry.h"
-#include "platform/NSTimer.h"
-#include "platform/UIImageView.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIViewController.h"
 
 namespace closet {
 

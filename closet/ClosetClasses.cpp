@@ -7,7 +7,7 @@
 #include "closet/ClosetViewController.h"
 #include "closet/ItemCell.h"
 #include "closet/LentItemViewController.h"
-#include "platform/ClassRegistry.h"
+#include "platform/storyboard/ClassRegistry.h"
 
 namespace closet {
 

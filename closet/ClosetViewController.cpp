@@ -10,10 +10,10 @@
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/LoanDue.h"
-#include "platform/NumberText.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIColor.h"
-#include "platform/UIScreen.h"
+#include "platform/foundation/NumberText.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIScreen.h"
 
 namespace closet {
 namespace {

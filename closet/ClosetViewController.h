@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIButton.h"
-#include "platform/UICollectionView.h"
-#include "platform/UIImagePickerController.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UINavigationController.h"
-#include "platform/UISegmentedControl.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIViewController.h"
 
 namespace closet {
 

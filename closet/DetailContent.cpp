@@ -2,7 +2,7 @@
 
 #include "model/LoanCost.h"
 #include "model/LoanDue.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace closet {
 namespace {

@@ -1,7 +1,7 @@
 #include "closet/DetailOutlets.h"
 
 #include "model/ImageRetriever.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace closet {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "closet/DetailContent.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 
 namespace closet {
 

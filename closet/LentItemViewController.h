@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIViewController.h"
 
 namespace closet {
 

@@ -10,8 +10,8 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
-#include "platform/Console.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NumberText.h"
 
 namespace closet {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace closet {
 namespace {

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "host/RenderTree.h"
-#include "platform/Geometry.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIImage.h"
 
 namespace platform {
 class UIView;

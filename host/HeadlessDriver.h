@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/Device.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace platform {
 class UIView;

@@ -4,9 +4,9 @@
 
 #include "host/JsonWriter.h"
 #include "host/RenderTree.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIImage.h"
-#include "platform/UIImagePickerController.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIImagePickerController.h"
 
 namespace host::page {
 namespace {

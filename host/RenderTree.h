@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Geometry.h"
-#include "platform/RenderNode.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/RenderNode.h"
+#include "platform/graphics/UIImage.h"
 
 namespace platform {
 class UIWindow;

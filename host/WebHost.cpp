@@ -14,8 +14,8 @@
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/UiEvent.h"
-#include "platform/Console.h"
-#include "platform/RunLoop.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace host {
 
@@ -83,6 +83,19 @@ std::optional<std::string> singleHeader(const Request& request, const char* name
     return range.first->second;
 }
 
+// What the guard looks at; `repeated` when Host or Origin comes twice.
+web::RequestFacts requestFacts(const Request& request, bool& repeated) {
+    web::RequestFacts facts;
+    facts.method = request.method;
+    facts.path = request.path;
+    facts.host = singleHeader(request, "Host", repeated);
+    facts.origin = singleHeader(request, "Origin", repeated);
+    const auto cookies = request.headers.equal_range("Cookie");
+    for (auto it = cookies.first; it != cookies.second; ++it) facts.cookies.push_back(it->second);
+    if (request.has_param("token")) facts.token = request.get_param_value("token");
+    return facts;
+}
+
 // Body limits by route: the server refuses a larger Content-Length before a byte of the body is
 // read, and cuts a chunked body off when it passes the limit.
 std::optional<std::size_t> bodyLimitFor(const std::string& path) {
@@ -140,16 +153,14 @@ bool WebHost::start(std::string& error) {
 }
 
 void WebHost::installRoutes() {
+    // The person's browser keeps its connection slots whatever other local programs do.
+    server_->setCredentialCheck([this](const Request& request) {
+        bool repeated = false;
+        return guard_->showsCredential(requestFacts(request, repeated));
+    });
     server_->setPreRoutingHandler([this](const Request& request, Response& response) {
         bool repeated = false;
-        web::RequestFacts facts;
-        facts.method = request.method;
-        facts.path = request.path;
-        facts.host = singleHeader(request, "Host", repeated);
-        facts.origin = singleHeader(request, "Origin", repeated);
-        const auto cookies = request.headers.equal_range("Cookie");
-        for (auto it = cookies.first; it != cookies.second; ++it) facts.cookies.push_back(it->second);
-        if (request.has_param("token")) facts.token = request.get_param_value("token");
+        const web::RequestFacts facts = requestFacts(request, repeated);
 
         auto refuse = [&response](int status, const std::string& message) {
             answerText(response, status, message);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/Records.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace model {
 

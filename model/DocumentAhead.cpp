@@ -5,7 +5,7 @@
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
 #include "model/WorkAhead.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace model {
 namespace {

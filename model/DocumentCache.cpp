@@ -13,9 +13,9 @@
 #include "model/AppState.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
-#include "platform/HugePages.h"
-#include "platform/InParts.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/system/HugePages.h"
+#include "platform/system/InParts.h"
 
 namespace model {
 namespace {

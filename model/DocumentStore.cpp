@@ -5,9 +5,9 @@
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace model {
 

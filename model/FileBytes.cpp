@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
-#include "platform/HugePages.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/system/HugePages.h"
 
 namespace model {
 namespace {

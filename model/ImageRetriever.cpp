@@ -10,11 +10,11 @@
 
 #include "model/AppState.h"
 #include "model/FileBytes.h"
-#include "platform/AtomicFile.h"
-#include "platform/Console.h"
-#include "platform/FileURL.h"
-#include "platform/ImageCodec.h"
-#include "platform/NSFileManager.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/FileURL.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace model {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace model {
 

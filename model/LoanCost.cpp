@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/LoanDue.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace model {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/Records.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace model {
 

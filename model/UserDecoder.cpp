@@ -11,10 +11,10 @@
 
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
-#include "platform/HugePages.h"
-#include "platform/InParts.h"
-#include "platform/JsonDom.h"
-#include "platform/JsonScan.h"
+#include "platform/system/HugePages.h"
+#include "platform/system/InParts.h"
+#include "platform/json/JsonDom.h"
+#include "platform/json/JsonScan.h"
 
 namespace model {
 namespace {
@@ -364,7 +364,7 @@ constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 constexpr std::size_t kBytesWorthParts = 1u << 20;
 
 // Gives the parser the room for `length` bytes now, its large buffers backed by huge pages
-// (platform/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
+// (platform/system/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
 void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
     if (parser.capacity() >= length) return;
     // The parser's own buffers, then the document's (which the parse would allocate lazily).

@@ -2,7 +2,7 @@
 
 #include "news/NewsTableViewCell.h"
 #include "news/NewsViewController.h"
-#include "platform/ClassRegistry.h"
+#include "platform/storyboard/ClassRegistry.h"
 
 namespace news {
 

@@ -9,7 +9,7 @@
 
 #include "model/Records.h"
 #include "model/Today.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace news {
 

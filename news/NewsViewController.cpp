@@ -3,7 +3,7 @@
 #include <string>
 
 #include "news/NewsTableViewCell.h"
-#include "platform/UIColor.h"
+#include "platform/graphics/UIColor.h"
 
 namespace news {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "news/NewsFeed.h"
-#include "platform/ClassRegistry.h"
-#include "platform/UITableView.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UIViewController.h"
 
 namespace news {
 

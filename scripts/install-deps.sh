@@ -20,7 +20,7 @@ test_packages=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gnuplot-nox jq
   chromium
-  libfiu-dev fiu-utils
+  libfiu-dev fiu-utils slowhttptest
   clang-14 libclang-rt-14-dev
 )
 case "$profile" in

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "platform/UIApplication.h"
-#include "platform/UIResponder.h"
-#include "platform/UIWindow.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIResponder.h"
+#include "platform/ui/UIWindow.h"
 
 namespace shell {
 

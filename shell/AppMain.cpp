@@ -1,6 +1,6 @@
 #include "shell/AppMain.h"
 
-#include "platform/UIApplication.h"
+#include "platform/ui/UIApplication.h"
 #include "shell/AppClasses.h"
 #include "shell/AppDelegate.h"
 

@@ -1,8 +1,8 @@
 #include "shell/FirstViewController.h"
 
-#include "platform/Console.h"
-#include "platform/UINavigationController.h"
-#include "platform/UIStoryboard.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/storyboard/UIStoryboard.h"
 
 namespace shell {
 

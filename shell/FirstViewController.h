@@ -4,8 +4,8 @@
 // controller "navigationVC" above the tab container; the e-mail sign-up opens the sign-up
 // screen.
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIViewController.h"
 
 namespace shell {
 

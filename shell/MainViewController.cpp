@@ -3,9 +3,9 @@
 #include <string>
 
 #include "browse/CatalogueAhead.h"
-#include "platform/Console.h"
-#include "platform/RunLoop.h"
-#include "platform/UIStoryboard.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/storyboard/UIStoryboard.h"
 
 namespace shell {
 

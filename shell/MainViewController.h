@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIButton.h"
-#include "platform/UIColor.h"
-#include "platform/UIView.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIViewController.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/SettingsViewController.h"
 
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace shell {
 

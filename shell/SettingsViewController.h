@@ -3,10 +3,10 @@
 // The settings screen the news feed opens: a circular profile picture and four rounded
 // buttons. The buttons do nothing in code.
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIButton.h"
-#include "platform/UIImageView.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIViewController.h"
 
 namespace shell {
 

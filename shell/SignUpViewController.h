@@ -3,9 +3,9 @@
 // The sign-up form. Nothing typed into it is kept: both buttons lead on into the app
 // whatever the fields hold.
 
-#include "platform/ClassRegistry.h"
-#include "platform/UITextField.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIViewController.h"
 
 namespace shell {
 

@@ -1,8 +1,8 @@
 #include "shell/StartViewController.h"
 
-#include "platform/Console.h"
-#include "platform/UIColor.h"
-#include "platform/UIStoryboard.h"
+#include "platform/foundation/Console.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/storyboard/UIStoryboard.h"
 
 namespace shell {
 

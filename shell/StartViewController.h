@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIViewController.h"
 
 namespace shell {
 

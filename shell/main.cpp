@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/web/RunOptions.h"
-#include "platform/ProcessHeap.h"
+#include "platform/system/ProcessHeap.h"
 #include "shell/AppMain.h"
 #include "shell/cli/Commands.h"
 

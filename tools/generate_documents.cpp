@@ -7,7 +7,7 @@
 
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 int main(int argc, char** argv) {
     CLI::App app{

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CatalogueGenerator.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace browsebench {
 

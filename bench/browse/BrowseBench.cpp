@@ -33,9 +33,9 @@
 #include "browse/QueryIndex.h"
 #include "model/AppState.h"
 #include "model/FileBytes.h"
-#include "platform/Console.h"
-#include "platform/JsonValue.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/json/JsonValue.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace {
 

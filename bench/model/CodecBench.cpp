@@ -17,8 +17,8 @@
 #include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
-#include "platform/ProcessHeap.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/system/ProcessHeap.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ BENCHMARK(BM_Save_EncodeAndAtomicWrite)->Apply(sizes);
 
 }  // namespace
 
-// Measured under the heap settings the app runs with (see platform/ProcessHeap.h); pass
+// Measured under the heap settings the app runs with (see platform/system/ProcessHeap.h); pass
 // --default-heap to measure glibc's defaults instead.
 int main(int argc, char** argv) {
     bool defaultHeap = false;

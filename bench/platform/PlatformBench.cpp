@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "host/RenderTree.h"
-#include "platform/ClassRegistry.h"
-#include "platform/StoryboardDocument.h"
-#include "platform/UIButton.h"
-#include "platform/UICollectionView.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UISearchBar.h"
-#include "platform/UIStoryboard.h"
-#include "platform/UIWindow.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/storyboard/StoryboardDocument.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/storyboard/UIStoryboard.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 

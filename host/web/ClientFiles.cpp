@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace host::web {
 namespace {

@@ -99,18 +99,30 @@ public:
 
     HttpHeaders defaultHeaders;
     PreRoutingHandler preRouting;
+    CredentialCheck credentialCheck;
     BodyLimit bodyLimit = [](const std::string&, const std::string&) { return std::size_t{0}; };
     Handler exceptionHandler;
     std::vector<Route> routes;
 
+    struct AddressCount {
+        std::size_t open = 0;
+        std::size_t uncredentialed = 0;
+    };
+
     // I/O thread only.
     std::unordered_set<Session*> sessions;
-    std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<std::string, AddressCount> perAddress;
     std::unordered_set<std::shared_ptr<Session>> streams;
     std::uint64_t latestVersion = 0;
     std::string latestMessage;
 
     void accept();
+    // Closes connections, least claim first, until `address` may open one more. False when
+    // none may be closed for it.
+    bool makeRoomFor(const std::string& address);
+    // The connection to close for room, or null: of `address` alone unless it is null; of those
+    // without the credential alone when `uncredentialedOnly`.
+    Session* leastClaim(const std::string* address, bool uncredentialedOnly) const;
     void dispatch(HttpRequest& request, HttpResponse& response) const;
 };
 
@@ -122,7 +134,10 @@ public:
 
     void start() {
         server_.sessions.insert(this);
-        ++server_.perAddress[address_];
+        credentialed_ = !server_.credentialCheck;
+        auto& count = server_.perAddress[address_];
+        ++count.open;
+        if (!credentialed_) ++count.uncredentialed;
         readHead();
     }
 
@@ -139,9 +154,32 @@ public:
         }
         deadline_.cancel();
         server_.sessions.erase(this);
-        if (--server_.perAddress[address_] == 0) server_.perAddress.erase(address_);
+        auto& count = server_.perAddress[address_];
+        if (!credentialed_) --count.uncredentialed;
+        if (--count.open == 0) server_.perAddress.erase(address_);
         if (stream_) server_.streams.erase(shared_from_this());
     }
+
+    // Closed to make room for a newer connection. One still waiting for its first head is told
+    // why; a kept-alive one just closes, so that a browser sends its next request again on a
+    // new connection instead of reading a refusal it did not ask for.
+    void closeForRoom() {
+        if (phase_ == Phase::head && !answeredBefore_) {
+            std::lock_guard lock(socketMutex_);
+            beast::error_code ignored;
+            socket_.non_blocking(true, ignored);
+            socket_.send(asio::buffer(kBusy, sizeof kBusy - 1), 0, ignored);
+        }
+        close();
+    }
+
+    const std::string& address() const { return address_; }
+    bool credentialed() const { return credentialed_; }
+    Clock::time_point openedAt() const { return openedAt_; }
+    // Waiting on the client (its head, its body, its reading of an answer): so not busy in a
+    // handler and no event stream.
+    bool waitingOnClient() const { return phase_ != Phase::handler && phase_ != Phase::stream; }
+    Clock::time_point waitingSince() const { return waitingSince_; }
 
     void sendStreamMessage(std::uint64_t version, const std::string& message) {
         if (closed_ || version <= streamVersion_) return;
@@ -156,22 +194,47 @@ public:
 
     void openStream(std::uint64_t version) {
         stream_ = true;
+        phase_ = Phase::stream;
         streamVersion_ = version;
         server_.streams.insert(shared_from_this());
         if (server_.latestVersion > version) sendStreamMessage(server_.latestVersion, server_.latestMessage);
     }
 
 private:
-    // Closes the connection when `deadline_` passes, unless it was moved on since.
+    // Where the connection is in its request; what it may be closed for.
+    enum class Phase { head, body, handler, writing, draining, stream };
+
+    void enterWaitingPhase(Phase phase) {
+        phase_ = phase;
+        waitingSince_ = Clock::now();
+    }
+
+    // Closes the connection when `deadline_` passes, unless it was moved on since. A body cut
+    // short is told so.
     void armDeadline(std::chrono::milliseconds within) {
         deadline_.expires_after(within);
         deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (error || self->deadline_.expiry() > Clock::now()) return;
+            if (error || self->deadline_.expiry() > Clock::now() || self->closed_) return;
+            if (self->phase_ == Phase::body) return self->expireBody();
             self->close();
         });
     }
 
+    std::chrono::milliseconds bodyDeadline(std::size_t bytes) const {
+        constexpr std::size_t kStep = 64 * 1024;
+        const auto steps = static_cast<std::chrono::milliseconds::rep>((bytes + kStep - 1) / kStep);
+        return server_.limits.bodyDeadline + server_.limits.bodyDeadlinePer64KiB * steps;
+    }
+
+    // The read under way ends with operation_aborted; its handler answers 408.
+    void expireBody() {
+        bodyExpired_ = true;
+        beast::error_code ignored;
+        socket_.cancel(ignored);
+    }
+
     void readHead() {
+        enterWaitingPhase(Phase::head);
         parser_.emplace();
         parser_->header_limit(HttpServerLimits::kHeadLimit);
         // The route's limit is set once the head says which route; bodies without a length are
@@ -210,6 +273,10 @@ private:
         }
         splitTarget(request_.target, request_.path, request_.params);
         keepAlive_ = head.keep_alive();
+        if (!credentialed_ && server_.credentialCheck(request_)) {
+            credentialed_ = true;
+            --server_.perAddress[address_].uncredentialed;
+        }
 
         HttpResponse response = freshResponse();
         if (server_.preRouting && server_.preRouting(request_, response) == Routing::handled) {
@@ -221,7 +288,11 @@ private:
         if (parser_->content_length() && *parser_->content_length() > limit) return refuseBody(limit);
         parser_->body_limit(limit);
         if (parser_->is_done()) return runHandler();
-        armDeadline(server_.limits.bodyTimeout);
+        phase_ = Phase::body;
+        bodyExpired_ = false;
+        bodyDeadline_ = bodyDeadline(parser_->content_length() ? static_cast<std::size_t>(*parser_->content_length())
+                                                               : limit);
+        armDeadline(bodyDeadline_);
         const auto expect = head[http::field::expect];
         if (beast::iequals(expect, "100-continue")) {
             auto interim = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
@@ -239,6 +310,11 @@ private:
         http::async_read(socket_, buffer_, *parser_,
                          [self = shared_from_this(), limit](beast::error_code error, std::size_t) {
                              if (self->closed_) return;
+                             if (self->bodyExpired_) {
+                                 return self->refuse(408, "The request body did not arrive within " +
+                                                              std::to_string(self->bodyDeadline_.count() / 1000) +
+                                                              " s.");
+                             }
                              if (error == http::error::body_limit) return self->refuseBody(limit);
                              if (error) return self->refuseMalformed(error);
                              self->runHandler();
@@ -282,6 +358,7 @@ private:
     void runHandler() {
         request_.body = parser_->release().body();
         deadline_.cancel();
+        phase_ = Phase::handler;
         asio::post(server_.workers, [self = shared_from_this()] {
             HttpResponse response = self->freshResponse();
             self->server_.dispatch(self->request_, response);
@@ -348,6 +425,7 @@ private:
         if (closed_) return;
         if (alreadySent >= bytes.size()) return afterAnswer();
         outgoing_ = std::move(bytes);
+        enterWaitingPhase(Phase::writing);
         armDeadline(server_.limits.writeTimeout);
         asio::async_write(socket_, asio::buffer(outgoing_) + alreadySent,
                           [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -358,6 +436,7 @@ private:
     }
 
     void afterAnswer() {
+        answeredBefore_ = true;
         if (keepAlive_) return readHead();
         closeAfterDraining();
     }
@@ -383,6 +462,7 @@ private:
     void closeAfterDraining() {
         beast::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        enterWaitingPhase(Phase::draining);
         armDeadline(std::chrono::duration_cast<std::chrono::milliseconds>(kDrainTime));
         drain(0);
     }
@@ -443,6 +523,13 @@ private:
     HttpRequest request_;
     bool keepAlive_ = true;
     bool closed_ = false;
+    bool credentialed_ = false;
+    bool answeredBefore_ = false;
+    Phase phase_ = Phase::head;
+    const Clock::time_point openedAt_ = Clock::now();
+    Clock::time_point waitingSince_ = openedAt_;
+    std::chrono::milliseconds bodyDeadline_{0};
+    bool bodyExpired_ = false;
     // A worker sends an answer while the I/O thread may be closing the connection.
     std::mutex socketMutex_;
     bool socketClosed_ = false;
@@ -463,10 +550,7 @@ void HttpServer::Impl::accept() {
             beast::error_code ignored;
             const auto remote = socket.remote_endpoint(ignored);
             std::string address = remote.address().to_string();
-            const auto fromAddress = perAddress.find(address);
-            const bool full = sessions.size() >= limits.maxConnections ||
-                              (fromAddress != perAddress.end() && fromAddress->second >= limits.maxConnectionsPerAddress);
-            if (full) {
+            if (!makeRoomFor(address)) {
                 // Best effort and never waiting: a new socket's send buffer takes this at once.
                 socket.non_blocking(true, ignored);
                 socket.send(asio::buffer(kBusy, sizeof kBusy - 1), 0, ignored);
@@ -480,6 +564,44 @@ void HttpServer::Impl::accept() {
         }
         accept();
     });
+}
+
+bool HttpServer::Impl::makeRoomFor(const std::string& address) {
+    const auto count = [&] {
+        const auto found = perAddress.find(address);
+        return found == perAddress.end() ? AddressCount{} : found->second;
+    };
+    // The newcomer has shown nothing yet: it takes the place of the oldest of its kind.
+    if (credentialCheck && count().uncredentialed >= std::max<std::size_t>(limits.maxUncredentialedPerAddress, 1)) {
+        if (Session* oldest = leastClaim(&address, true)) oldest->closeForRoom();
+    }
+    if (count().open >= limits.maxConnectionsPerAddress) {
+        Session* victim = leastClaim(&address, false);
+        if (!victim) return false;
+        victim->closeForRoom();
+    }
+    if (sessions.size() >= limits.maxConnections) {
+        Session* victim = leastClaim(nullptr, false);
+        if (!victim) return false;
+        victim->closeForRoom();
+    }
+    return true;
+}
+
+HttpServer::Session* HttpServer::Impl::leastClaim(const std::string* address, bool uncredentialedOnly) const {
+    // A scan, not an index: it runs only when an address or the server is full, over at most
+    // maxConnections sessions.
+    Session* oldestStranger = nullptr;
+    Session* longestWaiting = nullptr;
+    for (Session* session : sessions) {
+        if (!session->waitingOnClient() || (address && session->address() != *address)) continue;
+        if (!session->credentialed()) {
+            if (!oldestStranger || session->openedAt() < oldestStranger->openedAt()) oldestStranger = session;
+        } else if (!uncredentialedOnly) {
+            if (!longestWaiting || session->waitingSince() < longestWaiting->waitingSince()) longestWaiting = session;
+        }
+    }
+    return oldestStranger ? oldestStranger : longestWaiting;
 }
 
 void HttpServer::Impl::dispatch(HttpRequest& request, HttpResponse& response) const {
@@ -505,6 +627,7 @@ HttpServer::~HttpServer() { stop(); }
 
 void HttpServer::setDefaultHeaders(HttpHeaders headers) { impl_->defaultHeaders = std::move(headers); }
 void HttpServer::setPreRoutingHandler(PreRoutingHandler handler) { impl_->preRouting = std::move(handler); }
+void HttpServer::setCredentialCheck(CredentialCheck check) { impl_->credentialCheck = std::move(check); }
 void HttpServer::setBodyLimit(BodyLimit limit) { impl_->bodyLimit = std::move(limit); }
 void HttpServer::setExceptionHandler(Handler handler) { impl_->exceptionHandler = std::move(handler); }
 

@@ -12,8 +12,18 @@
 //     the connection closes;
 //   - the whole head within `headDeadline` of the connection's start (or of the previous
 //     answer's end): a deadline, not an idle timer, so trickling one byte at a time buys nothing;
-//   - connections in all and per client address; one more is told 503 and closed at once;
+//   - connections in all and per client address. Every local program shares 127.0.0.1 with
+//     the person's browser, so the slots are not first come, first served: a connection that
+//     has not shown the launch's credential (see setCredentialCheck) may hold only a small
+//     share of its address's slots, and when a slot is needed the server closes, first, the
+//     oldest connection without the credential, then the connection with it that has waited
+//     longest on its client (a half-sent head or body, an answer it does not read, an idle
+//     keep-alive). A connection whose handler runs, and an event stream, is never closed for
+//     room. Only when nothing can be closed is the new one told 503 and closed at once;
 //   - bodies, sized or chunked, at most the route's limit, counted as they arrive (413, closed);
+//   - the whole body within a deadline that grows with its size (`bodyDeadline` plus
+//     `bodyDeadlinePer64KiB` for every 64 KiB declared, or of the route's limit when the body
+//     is chunked), else 408 and the connection closes;
 //   - a bounded number of event streams, each holding at most one message waiting behind the
 //     one being written (a newer message replaces it), and every write within `writeTimeout`.
 // - A refused request closes its connection: its body is never read, so nothing that follows
@@ -73,13 +83,18 @@ struct HttpResponse {
 struct HttpServerLimits {
     static constexpr std::size_t kHeadLimit = 16 * 1024;
     std::chrono::milliseconds headDeadline{10000};
-    // Sending a body, and taking an answer, must each finish within this.
+    // Taking an answer must finish within this.
     std::chrono::milliseconds writeTimeout{30000};
-    std::chrono::milliseconds bodyTimeout{60000};
+    // A body of n bytes must arrive within bodyDeadline + bodyDeadlinePer64KiB * ceil(n / 64 KiB)
+    // of the head's end: a photo at a slow 64 KiB/s still makes it, a trickle does not.
+    std::chrono::milliseconds bodyDeadline{10000};
+    std::chrono::milliseconds bodyDeadlinePer64KiB{1000};
     std::size_t maxConnections = 1024;
     // Every local program shares 127.0.0.1: this bounds one address without starving the load
     // test's 50 clients or a few browser tabs (six connections each).
     std::size_t maxConnectionsPerAddress = 128;
+    // Of an address's slots, those that connections without the credential may hold at once.
+    std::size_t maxUncredentialedPerAddress = 16;
     std::size_t maxEventStreams = 32;
     std::size_t workers = 32;
 };
@@ -90,6 +105,9 @@ public:
     enum class Routing { handled, unhandled };
     // Runs on the head alone, before a byte of the body is read: may answer (and so refuse).
     using PreRoutingHandler = std::function<Routing(const HttpRequest&, HttpResponse&)>;
+    // True when a request shows the launch's credential: its connection is then the person's
+    // for as long as it stays open (see the connection slots above).
+    using CredentialCheck = std::function<bool(const HttpRequest&)>;
     // The largest body a method and path may carry.
     using BodyLimit = std::function<std::size_t(const std::string& method, const std::string& path)>;
 
@@ -101,6 +119,8 @@ public:
     // Before start().
     void setDefaultHeaders(HttpHeaders headers);
     void setPreRoutingHandler(PreRoutingHandler handler);
+    // Without one, every connection counts as showing the credential.
+    void setCredentialCheck(CredentialCheck check);
     void setBodyLimit(BodyLimit limit);
     void setExceptionHandler(Handler handler);
     // `pattern` must match the whole decoded path (std::regex).

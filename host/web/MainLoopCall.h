@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace host::web {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ImageCodec.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/UIImage.h"
 
 namespace host::web {
 

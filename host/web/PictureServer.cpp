@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "host/web/PngEncoder.h"
-#include "platform/AssetCatalog.h"
-#include "platform/ImageCodec.h"
+#include "platform/graphics/AssetCatalog.h"
+#include "platform/graphics/ImageCodec.h"
 
 namespace host::web {
 namespace {

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "platform/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace host::web {
 

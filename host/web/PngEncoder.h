@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/PixelImage.h"
+#include "platform/graphics/PixelImage.h"
 
 namespace host::web {
 

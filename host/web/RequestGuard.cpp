@@ -88,6 +88,11 @@ bool RequestGuard::hasValidCookie(const std::vector<std::string>& cookieHeaders)
     return false;
 }
 
+bool RequestGuard::showsCredential(const RequestFacts& request) const {
+    if (request.token) return request.method == "GET" && request.path == "/" && sameSecret(*request.token, token_);
+    return hasValidCookie(request.cookies);
+}
+
 GuardVerdict RequestGuard::check(const RequestFacts& request) const {
     if (!request.host) return refuse(400, "The request has no Host header.");
     if (!isOwnHost(*request.host)) return refuse(403, "The Host header does not name this server.");

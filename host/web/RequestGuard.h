@@ -51,6 +51,10 @@ public:
     RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost = {});
 
     GuardVerdict check(const RequestFacts& request) const;
+    // True when the request shows this launch's secret: the session cookie, or the token on
+    // the start address. Host and Origin are not looked at: this says whose connection it is,
+    // check() says whether the request is served.
+    bool showsCredential(const RequestFacts& request) const;
 
     // The cookie's name carries the port: cookies ignore ports, and two launches on one machine
     // must not overwrite each other's secret.

@@ -14,7 +14,7 @@
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace host::web {
 namespace {

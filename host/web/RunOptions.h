@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/Device.h"
-#include "platform/Geometry.h"
+#include "platform/graphics/Geometry.h"
 
 namespace host::web {
 

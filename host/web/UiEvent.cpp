@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/PageProtocol.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace host::web {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "browse/CatalogueQuery.h"
 #include "model/AppState.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 #include "shell/cli/Commands.h"
 
 namespace shell::cli {

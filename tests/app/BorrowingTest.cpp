@@ -6,7 +6,7 @@
 #include "ScopedToday.h"
 #include "browse/Borrowing.h"
 #include "model/DocumentStore.h"
-#include "platform/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "closet/NewItem.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
-#include "platform/PixelImage.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/PixelImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 

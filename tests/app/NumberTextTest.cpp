@@ -9,7 +9,7 @@
 #include "browse/PriceText.h"
 #include "closet/DetailContent.h"
 #include "closet/NewItem.h"
-#include "platform/NumberText.h"
+#include "platform/foundation/NumberText.h"
 
 namespace {
 

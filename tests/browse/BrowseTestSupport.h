@@ -11,9 +11,9 @@
 
 #include "browse/BrowseState.h"
 #include "model/AppState.h"
-#include "platform/Console.h"
-#include "platform/JsonValue.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/json/JsonValue.h"
+#include "platform/foundation/NSBundle.h"
 #include "shell/AppClasses.h"
 #include "tests/support/TempDir.h"
 

@@ -18,8 +18,8 @@
 #include "model/FileIdentity.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/InParts.h"
-#include "platform/JsonValue.h"
+#include "platform/system/InParts.h"
+#include "platform/json/JsonValue.h"
 #include "tests/support/SettledFiles.h"
 #include "tests/support/TempDir.h"
 

@@ -6,7 +6,7 @@
 
 #include "browse/BrowseState.h"
 #include "browse/SharedValues.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace {
 

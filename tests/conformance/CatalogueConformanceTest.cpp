@@ -7,7 +7,7 @@
 #include "ConformanceSupport.h"
 #include "browse/BrowseState.h"
 #include "browse/CatalogueQuery.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"

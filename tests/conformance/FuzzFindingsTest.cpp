@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/JsonValue.h"
-#include "platform/StoryboardContext.h"
-#include "platform/StoryboardDocument.h"
+#include "platform/json/JsonValue.h"
+#include "platform/storyboard/StoryboardContext.h"
+#include "platform/storyboard/StoryboardDocument.h"
 
 namespace {
 

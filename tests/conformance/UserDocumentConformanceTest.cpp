@@ -10,7 +10,7 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/UserCodec.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "tests/support/BundleTest.h"
 
 namespace {

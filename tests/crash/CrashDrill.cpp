@@ -35,10 +35,10 @@
 #include "model/ImageRetriever.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/AtomicFile.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
-#include "platform/NSFileManager.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
 #include "shell/AppClasses.h"
 
 extern char** environ;

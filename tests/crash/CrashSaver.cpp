@@ -13,9 +13,9 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
-#include "platform/NSFileManager.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "closet/NewItem.h"
 #include "model/AppState.h"
 #include "model/Records.h"
-#include "platform/ImageCodec.h"
-#include "platform/UIImage.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/UIImage.h"
 
 namespace crash {
 

@@ -1,18 +1,24 @@
-// Reliability drill: one lendrobe process under hostile connections while a normal client keeps
-// using it. Two bounded phases:
-//   slow   - connections from 127.0.0.2 that trickle a request head one line every 2 s and
-//            never finish it; each one the server closes is opened again at once;
+// Reliability drill: one lendrobe process under hostile connections while the person's browser
+// keeps using it. Bounded phases:
+//   slow   - connections that trickle a request head one line every 2 s and never finish it,
+//            from another address (127.0.0.2) and from the person's own (127.0.0.1); each one
+//            the server closes is opened again;
 //   flood  - connections that send endless header lines (64 MB each) without the token; each
-//            one the server closes is opened again at once.
-// Throughout, a normal client (127.0.0.1, with the cookie) asks for the screen every 50 ms.
-// Prints the normal client's latencies, what the server did with the hostile connections and
-// the process's resident memory (sampled every 250 ms).
+//            one the server closes is opened again at once;
+//   slowhttptest (with --slowhttptest, when it is installed) - its slow headers (-H), slow body
+//            (-B) and slow read (-X) modes from 127.0.0.1, without and with the token's cookie.
+// Throughout, the person's browser (127.0.0.1, with the cookie) asks for the screen every 50 ms
+// on one kept-alive connection, and once a second on a fresh connection (a reload, a reconnect
+// after the idle timeout). Prints both clients' latencies, what the server did with the hostile
+// connections and the process's resident memory (sampled every 250 ms).
 //
 //   node tests/drills/hostile-connections.mjs [--seconds 20] [--slow 300] [--flood 8]
+//        [--slowhttptest 1000]   (connections per slowhttptest phase; 0 or absent: skipped)
 
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
+import { spawn, spawnSync } from 'node:child_process';
 import { startApp } from '../e2e/support.mjs';
 
 function option(name, fallback) {
@@ -22,6 +28,7 @@ function option(name, fallback) {
 const seconds = option('seconds', 20);
 const slowCount = option('slow', 300);
 const floodCount = option('flood', 8);
+const slowhttptestCount = option('slowhttptest', 0);
 
 function residentMiB(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -33,15 +40,16 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
-// The normal client: one kept-alive connection, the screen every 50 ms.
-function normalClient(app, cookie, until) {
-  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+// The person's browser: the screen every `everyMs`, on one kept-alive connection, or on a fresh
+// connection each time.
+function normalClient(app, cookie, until, { everyMs = 50, fresh = false } = {}) {
+  const agent = fresh ? false : new http.Agent({ keepAlive: true, maxSockets: 1 });
   const latencies = [];
   let failures = 0;
   return new Promise((done) => {
     const next = () => {
       if (Date.now() >= until) {
-        agent.destroy();
+        if (agent) agent.destroy();
         done({ latencies: latencies.sort((a, b) => a - b), failures });
         return;
       }
@@ -53,14 +61,14 @@ function normalClient(app, cookie, until) {
           response.on('end', () => {
             if (response.statusCode !== 200) failures += 1;
             latencies.push(Number(process.hrtime.bigint() - started) / 1e6);
-            setTimeout(next, 50);
+            setTimeout(next, everyMs);
           });
         },
       );
       request.on('timeout', () => request.destroy(new Error('timeout')));
       request.on('error', () => {
         failures += 1;
-        setTimeout(next, 50);
+        setTimeout(next, everyMs);
       });
     };
     next();
@@ -132,6 +140,45 @@ function floodHeaders(socket) {
   pump();
 }
 
+// slowhttptest in one mode against the app for the phase's length; stopped by its own -l, or
+// killed ten seconds after it.
+function slowhttptest(app, mode, cookie, until) {
+  const seconds = Math.ceil((until - Date.now()) / 1000);
+  const path = mode === '-B' ? '/api/event' : '/api/render';
+  const args = [mode, '-c', String(slowhttptestCount), '-r', '200', '-i', '2', '-l', String(seconds), '-p', '3',
+    '-u', `http://127.0.0.1:${app.port}${path}`];
+  if (mode === '-X') args.push('-k', '4', '-n', '2', '-w', '1', '-y', '64', '-z', '8');
+  if (cookie) args.push('-j', cookie);
+  const child = spawn('slowhttptest', args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  child.stderr.on('data', () => {});
+  const exited = new Promise((done) => child.once('exit', done));
+  const killer = setTimeout(() => child.kill('SIGKILL'), (seconds + 10) * 1000);
+  const tally = { mode, withToken: Boolean(cookie), connections: slowhttptestCount };
+  return {
+    tally,
+    async stop() {
+      await exited;
+      clearTimeout(killer);
+      // Its last status block: how many connections it held open, and whether its own probe
+      // still got answers.
+      // eslint-disable-next-line no-control-regex
+      const plain = output.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
+      const last = (name) => [...plain.matchAll(new RegExp(`${name}:\\s+(\\d+)`, 'g'))].at(-1)?.[1];
+      tally.pending = Number(last('pending'));
+      tally.connected = Number(last('connected'));
+      tally.error = Number(last('error'));
+      tally.closed = Number(last('closed'));
+      tally.serviceAvailable = /service available:\s+(\w+)/.exec(plain.split('\n').filter((l) => l.includes('service available')).at(-1) ?? '')?.[1];
+    },
+  };
+}
+
+function hasSlowhttptest() {
+  return spawnSync('slowhttptest', ['-h']).error === undefined;
+}
+
 async function phase(name, start) {
   const app = await startApp();
   const token = /token=([0-9a-f]{64})/.exec(app.url)[1];
@@ -144,9 +191,12 @@ async function phase(name, start) {
     } catch {}
   }, 250);
   const before = residentMiB(app.pid);
-  const attack = start(app, until);
-  const normal = await normalClient(app, cookie, until);
-  attack.stop();
+  const attack = start(app, until, cookie);
+  const [normal, freshConnections] = await Promise.all([
+    normalClient(app, cookie, until),
+    normalClient(app, cookie, until, { everyMs: 1000, fresh: true }),
+  ]);
+  await attack.stop();
   clearInterval(sampler);
   await app.stop();
   const ms = (value) => Math.round(value * 100) / 100;
@@ -159,6 +209,10 @@ async function phase(name, start) {
       normalMedianMs: ms(percentile(normal.latencies, 50)),
       normalP99Ms: ms(percentile(normal.latencies, 99)),
       normalMaxMs: ms(normal.latencies.at(-1)),
+      freshRequests: freshConnections.latencies.length,
+      freshFailures: freshConnections.failures,
+      freshP99Ms: ms(percentile(freshConnections.latencies, 99)),
+      freshMaxMs: ms(freshConnections.latencies.at(-1)),
       hostile: attack.tally,
       residentMiB: { before: ms(before), peak: ms(Math.max(...memory)), end: ms(memory.at(-1)) },
     }),
@@ -166,4 +220,15 @@ async function phase(name, start) {
 }
 
 await phase('slow clients', (app, until) => hostile(app, slowCount, until, trickle, '127.0.0.2'));
+await phase('slow clients, own address', (app, until) => hostile(app, slowCount, until, trickle, '127.0.0.1'));
 await phase('header flood', (app, until) => hostile(app, floodCount, until, floodHeaders));
+if (slowhttptestCount > 0) {
+  if (!hasSlowhttptest()) {
+    console.log('slowhttptest is not installed (scripts/install-deps.sh tests): its phases are skipped');
+  } else {
+    for (const mode of ['-H', '-B', '-X']) {
+      await phase(`slowhttptest ${mode}`, (app, until) => slowhttptest(app, mode, null, until));
+      await phase(`slowhttptest ${mode} with the token`, (app, until, cookie) => slowhttptest(app, mode, cookie, until));
+    }
+  }
+}

@@ -26,10 +26,10 @@
 #include "browse/SortOrders.h"
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 #include "model/FileIdentity.h"
-#include "platform/JsonDom.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonDom.h"
+#include "platform/json/JsonValue.h"
 #include "shell/AppClasses.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/ImageCodec.h"
+#include "platform/graphics/ImageCodec.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Console.h"
-#include "platform/StoryboardBuilder.h"
-#include "platform/StoryboardContext.h"
-#include "platform/StoryboardDocument.h"
-#include "platform/UINavigationController.h"
-#include "platform/UIStoryboard.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/foundation/Console.h"
+#include "platform/storyboard/StoryboardBuilder.h"
+#include "platform/storyboard/StoryboardContext.h"
+#include "platform/storyboard/StoryboardDocument.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/storyboard/UIStoryboard.h"
 #include "shell/AppClasses.h"
 #include "tests/platform/StoryboardFixtureClasses.h"
 

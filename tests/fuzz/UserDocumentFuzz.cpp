@@ -13,7 +13,7 @@
 
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
-#include "platform/JsonTextSharing.h"
+#include "platform/json/JsonTextSharing.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "TestApp.h"
 #include "host/Device.h"
 #include "host/HeadlessDriver.h"
-#include "platform/UIButton.h"
-#include "platform/UILabel.h"
-#include "platform/UITextField.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include "host/PageProtocol.h"
 #include "host/RenderTree.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIButton.h"
-#include "platform/UIImagePickerController.h"
-#include "platform/UILabel.h"
-#include "platform/UITableView.h"
-#include "platform/UIWindow.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 

@@ -3,21 +3,21 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Console.h"
-#include "platform/DropDown.h"
-#include "platform/ImageCodec.h"
-#include "platform/NSTimer.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIApplication.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/DropDown.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIApplication.h"
 #include "tests/support/TempDir.h"
-#include "platform/UIButton.h"
-#include "platform/UICollectionView.h"
-#include "platform/UIImagePickerController.h"
-#include "platform/UIImageView.h"
-#include "platform/UILabel.h"
-#include "platform/UIScreen.h"
-#include "platform/UITextField.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextField.h"
 
 namespace testapp {
 namespace {

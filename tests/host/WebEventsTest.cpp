@@ -16,7 +16,7 @@
 
 #include "WebHostHarness.h"
 #include "host/web/PhotoCheck.h"
-#include "platform/ImageCodec.h"
+#include "platform/graphics/ImageCodec.h"
 
 namespace {
 

@@ -151,14 +151,91 @@ TEST_F(WebHostileTest, SlowClientsDoNotDelayOthers) {
         EXPECT_EQ(render->status, 200);
         EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
     }
-    // One address holds at most its share: the ones over it were told so and closed at once.
+    // Connections without the cookie hold at most their share of an address's slots: each
+    // newcomer over it took the place of the oldest, which was told so and closed.
     std::size_t turnedAway = 0;
     for (auto& connection : slow) {
         const std::string answer = connection->receive(10);
         if (statusOf(answer) == 503) ++turnedAway;
     }
     const host::web::HttpServerLimits limits;
-    EXPECT_EQ(turnedAway, 200 - limits.maxConnectionsPerAddress);
+    EXPECT_EQ(turnedAway, 200 - limits.maxUncredentialedPerAddress);
+}
+
+TEST(WebHostOwnAddressTest, StrangersOnThePersonsOwnAddressCannotLockThePersonOut) {
+    WebHostHarness server("own-address");
+    ASSERT_EQ(server.startError(), "");
+    const std::string render = renderRequest(server);
+    // The person's page: 100 kept-alive connections, each served once.
+    std::vector<std::unique_ptr<RawConnection>> person;
+    for (int i = 0; i < 100; ++i) {
+        person.push_back(std::make_unique<RawConnection>(server.port()));
+        person.back()->send(render);
+        ASSERT_EQ(statusOf(person.back()->receive()), 200) << "person's connection " << i;
+    }
+    // A local program without the token, on the same 127.0.0.1: more trickling heads than the
+    // address has slots.
+    const host::web::HttpServerLimits limits;
+    std::vector<std::unique_ptr<RawConnection>> strangers;
+    for (std::size_t i = 0; i < limits.maxConnectionsPerAddress + 12; ++i) {
+        strangers.push_back(std::make_unique<RawConnection>(server.port()));
+        strangers.back()->send("GET /api/render HTTP/1.1\r\nX-Slow: 1\r\n");
+    }
+    // Every kept connection is still the person's, and every new one (a reload, a reconnect
+    // after the idle timeout) finds a slot, also once the address is full.
+    for (std::size_t i = 0; i < person.size(); ++i) {
+        person[i]->send(render);
+        EXPECT_EQ(statusOf(person[i]->receive()), 200) << "kept connection " << i;
+    }
+    for (int i = 0; i < 40; ++i) {
+        RawConnection fresh(server.port());
+        fresh.send(render);
+        EXPECT_EQ(statusOf(fresh.receive()), 200) << "new connection " << i;
+        strangers.push_back(std::make_unique<RawConnection>(server.port()));
+        strangers.back()->send("GET / HTTP/1.1\r\n");
+    }
+    // The token on the start address counts as much as the cookie.
+    RawConnection start(server.port());
+    start.send("GET /?token=" + server.token() + " HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\n\r\n");
+    EXPECT_EQ(statusOf(start.receive()), 303);
+}
+
+TEST(WebHostBodyDeadlineTest, ABodyThatDoesNotArriveInTimeIsToldSoAndClosed) {
+    host::WebHostOptions options;
+    options.limits.bodyDeadline = std::chrono::milliseconds(300);
+    options.limits.bodyDeadlinePer64KiB = std::chrono::milliseconds(0);
+    WebHostHarness server("body-deadline", options);
+    ASSERT_EQ(server.startError(), "");
+    const std::string head = "POST /api/event HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\nCookie: " +
+                             server.cookie() + "\r\n";
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string trickle;  // sent every 50 ms: the deadline is not an idle timer
+    };
+    const Case cases[] = {
+        {"sized", head + "Content-Length: 1000\r\n\r\n{", " "},
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n", "1\r\n \r\n"},
+        {"after 100-continue", head + "Content-Length: 1000\r\nExpect: 100-continue\r\n\r\n", " "},
+    };
+    for (const auto& c : cases) {
+        RawConnection slow(server.port());
+        ASSERT_TRUE(slow.connected()) << c.what;
+        slow.send(c.start);
+        std::string answer;
+        for (int i = 0; i < 200 && answer.find("HTTP/1.1 408") == std::string::npos; ++i) {
+            if (!slow.send(c.trickle)) break;
+            answer += slow.receive(50);
+        }
+        answer += slow.receive();
+        EXPECT_NE(answer.find("HTTP/1.1 408"), std::string::npos) << c.what << ": " << answer;
+        EXPECT_NE(answer.find("did not arrive within"), std::string::npos) << c.what;
+        EXPECT_TRUE(slow.closedByServer()) << c.what;
+    }
+    // A body that comes at once is served as before.
+    auto tap = server.client().Post("/api/event", R"({"type":"tap","view":"nothing"})", "application/json");
+    ASSERT_TRUE(tap);
+    EXPECT_NE(tap->status, 408);
 }
 
 TEST(WebHostDeadlineTest, TheWholeHeadMustArriveWithinTheDeadline) {

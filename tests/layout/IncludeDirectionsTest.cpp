@@ -67,7 +67,7 @@ TEST(IncludeDirections, NoFolderIncludesAFolderAboveIt) {
 TEST(IncludeDirections, TheScannerFindsAnUpwardInclude) {
     testsupport::TempDir dir("include-scan");
     const fs::path file =
-        dir.write("Example.cpp", "#include <vector>\n#include \"platform/UIView.h\"\n  #  include \"shell/AppMain.h\"\n");
+        dir.write("Example.cpp", "#include <vector>\n#include \"platform/ui/UIView.h\"\n  #  include \"shell/AppMain.h\"\n");
     const auto found = projectIncludes(file);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], (std::pair<std::string, int>{"platform", 2}));

@@ -19,7 +19,7 @@
 #include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "tests/support/SettledFiles.h"
 
 namespace {

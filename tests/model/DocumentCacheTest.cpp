@@ -17,8 +17,8 @@
 #include "model/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
-#include "platform/InParts.h"
-#include "platform/NSBundle.h"
+#include "platform/system/InParts.h"
+#include "platform/foundation/NSBundle.h"
 #include "tests/support/SettledFiles.h"
 
 namespace {

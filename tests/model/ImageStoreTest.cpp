@@ -7,9 +7,9 @@
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
-#include "platform/FileURL.h"
-#include "platform/ImageCodec.h"
-#include "platform/NSFileManager.h"
+#include "platform/foundation/FileURL.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "model/SyntheticDocument.h"
 #include "model/DocumentCache.h"
 #include "model/UserCodec.h"
-#include "platform/InParts.h"
-#include "platform/JsonValue.h"
+#include "platform/system/InParts.h"
+#include "platform/json/JsonValue.h"
 
 namespace {
 

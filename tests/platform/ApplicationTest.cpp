@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "StoryboardFixtureClasses.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
-#include "platform/UIApplication.h"
-#include "platform/UIFont.h"
-#include "platform/UINavigationController.h"
-#include "platform/UIScreen.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 #include "tests/support/TempDir.h"
 
 namespace {

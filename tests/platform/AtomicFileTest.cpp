@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 #include "tests/support/Files.h"
 #include "tests/support/StandardOutputPipe.h"
 #include "tests/support/TempDir.h"

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "LifecycleRecorder.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
-#include "platform/UIAlertController.h"
-#include "platform/UIButton.h"
-#include "platform/UIColor.h"
-#include "platform/FontMeasurer.h"
-#include "platform/UIFont.h"
-#include "platform/UIImagePickerController.h"
-#include "platform/UISearchBar.h"
-#include "platform/UISegmentedControl.h"
-#include "platform/UITextField.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIButton.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/FontMeasurer.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UITextField.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/DropDown.h"
-#include "platform/UIWindow.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 

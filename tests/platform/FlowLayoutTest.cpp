@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/UICollectionViewFlowLayout.h"
+#include "platform/ui/UICollectionViewFlowLayout.h"
 
 namespace {
 

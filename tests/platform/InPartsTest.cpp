@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/InParts.h"
+#include "platform/system/InParts.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <simdjson.h>
 
-#include "platform/JsonTextSharing.h"
-#include "platform/JsonValue.h"
+#include "platform/json/JsonTextSharing.h"
+#include "platform/json/JsonValue.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/JsonValue.h"
+#include "platform/json/JsonValue.h"
 #include "tests/support/Files.h"
 
 namespace {

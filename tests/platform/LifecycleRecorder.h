@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/UIApplication.h"
-#include "platform/UIViewController.h"
-#include "platform/UIWindow.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 namespace lifecycle_test {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Console.h"
-#include "platform/UICollectionView.h"
-#include "platform/UIStoryboard.h"
-#include "platform/UITableView.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/storyboard/UIStoryboard.h"
+#include "platform/ui/UITableView.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/UICollectionView.h"
-#include "platform/UITableView.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/UICollectionView.h"
+#include "platform/ui/UITableView.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "tests/support/TempDir.h"
 
 namespace {

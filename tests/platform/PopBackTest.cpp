@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleRecorder.h"
-#include "platform/UINavigationController.h"
-#include "platform/PopBack.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/PopBack.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/NSTimer.h"
-#include "platform/RunLoop.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ClassRegistry.h"
-#include "platform/UIButton.h"
-#include "platform/UILabel.h"
-#include "platform/UISearchBar.h"
-#include "platform/UISegmentedControl.h"
-#include "platform/UIViewController.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UIViewController.h"
 
 namespace storyboard_test {
 

@@ -8,12 +8,12 @@
 
 #include "LifecycleRecorder.h"
 #include "StoryboardFixtureClasses.h"
-#include "platform/Console.h"
-#include "platform/NSBundle.h"
-#include "platform/UIScreen.h"
-#include "platform/UIFont.h"
-#include "platform/UINavigationController.h"
-#include "platform/UIStoryboard.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/storyboard/UIStoryboard.h"
 #include "tests/support/TempDir.h"
 
 namespace {

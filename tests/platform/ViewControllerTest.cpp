@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "LifecycleRecorder.h"
-#include "platform/Console.h"
-#include "platform/UINavigationController.h"
+#include "platform/foundation/Console.h"
+#include "platform/ui/UINavigationController.h"
 
 namespace {
 

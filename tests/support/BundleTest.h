@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/AppState.h"
-#include "platform/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/foundation/Console.h"
 
 namespace testsupport {
 

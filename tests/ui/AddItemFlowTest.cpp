@@ -7,9 +7,9 @@
 
 #include "closet/AddItemViewController.h"
 #include "closet/NewItem.h"
-#include "platform/UIImagePickerController.h"
-#include "platform/UINavigationBar.h"
-#include "platform/UIWindow.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UIWindow.h"
 
 namespace screentest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "ShellAppFixture.h"
 
-#include "platform/UIImageView.h"
+#include "platform/ui/UIImageView.h"
 
 namespace shelltest {
 namespace {

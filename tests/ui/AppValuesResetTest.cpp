@@ -10,9 +10,9 @@
 #include "closet/AddItemState.h"
 #include "closet/AddItemViewController.h"
 #include "model/AppState.h"
-#include "platform/DropDown.h"
-#include "platform/JsonValue.h"
-#include "platform/UIImage.h"
+#include "platform/ui/DropDown.h"
+#include "platform/json/JsonValue.h"
+#include "platform/graphics/UIImage.h"
 #include "shell/AppClasses.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "platform/DropDown.h"
-#include "platform/UIButton.h"
-#include "platform/UILabel.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
 
 namespace screentest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "../app/ScopedToday.h"
 #include "model/LoanDue.h"
-#include "platform/UIButton.h"
+#include "platform/ui/UIButton.h"
 
 namespace screentest {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "../app/ScopedToday.h"
-#include "platform/UIButton.h"
+#include "platform/ui/UIButton.h"
 
 namespace screentest {
 namespace {

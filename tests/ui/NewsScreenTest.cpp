@@ -3,8 +3,8 @@
 
 #include "ScreenTestSupport.h"
 
-#include "platform/FileURL.h"
-#include "platform/UITableView.h"
+#include "platform/foundation/FileURL.h"
+#include "platform/ui/UITableView.h"
 
 namespace screentest {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "ShellAppFixture.h"
 
-#include "platform/UIAlertController.h"
-#include "platform/UITextField.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UITextField.h"
 #include "shell/StartViewController.h"
 
 namespace shelltest {

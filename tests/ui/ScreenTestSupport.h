@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/UIColor.h"
-#include "platform/UIImageView.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/ui/UIImageView.h"
 
 namespace screentest {
 

@@ -3,10 +3,10 @@
 
 #include "ShellAppFixture.h"
 
-#include "platform/AssetCatalog.h"
-#include "platform/NSBundle.h"
-#include "platform/NSFileManager.h"
-#include "platform/UIApplication.h"
+#include "platform/graphics/AssetCatalog.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/ui/UIApplication.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppMain.h"
 

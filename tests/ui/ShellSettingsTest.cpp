@@ -2,7 +2,7 @@
 
 #include "ShellAppFixture.h"
 
-#include "platform/UIImageView.h"
+#include "platform/ui/UIImageView.h"
 #include "shell/SettingsViewController.h"
 
 namespace shelltest {

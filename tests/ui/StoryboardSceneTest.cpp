@@ -6,15 +6,15 @@
 
 #include <map>
 
-#include "platform/ClassRegistry.h"
-#include "platform/NSBundle.h"
-#include "platform/NSFileManager.h"
-#include "platform/AssetCatalog.h"
-#include "platform/StoryboardDocument.h"
-#include "platform/UIScreen.h"
-#include "platform/UIScrollView.h"
-#include "platform/UIStoryboard.h"
-#include "platform/UITableView.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/AssetCatalog.h"
+#include "platform/storyboard/StoryboardDocument.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/storyboard/UIStoryboard.h"
+#include "platform/ui/UITableView.h"
 
 namespace shelltest {
 namespace {

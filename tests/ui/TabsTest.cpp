@@ -3,7 +3,7 @@
 
 #include "ShellAppFixture.h"
 
-#include "platform/UISearchBar.h"
+#include "platform/ui/UISearchBar.h"
 
 namespace shelltest {
 namespace {

@@ -1,0 +1,324 @@
+#include "platform/foundation/AtomicFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace platform {
+namespace {
+
+struct FaultHookState {
+    std::mutex mutex;
+    AtomicWriteFaultHook hook;
+};
+
+FaultHookState& faultHookState() {
+    static FaultHookState state;
+    return state;
+}
+
+// True when the step may run; a test hook can make it fail (reported as EIO).
+bool stepAllowed(AtomicWriteStep step) {
+    AtomicWriteFaultHook hook;
+    {
+        std::lock_guard lock(faultHookState().mutex);
+        hook = faultHookState().hook;
+    }
+    if (hook && !hook(step)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+std::string describe(const char* what, const std::filesystem::path& path) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// A name no other writer picks: hidden, beside the target, unique per process and call.
+std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
+    static std::atomic<unsigned long> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(counter.fetch_add(1)) + "-" +
+                       std::to_string(random() & 0xffffff);
+    return target.parent_path() / name;
+}
+
+// Removes the temporary files of this target that a writer killed mid-write left behind
+// (their process is gone), so a crash costs disk space only until the next write. A file
+// whose process still runs, or whose name does not parse, is left alone.
+void removeAbandonedTemporaries(const std::filesystem::path& target, const std::filesystem::path& directory) {
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (errno != 0 || end == rest.c_str() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
+}
+
+// Written in steps, each handed to the device as soon as it is written (sync_file_range starts
+// the write-back and returns), so the device works while the rest is written and the flush
+// that follows waits for less. Only a hint: the flush is what makes the content durable.
+constexpr std::size_t kWriteStep = 8u << 20;
+
+// Writes `bytes` from the start of a file just opened (over whatever it holds) and cuts it to
+// their size.
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + offset, std::min(bytes.size() - offset, kWriteStep));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        ::sync_file_range(fd, static_cast<off64_t>(offset), written, SYNC_FILE_RANGE_WRITE);
+        offset += static_cast<std::size_t>(written);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+bool syncDirectory(const std::filesystem::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = ::fsync(fd);
+    int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    // Some file systems cannot flush a directory; the rename itself has still happened.
+    return result == 0 || savedErrno == EINVAL;
+}
+
+}  // namespace
+
+AtomicWriteFaultHook setAtomicWriteFaultHook(AtomicWriteFaultHook hook) {
+    std::lock_guard lock(faultHookState().mutex);
+    AtomicWriteFaultHook previous = std::move(faultHookState().hook);
+    faultHookState().hook = std::move(hook);
+    return previous;
+}
+
+namespace {
+
+enum class Publish { replace, replaceKeepingSpares, createNew };
+enum class Outcome { written, taken, failed };
+
+// The file a plain write to `target` would change: symbolic links followed to their end (a
+// relative link is relative to its own folder). A link to nowhere gives the file it names.
+bool followLinks(std::filesystem::path& target, std::string& reason) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            reason = "cannot read the link " + target.string() + ": " + error.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    errno = ELOOP;
+    reason = describe("cannot follow the links of", target);
+    return false;
+}
+
+// Refuses what a plain write over an existing file would refuse: something that is not a
+// regular file, or a file this process may not open for writing (its mode, its folder's
+// access, a read-only mount). Opening for writing without truncating changes nothing.
+bool plainWriteAllowed(const std::filesystem::path& target, std::string& reason) {
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) return true;  // a new file: the folder decides
+    if (!S_ISREG(status.st_mode)) {
+        reason = "cannot write " + target.string() + ": not a regular file";
+        return false;
+    }
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = describe("cannot write", target);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// How many spares a target keeps beside it: one that a reader of an older content may still
+// hold open (the browse catalogue reads its values back from the file it was prepared from),
+// and one more for the writes meanwhile.
+constexpr int kSpares = 2;
+
+std::filesystem::path sparePathFor(const std::filesystem::path& target, int index) {
+    return target.parent_path() / ("." + target.filename().string() + ".spare-" + std::to_string(index));
+}
+
+// A spare of `target` that no one holds, opened and locked for this writer alone (an exclusive
+// lock: another writer, or a reader that holds the file, has a lock on it). Made when it is not
+// there yet. -1 when every spare is held.
+int takeFreeSpare(const std::filesystem::path& target, std::filesystem::path& spare) {
+    for (int index = 0; index < kSpares; ++index) {
+        spare = sparePathFor(target, index);
+        // O_NOFOLLOW: a link of that name is left alone, never written through.
+        const int fd = ::open(spare.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // Checked once locked: another writer may have exchanged this file into place since it
+        // was opened, and it is then that writer's target. A file with a second name would be
+        // changed under that name too.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_nlink == 1 && ::stat(spare.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Puts the spare in the target's place and the target's old content in the spare's, in one
+// step. A file system that cannot exchange two names moves the spare over the target instead:
+// the old content goes, as in a plain replace.
+bool exchangeIntoPlace(const std::filesystem::path& spare, const std::filesystem::path& target) {
+    if (::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return ::rename(spare.c_str(), target.c_str()) == 0;
+}
+
+Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publish publish,
+                    std::string* error, std::string* notFlushed) {
+    auto fail = [&](std::string reason) {
+        if (error) *error = std::move(reason);
+        return Outcome::failed;
+    };
+    if (target.filename().empty()) return fail("cannot write " + target.string() + ": no file name");
+    if (publish != Publish::createNew) {
+        // A link is written through: its target gets the new content, the link stays a link.
+        std::string reason;
+        if (!followLinks(target, reason) || !plainWriteAllowed(target, reason)) return fail(reason);
+    }
+    std::filesystem::path directory = target.parent_path();
+    if (directory.empty()) directory = ".";
+
+    struct stat existing {};
+    const bool targetExists = publish != Publish::createNew && ::stat(target.c_str(), &existing) == 0;
+
+    removeAbandonedTemporaries(target, directory);
+    if (!stepAllowed(AtomicWriteStep::createTemporary)) {
+        return fail(describe("cannot create a temporary file beside", target));
+    }
+    // The file the new content is written to: a spare, or a new temporary file. Either is
+    // removed when this write fails: after a failed flush its pages may be lost whatever a
+    // later flush says, so no later write may build on it.
+    std::filesystem::path temporary;
+    int fd = -1;
+    bool spare = false;
+    if (publish == Publish::replaceKeepingSpares && targetExists) {
+        fd = takeFreeSpare(target, temporary);
+        spare = fd >= 0;
+    }
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryPathFor(target);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(describe("cannot create a temporary file beside", target));
+
+    auto abandon = [&](const char* what) {
+        std::string reason = describe(what, target);
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(std::move(reason));
+    };
+
+    if (targetExists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        return abandon("cannot copy the permissions of");
+    }
+    if (!stepAllowed(AtomicWriteStep::write) || !writeAll(fd, bytes)) {
+        return abandon("cannot write");
+    }
+    if (!stepAllowed(AtomicWriteStep::syncFile) || ::fsync(fd) != 0) {
+        return abandon("cannot flush");
+    }
+    if (spare) {
+        // Exchanged while still locked, so that no other writer takes the spare meanwhile; once
+        // in place it is the target, which no writer writes over.
+        if (!stepAllowed(AtomicWriteStep::rename) || !exchangeIntoPlace(temporary, target)) {
+            return abandon("cannot replace");
+        }
+        ::close(fd);
+        fd = -1;
+    } else {
+        int closeResult = ::close(fd);
+        fd = -1;
+        if (closeResult != 0) return abandon("cannot close the new content of");
+        if (publish != Publish::createNew) {
+            if (!stepAllowed(AtomicWriteStep::rename) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+                return abandon("cannot replace");
+            }
+        } else {
+            // link() puts the file in place only if the name is free, in one step.
+            if (!stepAllowed(AtomicWriteStep::rename) || ::link(temporary.c_str(), target.c_str()) != 0) {
+                if (errno == EEXIST) {
+                    ::unlink(temporary.c_str());
+                    return Outcome::taken;
+                }
+                return abandon("cannot create");
+            }
+            ::unlink(temporary.c_str());
+        }
+    }
+    // The new content is in place and is what the file holds from now on; a failed directory
+    // flush only means it may not survive a power cut.
+    if (!stepAllowed(AtomicWriteStep::syncDirectory) || !syncDirectory(directory)) {
+        if (notFlushed) *notFlushed = describe("cannot flush the directory of", target);
+    }
+    return Outcome::written;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error, std::string* notFlushed) {
+    return writeBeside(target, bytes, Publish::replace, error, notFlushed) == Outcome::written;
+}
+
+bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string* error, std::string* notFlushed) {
+    return writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed) == Outcome::written;
+}
+
+bool holdForReading(int descriptor) {
+    // Where files cannot be locked at all, no writer can take a spare either: the file is safe.
+    return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                        std::string* error) {
+    switch (writeBeside(target, bytes, Publish::createNew, error, nullptr)) {
+        case Outcome::written: return AtomicCreateResult::created;
+        case Outcome::taken: return AtomicCreateResult::taken;
+        case Outcome::failed: break;
+    }
+    return AtomicCreateResult::failed;
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+// For readers that walk a parsed JsonValue with the JSON reader's own interface (the user
+// document decoder): faster than member lookups, and the document is parsed only once.
+#include <simdjson.h>
+
+#include "platform/json/JsonValue.h"
+
+namespace platform {
+
+// The reader's element for `value`; valid while any value of its document lives. A null
+// JsonValue (a missing member) gives a default element, which must not be read.
+simdjson::dom::element domElementOf(const JsonValue& value);
+
+}  // namespace platform
