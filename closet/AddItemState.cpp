@@ -22,6 +22,11 @@ bool& fromCamera() {
     return value;
 }
 
+std::optional<std::int64_t>& itemToEdit() {
+    static std::optional<std::int64_t> value;
+    return value;
+}
+
 std::string& chosenCategory() {
     static std::string value;
     return value;
@@ -47,6 +52,7 @@ std::optional<std::string> chooseSize(std::size_t index) {
 
 void resetAddItemState() {
     fromCamera() = false;
+    itemToEdit().reset();
     clearFormChoices();
 }
 

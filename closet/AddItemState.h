@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace closet {
 // Process-wide state of the add-item flow, created on first use.
 // True when the flow was entered through the mock camera, false through the photo library.
 bool& fromCamera();
+// The id of the closet item the next form opened is to change; nothing opens a form for a new
+// item. The form takes it (and clears it) when its view loads.
+std::optional<std::int64_t>& itemToEdit();
 // The category and size texts last chosen in the form; "" until a choice is made.
 std::string& chosenCategory();
 std::string& chosenSize();

@@ -3,11 +3,15 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "closet/AddItemState.h"
+#include "closet/ItemEditing.h"
+#include "closet/ItemFormText.h"
 #include "closet/NewItem.h"
 #include "model/AppState.h"
+#include "model/ImageRetriever.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -23,6 +27,7 @@ namespace {
 using platform::CGFloat;
 
 constexpr CGFloat kMenuRowHeight = 40;
+constexpr const char* kEditTitle = "Edit item";
 
 }  // namespace
 
@@ -49,13 +54,34 @@ void AddItemViewController::viewDidLoad() {
     styleMenus();
     setUpMenus();
 
-    itemImageView->setImage(model::pickedImage());
+    editedItem_ = std::exchange(itemToEdit(), std::nullopt);
+    if (editedItem_) {
+        showEditedItem();
+    } else {
+        itemImageView->setImage(model::pickedImage());
+    }
 
     auto& item = navigationItem();
     item.setHidesBackButton(true);
     item.setLeftBarButtonItem(platform::UIBarButtonItem::initWithTitle(
         "Back", platform::UIBarButtonItemStyleDone, this, &AddItemViewController::backWithSender));
     item.setHidesBackButton(false);
+}
+
+// The form starts from the item as the closet holds it; a choice left empty keeps the button's
+// own title, so the check for a missing detail still sees it.
+void AddItemViewController::showEditedItem() {
+    setTitle(kEditTitle);
+    for (const auto& item : model::currentUser().closet) {
+        if (item.item_id != *editedItem_) continue;
+        itemImageView->setImage(model::imageForReference(item.image));
+        Description->setText(item.name);
+        Price->setText(priceFieldText(item.price));
+        chosenCategory() = item.category;
+        chosenSize() = item.size;
+        if (!item.category.empty()) categoryButton->setTitle(item.category, platform::UIControlStateNormal);
+        if (!item.size.empty()) sizeButton->setTitle(item.size, platform::UIControlStateNormal);
+    }
 }
 
 void AddItemViewController::styleMenus() {
@@ -97,11 +123,16 @@ void AddItemViewController::tapToHideKeyboard(platform::UIView*) {
 }
 
 void AddItemViewController::buttonTapped(platform::UIView*) {
-    const SaveNewItemOutcome outcome =
-        saveNewItem(Description->text(), Price->text(), categoryButton->titleLabel()->text(),
-                    sizeButton->titleLabel()->text());
+    const std::string name = Description->text();
+    const std::string price = Price->text();
+    const std::string category = categoryButton->titleLabel()->text();
+    const std::string size = sizeButton->titleLabel()->text();
+    const SaveNewItemOutcome outcome = editedItem_ ? saveEditedItem(*editedItem_, name, price, category, size)
+                                                   : saveNewItem(name, price, category, size);
     if (outcome.status == NewItemStatus::Saved) {
         missingDetailsLabel->setHidden(true);
+        // The detail screen below reads the changed item from the list it looks items up in.
+        if (editedItem_) model::closetItems() = model::currentUser().closet;
         goBack(outcome.levelsToPop);
         return;
     }
@@ -110,7 +141,8 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
     missingDetailsLabel->setHidden(false);
 }
 
-void AddItemViewController::backWithSender(platform::UIView*) { goBack(backLevels()); }
+// A changed item's form was opened from its detail screen, one screen back.
+void AddItemViewController::backWithSender(platform::UIView*) { goBack(editedItem_ ? 1 : backLevels()); }
 
 void AddItemViewController::goBack(int levels) { platform::popBack(navigationController(), levels, true); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/storyboard/ClassRegistry.h"
@@ -13,7 +15,8 @@
 namespace closet {
 
 // The add-item form: the photo, a description, a daily price, a category and a size; Save adds
-// the item to the user's closet and writes the document.
+// the item to the user's closet and writes the document. Opened for an item of the closet
+// (itemToEdit), it shows that item and Save changes it instead.
 class AddItemViewController : public platform::UIViewController {
 public:
     platform::UIImageView* itemImageView = nullptr;
@@ -49,9 +52,12 @@ private:
     void styleMenus();
     void setUpMenus();
     void goBack(int levels);
+    void showEditedItem();
 
     // The warning the layout gives missingDetailsLabel; a failed save replaces it for a while.
     std::string missingDetailsText_;
+    // The closet item this form changes; nothing while it adds a new one.
+    std::optional<std::int64_t> editedItem_;
 };
 
 // The form's two choice lists: process-wide, created on first use.

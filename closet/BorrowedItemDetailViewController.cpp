@@ -1,14 +1,24 @@
 #include "closet/BorrowedItemDetailViewController.h"
 
+#include <memory>
 #include <string>
 
+#include "closet/AddItemState.h"
 #include "closet/DetailContent.h"
 #include "closet/DetailOutlets.h"
+#include "closet/ItemEditing.h"
 #include "closet/Returning.h"
 #include "model/AppState.h"
+#include "platform/ui/PopBack.h"
 #include "platform/ui/UIAlertController.h"
 
 namespace closet {
+namespace {
+
+// How faint a button that cannot be pressed is drawn.
+constexpr double kDisabledAlpha = 0.4;
+
+}  // namespace
 
 void BorrowedItemDetailViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
@@ -26,6 +36,56 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
     returnButton->setHidden(!content.canMarkReturned);
+    // A lent-out item stays until it is back: its Delete is there but cannot be pressed.
+    deleteButton->setEnabled(!content.canMarkReturned);
+    deleteButton->setAlpha(content.canMarkReturned ? kDisabledAlpha : 1.0);
+    deleteNote->setHidden(!content.canMarkReturned);
+}
+
+void BorrowedItemDetailViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    if (shownBefore_) showSelectedItem();
+    shownBefore_ = true;
+}
+
+void BorrowedItemDetailViewController::editItemButton(platform::UIView*) {
+    itemToEdit() = model::selectedItemID();
+    performSegueWithIdentifier("toEditItemPage", this);
+}
+
+void BorrowedItemDetailViewController::deleteItemButton(platform::UIView*) {
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        std::string(kDeleteAlertTitle), "", platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        "Delete", platform::UIAlertActionStyleDestructive, [weakSelf](platform::UIAlertAction*) {
+            if (auto self = std::static_pointer_cast<BorrowedItemDetailViewController>(weakSelf.lock())) {
+                self->deleteConfirmed();
+            }
+        }));
+    alert->addAction(platform::UIAlertAction::actionWithTitle("Cancel", platform::UIAlertActionStyleCancel));
+    presentViewController(alert, true);
+}
+
+// A deleted item has no screen left: back to where it was opened from, which reads the closet
+// anew when it comes on screen.
+void BorrowedItemDetailViewController::deleteConfirmed() {
+    switch (deleteItem(model::selectedItemID())) {
+        case DeleteOutcome::Deleted:
+            model::closetItems() = model::currentUser().closet;
+            platform::popBack(navigationController(), 1, true);
+            return;
+        case DeleteOutcome::NotFound: showProblem(kDeleteNotFoundTitle); return;
+        case DeleteOutcome::LentOut: showProblem(kDeleteLentOutNote); return;
+        case DeleteOutcome::SaveFailed: showProblem(kDeleteSaveFailedTitle); return;
+    }
+}
+
+void BorrowedItemDetailViewController::showProblem(std::string_view title) {
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        std::string(title), "", platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault));
+    presentViewController(alert, true);
 }
 
 // After a return the screen shows the item at home, read from the updated closet; a refusal
@@ -37,12 +97,7 @@ void BorrowedItemDetailViewController::markReturnedButton(platform::UIView*) {
         showSelectedItem();
         return;
     }
-    const std::string_view title =
-        outcome == ReturnOutcome::NotLent ? kNotLentAlertTitle : kReturnSaveFailedAlertTitle;
-    auto alert = platform::UIAlertController::alertControllerWithTitle(
-        std::string(title), "", platform::UIAlertControllerStyleAlert);
-    alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault));
-    presentViewController(alert, true);
+    showProblem(outcome == ReturnOutcome::NotLent ? kNotLentAlertTitle : kReturnSaveFailedAlertTitle);
 }
 
 }  // namespace closet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -9,7 +11,7 @@
 namespace closet {
 
 // An item of the user's own closet: who has it, or that it is at home. While it is out, the
-// owner can mark it returned.
+// owner can mark it returned; the owner can change it, and delete it while it is at home.
 class BorrowedItemDetailViewController : public platform::UIViewController {
 public:
     platform::UILabel* sizeDetail = nullptr;
@@ -20,6 +22,9 @@ public:
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
     platform::UIButton* returnButton = nullptr;
+    platform::UIButton* editButton = nullptr;
+    platform::UIButton* deleteButton = nullptr;
+    platform::UILabel* deleteNote = nullptr;
 
     static void bind(platform::ClassBinder<BorrowedItemDetailViewController>& b) {
         b.outlet("sizeDetail", &BorrowedItemDetailViewController::sizeDetail);
@@ -30,14 +35,28 @@ public:
         b.outlet("itemImage", &BorrowedItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &BorrowedItemDetailViewController::itemDescrip);
         b.outlet("returnButton", &BorrowedItemDetailViewController::returnButton);
+        b.outlet("editButton", &BorrowedItemDetailViewController::editButton);
+        b.outlet("deleteButton", &BorrowedItemDetailViewController::deleteButton);
+        b.outlet("deleteNote", &BorrowedItemDetailViewController::deleteNote);
         b.action("markReturnedButton", &BorrowedItemDetailViewController::markReturnedButton);
+        b.action("editItemButton", &BorrowedItemDetailViewController::editItemButton);
+        b.action("deleteItemButton", &BorrowedItemDetailViewController::deleteItemButton);
     }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void markReturnedButton(platform::UIView* sender);
+    void editItemButton(platform::UIView* sender);
+    void deleteItemButton(platform::UIView* sender);
 
 private:
     void showSelectedItem();
+    void deleteConfirmed();
+    void showProblem(std::string_view title);
+
+    // False until the screen has been on screen once: coming back from the form shows the
+    // item again, as the form may have changed it.
+    bool shownBefore_ = false;
 };
 
 }  // namespace closet

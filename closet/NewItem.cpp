@@ -70,6 +70,7 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
         case NewItemStatus::OwnerUnknown: return kOwnerUnknownMessage;
         case NewItemStatus::SaveFailed: return kSaveFailedMessage;
         case NewItemStatus::InvalidPrice: return kInvalidPriceMessage;
+        case NewItemStatus::ItemGone: return kItemGoneMessage;
         case NewItemStatus::Saved:
         case NewItemStatus::MissingDetails: return std::nullopt;
     }
@@ -125,14 +126,18 @@ std::int64_t nextItemId(const std::vector<model::a_User>& users) {
     return id;
 }
 
+std::optional<NewItemStatus> detailsRefusal(std::string_view name, std::string_view priceText,
+                                            std::string_view categoryTitle, std::string_view sizeTitle) {
+    if (detailsMissing(name, priceText, categoryTitle, sizeTitle)) return NewItemStatus::MissingDetails;
+    if (!readPrice(priceText)) return NewItemStatus::InvalidPrice;
+    return std::nullopt;
+}
+
 SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
                                std::string_view categoryTitle, std::string_view sizeTitle) {
-    if (detailsMissing(description, priceText, categoryTitle, sizeTitle)) {
-        return {NewItemStatus::MissingDetails, 0};
-    }
     // Everything that can refuse the item is checked before the photo is written.
+    if (auto refusal = detailsRefusal(description, priceText, categoryTitle, sizeTitle)) return {*refusal, 0};
     auto price = readPrice(priceText);
-    if (!price) return {NewItemStatus::InvalidPrice, 0};
     auto ownerIndex = currentUserIndex();
     if (!ownerIndex) {
         platform::print("No closet for the current user; the item was not added.");

@@ -20,6 +20,8 @@ enum class NewItemStatus {
     OwnerUnknown,
     // The document could not be written; the item is taken out of users() again.
     SaveFailed,
+    // The item being changed is no longer in the current user's closet (a stale form).
+    ItemGone,
 };
 
 struct SaveNewItemOutcome {
@@ -40,6 +42,8 @@ inline constexpr std::string_view kOwnerUnknownMessage =
 inline constexpr std::string_view kSaveFailedMessage =
     "Your item could not be saved. Please try again.";
 inline constexpr std::string_view kInvalidPriceMessage = "Enter the price per day as a number, like 4.50";
+inline constexpr std::string_view kItemGoneMessage =
+    "This item is no longer in your closet, so it cannot be changed.";
 
 // The highest daily price the form takes.
 inline constexpr double kHighestPrice = 100000;
@@ -51,6 +55,11 @@ std::optional<std::string_view> messageFor(NewItemStatus status);
 // or a "," before its fraction ("4.50", "12,50", "7", ".5"), spaces around it and a leading
 // "$" allowed. Nothing for anything else: signs, exponents, hexadecimal, "inf", other words.
 std::optional<double> readPrice(std::string_view priceText);
+
+// Why the form's details cannot make an item (a detail missing, a price that is no price), or
+// nothing when they can.
+std::optional<NewItemStatus> detailsRefusal(std::string_view name, std::string_view priceText,
+                                            std::string_view categoryTitle, std::string_view sizeTitle);
 
 // The id a new item gets: 1 + the number of closet items of all users, unless an item of any
 // closet or borrowed list already has that id; then 1 + the largest id in use.

@@ -25,7 +25,7 @@ function(lendrobe_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} lendrobe_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} lendrobe_test_support lendrobe_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     LENDROBE_RESOURCES_DIR="${LENDROBE_RESOURCES_DIR}"
     LENDROBE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

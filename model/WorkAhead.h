@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "model/FileIdentity.h"
+#include "platform/foundation/BackgroundThreads.h"
 
 namespace model {
 
@@ -22,11 +23,12 @@ public:
     // Started and not taken yet.
     bool waiting() const { return result_.valid(); }
 
-    // Runs `work(arguments...)` on a thread of its own, for `document`.
+    // Runs `work(arguments...)` on a thread of its own, for `document` (one that
+    // platform::stopBackgroundThreads joins before the program ends).
     template <typename Work, typename... Arguments>
     void start(const std::filesystem::path& document, Work work, Arguments&&... arguments) {
         document_ = document.string();
-        result_ = std::async(std::launch::async, std::move(work), std::forward<Arguments>(arguments)...);
+        result_ = platform::startBackgroundWork(std::move(work), std::forward<Arguments>(arguments)...);
     }
 
     // The result (waiting for the work to finish), when the work was for `document`, made one,

@@ -1,11 +1,14 @@
 #include <CLI/CLI.hpp>
 
 #include "host/web/RunOptions.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/system/ProcessHeap.h"
 #include "shell/AppMain.h"
 #include "shell/cli/Commands.h"
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
 #if !defined(LENDROBE_JEMALLOC)
     platform::keepFreedHeapForReuse();
 #endif

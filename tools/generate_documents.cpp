@@ -8,8 +8,11 @@
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundThreads.h"
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     CLI::App app{
         "Writes a synthetic user document: users with realistic names, closet items with\n"
         "categories, sizes XS..XL, colours, distances like \"0.8 mi\", prices with cents, and\n"

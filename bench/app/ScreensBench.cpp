@@ -21,6 +21,7 @@
 #include "model/DocumentStore.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIWindow.h"
@@ -165,6 +166,8 @@ BENCHMARK(BM_DocumentRefreshAlone)->Arg(0)->Arg(100000)->ArgName("syntheticItems
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

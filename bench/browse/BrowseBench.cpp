@@ -33,6 +33,7 @@
 #include "browse/QueryIndex.h"
 #include "model/AppState.h"
 #include "model/FileBytes.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/json/JsonValue.h"
 #include "platform/foundation/NSBundle.h"
@@ -305,6 +306,8 @@ BENCHMARK(BM_LoadWithoutDerivedData)->Unit(benchmark::kMillisecond)->MinTime(1.0
 BENCHMARK(BM_BareSimdjsonParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     // The engine's console lines are not part of the measurement.
     platform::setConsoleSink([](std::string_view) {});
     benchmark::Initialize(&argc, argv);

@@ -27,6 +27,7 @@
 #include "model/AppState.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
@@ -262,6 +263,8 @@ BENCHMARK(BM_ScrollEventDirect)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,7 @@
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/system/ProcessHeap.h"
 
 namespace {
@@ -249,6 +250,8 @@ BENCHMARK(BM_Save_EncodeAndAtomicWrite)->Apply(sizes);
 // Measured under the heap settings the app runs with (see platform/system/ProcessHeap.h); pass
 // --default-heap to measure glibc's defaults instead.
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     bool defaultHeap = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

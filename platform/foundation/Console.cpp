@@ -38,13 +38,12 @@ public:
         return text;
     }
 
-    // Writes the file's bytes to standard output through one buffer, reused: a large write per
+    // Writes the file's bytes to standard output through `buffer`, reused: a large write per
     // step, which waits in the kernel for the terminal as a printed text's does. (sendfile
     // returns whenever the terminal has taken what its pipe holds, a few kilobytes: thousands
     // of calls for a large document. A mapping of the file would fault, and end the process,
     // should the file be cut short meanwhile.)
-    void writeToStandardOutput() const {
-        static std::string buffer(1 << 20, '\0');
+    void writeToStandardOutput(std::string& buffer) const {
         readInSteps(buffer, [](std::string_view part) { std::fwrite(part.data(), 1, part.size(), stdout); });
     }
 
@@ -77,14 +76,16 @@ ConsoleState& state() {
 }
 
 // Writes queued lines to standard output on its own thread, in the order they were queued.
+// Once ended, lines are written by the printing thread itself, at once.
 class StandardOutputWriter {
 public:
     static StandardOutputWriter& shared() {
-        // Never destroyed: lines printed while static objects are torn down still go out, and
-        // the thread is never joined during exit (flushConsole is the orderly end).
+        // Never destroyed, and it uses nothing that is: lines printed while static values are
+        // torn down still go out. endConsoleWriter is the orderly end; should a program not call
+        // it, the exit does.
         static StandardOutputWriter* writer = [] {
             auto* created = new StandardOutputWriter;
-            std::atexit([] { shared().waitUntilWritten(); });
+            std::atexit([] { shared().end(); });
             return created;
         }();
         return *writer;
@@ -92,11 +93,20 @@ public:
 
     void queue(QueuedLine line) {
         {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(std::move(line));
-            ++queued_;
+            std::unique_lock lock(mutex_);
+            if (!ended_) {
+                lines_.push_back(std::move(line));
+                ++queued_;
+                lock.unlock();
+                wake_.notify_all();
+                return;
+            }
+            // The lines queued before the end come first.
+            written_.wait(lock, [&] { return writtenCount_ >= queued_; });
         }
-        wake_.notify_all();
+        std::lock_guard writing(writing_);
+        write(line);
+        std::fflush(stdout);
     }
 
     void waitUntilWritten() {
@@ -108,28 +118,45 @@ public:
         std::fflush(stdout);
     }
 
+    // Writes every queued line, then joins the thread.
+    void end() {
+        {
+            std::lock_guard lock(mutex_);
+            if (ended_) return;
+            ended_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        std::fflush(stdout);
+    }
+
 private:
-    StandardOutputWriter() : thread_([this] { run(); }) { thread_.detach(); }
+    StandardOutputWriter() : fileBuffer_(1 << 20, '\0'), thread_([this] { run(); }) {}
+
+    void write(const QueuedLine& line) {
+        if (const auto* file = std::get_if<FileLine>(&line)) {
+            file->writeToStandardOutput(fileBuffer_);
+        } else {
+            const std::string& text =
+                std::holds_alternative<std::string>(line) ? std::get<std::string>(line) : *std::get<SharedLine>(line);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        }
+        std::fputc('\n', stdout);
+    }
 
     void run() {
         std::unique_lock lock(mutex_);
         while (true) {
-            wake_.wait(lock, [&] { return !lines_.empty(); });
+            wake_.wait(lock, [&] { return !lines_.empty() || ended_; });
+            if (lines_.empty()) return;  // ended, and everything queued is written
             std::deque<QueuedLine> batch;
             batch.swap(lines_);
             lock.unlock();
-            for (const auto& line : batch) {
-                if (const auto* file = std::get_if<FileLine>(&line)) {
-                    file->writeToStandardOutput();
-                } else {
-                    const std::string& text = std::holds_alternative<std::string>(line)
-                                                  ? std::get<std::string>(line)
-                                                  : *std::get<SharedLine>(line);
-                    std::fwrite(text.data(), 1, text.size(), stdout);
-                }
-                std::fputc('\n', stdout);
+            {
+                std::lock_guard writing(writing_);
+                for (const auto& line : batch) write(line);
+                std::fflush(stdout);
             }
-            std::fflush(stdout);
             const std::size_t count = batch.size();
             batch.clear();  // let go of shared texts before saying they are written
             lock.lock();
@@ -144,6 +171,9 @@ private:
     std::deque<QueuedLine> lines_;
     std::uint64_t queued_ = 0;
     std::uint64_t writtenCount_ = 0;
+    bool ended_ = false;
+    std::mutex writing_;      // one writer of standard output at a time
+    std::string fileBuffer_;  // the writer's, for file lines; the printing thread's once ended
     std::thread thread_;
 };
 
@@ -181,6 +211,8 @@ void printFile(int descriptor) {
 }
 
 void flushConsole() { StandardOutputWriter::shared().waitUntilWritten(); }
+
+void endConsoleWriter() { StandardOutputWriter::shared().end(); }
 
 ConsoleSink setConsoleSink(ConsoleSink sink) {
     std::lock_guard lock(state().mutex);

@@ -31,9 +31,13 @@ void printShared(std::shared_ptr<const std::string> line);
 // (platform::holdForReading).
 void printFile(int descriptor);
 
-// Waits until every line queued so far has reached standard output, then flushes it. Runs
-// by itself when the process exits normally.
+// Waits until every line queued so far has reached standard output, then flushes it.
 void flushConsole();
+
+// Writes every queued line and ends the writer thread; later lines are written at once by the
+// thread that prints them. What a program does before main returns (stopBackgroundThreads);
+// runs by itself at exit otherwise.
+void endConsoleWriter();
 
 // Installs a sink and returns the one it replaces. An empty sink restores standard output.
 ConsoleSink setConsoleSink(ConsoleSink sink);

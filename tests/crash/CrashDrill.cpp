@@ -36,6 +36,7 @@
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -252,6 +253,8 @@ std::optional<std::string> startingDocument(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     Options options;
     CLI::App app{"Kills the crash saver at random moments and checks the files after every kill."};
     app.add_option("--saver", options.saver, "the crash_saver program")->required()->check(CLI::ExistingFile);

@@ -13,6 +13,7 @@
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -32,6 +33,8 @@ bool isFailureLine(std::string_view line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Joins every thread the app started before main returns.
+    platform::BackgroundThreadsStopper stopThreads;
     if (argc != 3) {
         std::fprintf(stderr, "usage: crash_saver BUNDLE_DIRECTORY DOCUMENTS_DIRECTORY\n");
         return 64;

@@ -1,0 +1,85 @@
+#include "closet/ItemEditing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "closet/AddItemState.h"
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+#include "platform/foundation/Console.h"
+
+namespace closet {
+namespace {
+
+// The current user's closet items with this id, in every entry that is the current user.
+std::vector<model::Item*> ownItems(std::int64_t itemId) {
+    std::vector<model::Item*> found;
+    const std::int64_t ownerId = model::currentUser().user_ID;
+    for (auto& user : model::users()) {
+        if (user.user_ID != ownerId) continue;
+        for (auto& item : user.closet) {
+            if (item.item_id == itemId) found.push_back(&item);
+        }
+    }
+    return found;
+}
+
+// Both app-wide lists as they were, so a failed save can put back exactly what was there.
+struct Snapshot {
+    std::vector<model::a_User> users = model::users();
+    model::a_User currentUser = model::currentUser();
+
+    void restore() const {
+        model::users() = users;
+        model::currentUser() = currentUser;
+    }
+};
+
+}  // namespace
+
+SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, std::string_view priceText,
+                                  std::string_view categoryTitle, std::string_view sizeTitle) {
+    if (auto refusal = detailsRefusal(name, priceText, categoryTitle, sizeTitle)) return {*refusal, 0};
+    const std::vector<model::Item*> items = ownItems(itemId);
+    if (items.empty()) return {NewItemStatus::ItemGone, 0};
+
+    const Snapshot before;
+    const double price = *readPrice(priceText);
+    for (model::Item* item : items) {
+        item->name = std::string(name);
+        item->price = price;
+        item->category = chosenCategory();
+        item->size = chosenSize();
+    }
+    model::selectCurrentUser();
+    if (!model::saveUserDocument("search", false)) {
+        before.restore();
+        platform::print("The changed item was not saved; nothing changed.");
+        return {NewItemStatus::SaveFailed, 0};
+    }
+    return {NewItemStatus::Saved, 1};
+}
+
+DeleteOutcome deleteItem(std::int64_t itemId) {
+    const std::vector<model::Item*> items = ownItems(itemId);
+    if (items.empty()) return DeleteOutcome::NotFound;
+    if (std::any_of(items.begin(), items.end(), [](const model::Item* item) { return item->borrowed; })) {
+        return DeleteOutcome::LentOut;
+    }
+
+    const Snapshot before;
+    const std::int64_t ownerId = model::currentUser().user_ID;
+    for (auto& user : model::users()) {
+        if (user.user_ID != ownerId) continue;
+        std::erase_if(user.closet, [&](const model::Item& item) { return item.item_id == itemId; });
+    }
+    model::selectCurrentUser();
+    if (!model::saveUserDocument("search", false)) {
+        before.restore();
+        platform::print("The deleted item was not saved; nothing changed.");
+        return DeleteOutcome::SaveFailed;
+    }
+    return DeleteOutcome::Deleted;
+}
+
+}  // namespace closet
