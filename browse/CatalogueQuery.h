@@ -42,6 +42,10 @@ void forgetCatalogueSource();
 // that names no order leaves document order.
 void updateShownItems();
 
+// The "color" texts of the items the list can offer (the closets of users other than the
+// current one), each once, in alphabetical order: what the filters sheet offers to choose.
+std::vector<std::string> offeredColors();
+
 // Sets searchWords from the search bar's text (lower-cased, cut at single spaces, empty
 // words kept), prints them as one line (["red", "shirt"]), then runs updateShownItems.
 void updateSearchWords(std::string_view text);
