@@ -410,6 +410,17 @@ std::vector<std::string> offeredColors() {
     return colors;
 }
 
+std::vector<std::int64_t> savedIDsIn(const platform::JsonValue& userEntry) {
+    std::vector<std::int64_t> ids;
+    for (const platform::JsonValue& member : userEntry["saved"].members()) {
+        const std::optional<double> number = member.numberValue();
+        const std::optional<std::int64_t> id = member.integerValue();
+        if (!number || !id || static_cast<double>(*id) != *number) continue;
+        if (std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
+    }
+    return ids;
+}
+
 std::string describeWords(const std::vector<std::string>& words) {
     std::string line = "[";
     for (std::size_t i = 0; i < words.size(); ++i) {
