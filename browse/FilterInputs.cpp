@@ -16,9 +16,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-constexpr const char* kNotAPrice = "Enter the highest price as a number of dollars, like 12 or 7.50.";
-constexpr const char* kBelowZero = "The highest price cannot be below $0.";
-constexpr const char* kTooLarge = "That price is too large; enter a smaller one.";
+constexpr const char* kNotAPrice = "Enter a price in dollars, like 12 or 7.50.";
+constexpr const char* kBelowZero = "A price cannot be below $0.";
+constexpr const char* kTooLarge = "That price is too large.";
 
 }  // namespace
 
@@ -46,9 +46,15 @@ PriceCeilingReading readPriceCeiling(std::string_view text) {
     return {value + 0.0, {}};  // -0 reads as 0
 }
 
-std::string priceCeilingText(double ceiling) {
+std::string ceilingText(double ceiling) {
     std::string text = model::moneyText(ceiling);
     return text.substr(1);  // without the "$"
+}
+
+std::string colorDisplayName(std::string_view color) {
+    std::string name(color);
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
 }
 
 int distanceChoiceFor(std::optional<double> miles) {

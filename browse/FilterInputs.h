@@ -21,11 +21,14 @@ struct PriceCeilingReading {
 };
 PriceCeilingReading readPriceCeiling(std::string_view text);
 
-// The text the sheet's field shows for a ceiling: "12", "7.5".
-std::string priceCeilingText(double ceiling);
+// A ceiling as the sheet's field and the chips write it: "12", "7.5".
+std::string ceilingText(double ceiling);
 
-// The sheet's distance choices, in order, and the miles each stands for (none: any distance).
-inline constexpr std::array<std::string_view, 4> kDistanceChoices = {"within 1 mi", "2 mi", "5 mi", "any"};
+// A colour as a choice or chip names it: "Red" for "red".
+std::string colorDisplayName(std::string_view color);
+
+// The miles the sheet's distance choices stand for, in order ("1 mi", "2 mi", "5 mi" under
+// "Within"); the last choice, "any", stands for no ceiling.
 inline constexpr std::array<double, 3> kDistanceChoiceMiles = {1, 2, 5};
 inline constexpr int kAnyDistanceChoice = 3;
 

@@ -85,11 +85,11 @@ TEST(QueryFiltersCommand, AFilterThatCannotBeOneIsToldAndListsNothing) {
         std::string arguments;
         std::string errContains;
     } cases[] = {
-        {" --max-price abc", "--max-price abc: Enter the highest price as a number of dollars"},
-        {" --max-price -1", "cannot be below $0"},
+        {" --max-price abc", "--max-price abc: Enter a price in dollars, like 12 or 7.50."},
+        {" --max-price -1", "A price cannot be below $0."},
         {" --max-price 1e400", "too large"},
-        {" --max-price inf", "Enter the highest price as a number"},
-        {" --max-price 12mi", "Enter the highest price as a number"},
+        {" --max-price inf", "Enter a price in dollars"},
+        {" --max-price 12mi", "Enter a price in dollars"},
         {" --within -2", "a distance is a number of miles"},
         {" --within 2x", "a distance is a number of miles"},
         {" --within nan", "a distance is a number of miles"},
