@@ -77,6 +77,7 @@ void AddItemViewController::showEditedItem() {
         itemImageView->setImage(model::imageForReference(item.image));
         Description->setText(item.name);
         Price->setText(priceFieldText(item.price));
+        itemDescription->setText(item.description.value_or(""));
         chosenCategory() = item.category;
         chosenSize() = item.size;
         if (!item.category.empty()) categoryButton->setTitle(item.category, platform::UIControlStateNormal);
@@ -120,6 +121,7 @@ void AddItemViewController::sizeClicked(platform::UIView*) { itemSizeMenu().show
 void AddItemViewController::tapToHideKeyboard(platform::UIView*) {
     Description->resignFirstResponder();
     Price->resignFirstResponder();
+    itemDescription->resignFirstResponder();
 }
 
 void AddItemViewController::buttonTapped(platform::UIView*) {
@@ -127,8 +129,10 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
     const std::string price = Price->text();
     const std::string category = categoryButton->titleLabel()->text();
     const std::string size = sizeButton->titleLabel()->text();
-    const SaveNewItemOutcome outcome = editedItem_ ? saveEditedItem(*editedItem_, name, price, category, size)
-                                                   : saveNewItem(name, price, category, size);
+    const std::string description = itemDescription->text();
+    const SaveNewItemOutcome outcome = editedItem_
+                                           ? saveEditedItem(*editedItem_, name, price, category, size, description)
+                                           : saveNewItem(name, price, category, size, description);
     if (outcome.status == NewItemStatus::Saved) {
         missingDetailsLabel->setHidden(true);
         // The detail screen below reads the changed item from the list it looks items up in.

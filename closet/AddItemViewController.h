@@ -10,6 +10,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace closet {
@@ -25,6 +26,7 @@ public:
     platform::UITextField* Price = nullptr;
     platform::UIButton* categoryButton = nullptr;
     platform::UIButton* sizeButton = nullptr;
+    platform::UITextView* itemDescription = nullptr;
 
     static void bind(platform::ClassBinder<AddItemViewController>& b) {
         b.outlet("itemImageView", &AddItemViewController::itemImageView);
@@ -33,6 +35,7 @@ public:
         b.outlet("Price", &AddItemViewController::Price);
         b.outlet("categoryButton", &AddItemViewController::categoryButton);
         b.outlet("sizeButton", &AddItemViewController::sizeButton);
+        b.outlet("itemDescription", &AddItemViewController::itemDescription);
         b.action("tapToHideKeyboard", &AddItemViewController::tapToHideKeyboard);
         b.action("categoryClicked", &AddItemViewController::categoryClicked);
         b.action("sizeClicked", &AddItemViewController::sizeClicked);

@@ -22,6 +22,7 @@ constexpr double kDisabledAlpha = 0.4;
 
 void BorrowedItemDetailViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
+    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
     showSelectedItem();
 }
 
@@ -32,6 +33,7 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*itemImage, content.itemImage);
     showText(*itemDescrip, content.itemDescrip);
+    showDetails(*itemDetails, content.itemDetails);
     showText(*distanceText, content.distanceText);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
@@ -40,6 +42,7 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     deleteButton->setEnabled(!content.canMarkReturned);
     deleteButton->setAlpha(content.canMarkReturned ? kDisabledAlpha : 1.0);
     deleteNote->setHidden(!content.canMarkReturned);
+    stack_.layOut();
 }
 
 void BorrowedItemDetailViewController::viewWillAppear(bool animated) {

@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "closet/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace closet {
@@ -21,6 +23,8 @@ public:
     platform::UILabel* distanceText = nullptr;
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* itemDetails = nullptr;
+    platform::UIScrollView* detailScroll = nullptr;
     platform::UIButton* returnButton = nullptr;
     platform::UIButton* editButton = nullptr;
     platform::UIButton* deleteButton = nullptr;
@@ -34,6 +38,8 @@ public:
         b.outlet("distanceText", &BorrowedItemDetailViewController::distanceText);
         b.outlet("itemImage", &BorrowedItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &BorrowedItemDetailViewController::itemDescrip);
+        b.outlet("itemDetails", &BorrowedItemDetailViewController::itemDetails);
+        b.outlet("detailScroll", &BorrowedItemDetailViewController::detailScroll);
         b.outlet("returnButton", &BorrowedItemDetailViewController::returnButton);
         b.outlet("editButton", &BorrowedItemDetailViewController::editButton);
         b.outlet("deleteButton", &BorrowedItemDetailViewController::deleteButton);
@@ -57,6 +63,7 @@ private:
     // False until the screen has been on screen once: coming back from the form shows the
     // item again, as the form may have changed it.
     bool shownBefore_ = false;
+    DetailStack stack_;
 };
 
 }  // namespace closet

@@ -35,6 +35,7 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
         content.sizeDetail = item.size;
         content.imgDisplay = itemPicture(item);
         content.itemDescrip = item.name;
+        content.itemDetails = item.description;
         for (const auto& user : users) {
             if (user.user_ID != item.owner) continue;
             content.userName = user.owner;
@@ -54,6 +55,7 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         content.sizeDetail = item.size;
         content.itemImage = itemPicture(item);
         content.itemDescrip = item.name;
+        content.itemDetails = item.description;
         content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);
         content.canMarkReturned = item.borrowed;
         const std::int64_t personId = item.borrowed ? item.borrowed_by : item.owner;

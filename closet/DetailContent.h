@@ -43,6 +43,8 @@ struct LentItemContent {
     std::optional<std::string> priceDisplay;
     std::optional<PictureContent> imgDisplay;
     std::optional<std::string> itemDescrip;
+    // The owner's description of the item, shown under its name; nothing when it has none.
+    std::optional<std::string> itemDetails;
 };
 
 // What BorrowedItemDetailViewController shows (an item of the user's own closet).
@@ -56,6 +58,7 @@ struct BorrowedItemContent {
     std::optional<std::string> distanceText;
     std::optional<PictureContent> itemImage;
     std::optional<std::string> itemDescrip;
+    std::optional<std::string> itemDetails;
 };
 
 // Every item of closetItems with the selected id is applied in order, so the later one wins;

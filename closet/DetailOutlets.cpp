@@ -17,6 +17,11 @@ void showText(platform::UILabel& label, const std::optional<std::string>& text) 
     if (text) label.setText(*text);
 }
 
+void showDetails(platform::UILabel& label, const std::optional<std::string>& text) {
+    label.setText(text.value_or(""));
+    label.setHidden(!text || text->empty());
+}
+
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
     view.setImage(model::imageForReference(picture->imageName));

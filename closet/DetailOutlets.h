@@ -12,6 +12,8 @@ namespace closet {
 // How the two closet detail screens put their content into outlets: an empty value keeps what
 // the storyboard laid out.
 void showText(platform::UILabel& label, const std::optional<std::string>& text);
+// A description shows when there is one; the label is hidden otherwise.
+void showDetails(platform::UILabel& label, const std::optional<std::string>& text);
 // Item pictures follow the image-reference rule (a saved photo or a catalogue name); profile
 // pictures are catalogue names, drawn as circles.
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);

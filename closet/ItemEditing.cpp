@@ -38,8 +38,11 @@ struct Snapshot {
 }  // namespace
 
 SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, std::string_view priceText,
-                                  std::string_view categoryTitle, std::string_view sizeTitle) {
-    if (auto refusal = detailsRefusal(name, priceText, categoryTitle, sizeTitle)) return {*refusal, 0};
+                                  std::string_view categoryTitle, std::string_view sizeTitle,
+                                  std::string_view descriptionText) {
+    if (auto refusal = detailsRefusal(name, priceText, categoryTitle, sizeTitle, descriptionText)) {
+        return {*refusal, 0};
+    }
     const std::vector<model::Item*> items = ownItems(itemId);
     if (items.empty()) return {NewItemStatus::ItemGone, 0};
 
@@ -50,6 +53,7 @@ SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, st
         item->price = price;
         item->category = chosenCategory();
         item->size = chosenSize();
+        item->description = descriptionToStore(descriptionText);
     }
     model::selectCurrentUser();
     if (!model::saveUserDocument("search", false)) {

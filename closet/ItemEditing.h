@@ -9,11 +9,12 @@ namespace closet {
 
 // The form's Save for an item the current user already lends: the same checks as a new item,
 // then every entry of the current user that holds this id in its closet takes the new name,
-// price, category and size (id, owner, photo and loan state stay), currentUser() is reselected
+// price, category, size and description (id, owner, photo and loan state stay), currentUser() is reselected
 // and the document written. A failed save puts users() and currentUser() back as they were.
 // Status ItemGone (a stale form: another save removed the item) changes nothing.
 SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, std::string_view priceText,
-                                  std::string_view categoryTitle, std::string_view sizeTitle);
+                                  std::string_view categoryTitle, std::string_view sizeTitle,
+                                  std::string_view descriptionText = {});
 
 enum class DeleteOutcome {
     // The item left the current user's closet and the document is written.

@@ -16,10 +16,13 @@ void LentItemViewController::viewDidLoad() {
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*imgDisplay, content.imgDisplay);
     showText(*itemDescrip, content.itemDescrip);
+    showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
     showText(*dueDateDisplay, content.dueDate);
     showText(*loanCostDisplay, content.loanCost);
+    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    stack_.layOut();
 }
 
 }  // namespace closet

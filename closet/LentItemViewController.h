@@ -1,8 +1,10 @@
 #pragma once
 
+#include "closet/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace closet {
@@ -20,6 +22,8 @@ public:
     platform::UILabel* itemDescrip = nullptr;
     platform::UILabel* dueDateDisplay = nullptr;
     platform::UILabel* loanCostDisplay = nullptr;
+    platform::UILabel* itemDetails = nullptr;
+    platform::UIScrollView* detailScroll = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -32,9 +36,14 @@ public:
         b.outlet("itemDescrip", &LentItemViewController::itemDescrip);
         b.outlet("dueDateDisplay", &LentItemViewController::dueDateDisplay);
         b.outlet("loanCostDisplay", &LentItemViewController::loanCostDisplay);
+        b.outlet("itemDetails", &LentItemViewController::itemDetails);
+        b.outlet("detailScroll", &LentItemViewController::detailScroll);
     }
 
     void viewDidLoad() override;
+
+private:
+    DetailStack stack_;
 };
 
 }  // namespace closet

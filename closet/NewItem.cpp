@@ -49,12 +49,18 @@ void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
     }
 }
 
-std::string imageForNewItem() {
-    if (fromCamera()) return std::string(kCameraImageName);
+struct NewItemImage {
+    std::string reference;  // what the item's "image" holds
+    std::optional<std::string> savedName;  // the photo file written for it, if any
+};
+
+NewItemImage imageForNewItem() {
+    if (fromCamera()) return {std::string(kCameraImageName), std::nullopt};
     model::ImageRetriever store;
     const std::string name = "SavedImage" + std::to_string(model::imageCounter());
     // The store may pass over taken names: the item points at the file it really wrote.
-    return store.savedImageURL(store.saveImage(model::pickedImage()).value_or(name));
+    const auto saved = store.saveImage(model::pickedImage());
+    return {store.savedImageURL(saved.value_or(name)), saved};
 }
 
 int levelsBack() {
@@ -71,6 +77,8 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
         case NewItemStatus::SaveFailed: return kSaveFailedMessage;
         case NewItemStatus::InvalidPrice: return kInvalidPriceMessage;
         case NewItemStatus::ItemGone: return kItemGoneMessage;
+        case NewItemStatus::DescriptionTooLong: return kDescriptionTooLongMessage;
+        case NewItemStatus::DescriptionUnreadable: return kDescriptionUnreadableMessage;
         case NewItemStatus::Saved:
         case NewItemStatus::MissingDetails: return std::nullopt;
     }
@@ -127,16 +135,34 @@ std::int64_t nextItemId(const std::vector<model::a_User>& users) {
 }
 
 std::optional<NewItemStatus> detailsRefusal(std::string_view name, std::string_view priceText,
-                                            std::string_view categoryTitle, std::string_view sizeTitle) {
+                                            std::string_view categoryTitle, std::string_view sizeTitle,
+                                            std::string_view descriptionText) {
     if (detailsMissing(name, priceText, categoryTitle, sizeTitle)) return NewItemStatus::MissingDetails;
     if (!readPrice(priceText)) return NewItemStatus::InvalidPrice;
+    std::size_t characters = 0;
+    for (unsigned char c : descriptionText) {
+        if ((c & 0xC0) != 0x80) ++characters;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return NewItemStatus::DescriptionUnreadable;
+    }
+    if (characters > kLongestDescription) return NewItemStatus::DescriptionTooLong;
     return std::nullopt;
 }
 
+std::optional<std::string> descriptionToStore(std::string_view descriptionText) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    while (!descriptionText.empty() && blank(descriptionText.front())) descriptionText.remove_prefix(1);
+    while (!descriptionText.empty() && blank(descriptionText.back())) descriptionText.remove_suffix(1);
+    if (descriptionText.empty()) return std::nullopt;
+    return std::string(descriptionText);
+}
+
 SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
-                               std::string_view categoryTitle, std::string_view sizeTitle) {
+                               std::string_view categoryTitle, std::string_view sizeTitle,
+                               std::string_view descriptionText) {
     // Everything that can refuse the item is checked before the photo is written.
-    if (auto refusal = detailsRefusal(description, priceText, categoryTitle, sizeTitle)) return {*refusal, 0};
+    if (auto refusal = detailsRefusal(description, priceText, categoryTitle, sizeTitle, descriptionText)) {
+        return {*refusal, 0};
+    }
     auto price = readPrice(priceText);
     auto ownerIndex = currentUserIndex();
     if (!ownerIndex) {
@@ -145,8 +171,8 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     }
 
     const std::int64_t counterBefore = model::imageCounter();
-    const std::string image = imageForNewItem();
-    platform::print(image);
+    const NewItemImage image = imageForNewItem();
+    platform::print(image.reference);
 
     model::Item item;
     item.item_id = nextItemId(model::users());
@@ -154,16 +180,19 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     item.owner = model::currentUser().user_ID;
     item.borrowed = false;
     item.borrowed_by = 0;
-    item.image = image;
+    item.image = image.reference;
     item.color = "";
     item.size = chosenSize();
     item.price = *price;
     item.category = chosenCategory();
     item.distance = model::kDefaultDistance;
+    item.description = descriptionToStore(descriptionText);
     model::users()[*ownerIndex].closet.push_back(item);
 
     if (!model::saveUserDocument("search", false)) {
         model::users()[*ownerIndex].closet.pop_back();
+        // No entry references the photo now: it goes too.
+        if (image.savedName) model::ImageRetriever().removeSavedImage(*image.savedName);
         // The photo store may have moved the counter past a taken name; it goes back with the
         // item (a later save passes over the photo just written, which is never replaced).
         model::imageCounter() = counterBefore;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,10 @@ enum class NewItemStatus {
     SaveFailed,
     // The item being changed is no longer in the current user's closet (a stale form).
     ItemGone,
+    // The description is longer than kLongestDescription characters.
+    DescriptionTooLong,
+    // The description holds a control character (anything below a space but a tab or a new line).
+    DescriptionUnreadable,
 };
 
 struct SaveNewItemOutcome {
@@ -45,6 +51,13 @@ inline constexpr std::string_view kInvalidPriceMessage = "Enter the price per da
 inline constexpr std::string_view kItemGoneMessage =
     "This item is no longer in your closet, so it cannot be changed.";
 
+inline constexpr std::string_view kDescriptionTooLongMessage = "The description can be up to 2,000 characters.";
+inline constexpr std::string_view kDescriptionUnreadableMessage =
+    "The description holds a character that cannot be saved. Remove it and try again.";
+
+// The most characters (Unicode code points) an item's description may hold.
+inline constexpr std::size_t kLongestDescription = 2000;
+
 // The highest daily price the form takes.
 inline constexpr double kHighestPrice = 100000;
 
@@ -59,7 +72,12 @@ std::optional<double> readPrice(std::string_view priceText);
 // Why the form's details cannot make an item (a detail missing, a price that is no price), or
 // nothing when they can.
 std::optional<NewItemStatus> detailsRefusal(std::string_view name, std::string_view priceText,
-                                            std::string_view categoryTitle, std::string_view sizeTitle);
+                                            std::string_view categoryTitle, std::string_view sizeTitle,
+                                            std::string_view descriptionText = {});
+
+// The description an item keeps from the form's text: the text without the spaces and new
+// lines around it, or nothing when that leaves nothing (the item then has no description).
+std::optional<std::string> descriptionToStore(std::string_view descriptionText);
 
 // The id a new item gets: 1 + the number of closet items of all users, unless an item of any
 // closet or borrowed list already has that id; then 1 + the largest id in use.
@@ -69,7 +87,8 @@ std::int64_t nextItemId(const std::vector<model::a_User>& users);
 // to the current user's entry in users() and writes the document. imageCounter() is raised only
 // after a save that wrote.
 SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
-                               std::string_view categoryTitle, std::string_view sizeTitle);
+                               std::string_view categoryTitle, std::string_view sizeTitle,
+                               std::string_view descriptionText = {});
 
 // The form's Back button: how many screens to go back (prints "true" on the camera path).
 int backLevels();

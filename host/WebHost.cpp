@@ -1,5 +1,6 @@
 #include "host/WebHost.h"
 
+#include <charconv>
 #include <future>
 
 #include "host/PageProtocol.h"
@@ -13,6 +14,7 @@
 #include "host/web/PictureServer.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
+#include "host/web/StaticAnswer.h"
 #include "host/web/UiEvent.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,6 +29,7 @@ using web::RenderSnapshot;
 
 constexpr char kJson[] = "application/json; charset=utf-8";
 constexpr char kText[] = "text/plain; charset=utf-8";
+constexpr char kNoPicker[] = "No photo picker is open: open one, then send the photo.";
 // How long the event stream waits before it sends a comment to keep the connection alive.
 constexpr std::chrono::seconds kStreamHeartbeat{15};
 
@@ -96,6 +99,15 @@ web::RequestFacts requestFacts(const Request& request, bool& repeated) {
     return facts;
 }
 
+// True when the request's Content-Length is a number above `limit`.
+bool announcesMoreThan(const Request& request, std::size_t limit) {
+    const std::string length = request.get_header_value("Content-Length");
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), value);
+    if (error == std::errc::result_out_of_range) return true;
+    return error == std::errc() && end == length.data() + length.size() && value > limit;
+}
+
 // Body limits by route: the server refuses a larger Content-Length before a byte of the body is
 // read, and cuts a chunked body off when it passes the limit.
 std::optional<std::size_t> bodyLimitFor(const std::string& path) {
@@ -111,7 +123,8 @@ WebHost::WebHost(Device& device, WebHostOptions options)
       options_(std::move(options)),
       token_(web::makeAccessToken()),
       sessionHost_(web::makeSessionHostName()),
-      pictures_(std::make_unique<web::PictureServer>()),
+      imageWork_(options_.imageWork),
+      pictures_(std::make_unique<web::PictureServer>(imageWork_)),
       publisher_(std::make_unique<web::RenderPublisher>()) {}
 
 WebHost::~WebHost() { stop(); }
@@ -176,10 +189,23 @@ void WebHost::installRoutes() {
             case web::GuardVerdict::Kind::redirect:
                 response.status = verdict.status;
                 response.set_header("Location", verdict.location);
-                if (!verdict.setCookie.empty()) response.set_header("Set-Cookie", verdict.setCookie);
+                return web::HttpServer::Routing::handled;
+            case web::GuardVerdict::Kind::admit:
+                // The page itself, with the cookie: this answer is never kept, it sets a secret.
+                web::answerStaticFile(request, response, *files_->find("/"));
+                setCacheControl(response, "no-store");
+                response.set_header("Set-Cookie", verdict.setCookie);
                 return web::HttpServer::Routing::handled;
             case web::GuardVerdict::Kind::allow:
                 break;
+        }
+        // Reading 25 MiB for nothing is work too: a photo with no picker to take it is refused
+        // on its head alone (one announced over the limit is told that first, by the server).
+        if (request.method == "POST" && request.path == "/api/photo" && !pickerOpen_.load() &&
+            !announcesMoreThan(request, kPhotoBodyLimit)) {
+            answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
+            response.set_header("Connection", "close");
+            return web::HttpServer::Routing::handled;
         }
         // The server holds every body, sized or chunked, to the route's limit (bodyLimitFor).
         return web::HttpServer::Routing::unhandled;
@@ -208,13 +234,13 @@ void WebHost::installRoutes() {
     server_->Get(R"(/sample-photos/([^/]+))", [this](const Request& request, Response& response) {
         const web::StaticFile* photo = files_->samplePhoto(request.matches[1].str());
         if (!photo) return answerText(response, 404, "No sample photo has this name.");
-        answerKeptFile(request, response, *photo->bytes, photo->etag, photo->contentType.c_str());
+        web::answerStaticFile(request, response, *photo);
     });
     // Everything else is a fixed route of the client's files, or nothing.
     server_->Get(".*", [this](const Request& request, Response& response) {
         const web::StaticFile* file = files_->find(request.path);
         if (!file) return answerText(response, 404, "Nothing here.");
-        answerKeptFile(request, response, *file->bytes, file->etag, file->contentType.c_str());
+        web::answerStaticFile(request, response, *file);
     });
 }
 
@@ -233,9 +259,17 @@ void WebHost::handlePhoto(const Request& request, Response& response) {
                            "The photo is larger than " + std::to_string(kPhotoBodyLimit / (1024 * 1024)) + " MiB.",
                            web::kPhotoTooLarge);
     }
+    if (!pickerOpen_.load()) return answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
     if (auto problem = web::photoProblem(request.body)) {
         return answerError(response, 422, problem->message, problem->reason);
     }
+    // The memory the header declares is reserved before a pixel is allocated, and held until
+    // the image is the picker's or gone.
+    const auto size = web::photoSize(request.body);
+    const auto ticket = imageWork_.reserve(web::ImageWorkBudget::pixelBytes(size->width, size->height));
+    if (!ticket) return answerError(response, 503, "Too many photos are being read; try again.", web::kPhotoBusy);
+    // Another upload may have been picked while this one waited.
+    if (!pickerOpen_.load()) return answerError(response, 409, kNoPicker, web::kPhotoNoPicker);
     // Decoded here, on the worker: the main loop only hands the finished image to the picker.
     platform::UIImagePtr image = web::decodeUploadedPhoto(request.body);
     if (!image) return answerError(response, 422, "This photo is damaged and cannot be read.", web::kPhotoDamaged);
@@ -363,6 +397,7 @@ RenderSnapshot WebHost::currentScreen() {
 RenderSnapshot WebHost::publishNow() {
     renderedAtCallback_ = platform::RunLoop::main().callbacksStarted();
     RenderTree tree = device_.render();
+    pickerOpen_.store(tree.picker.has_value());
     pictures_->rememberOnScreen(tree.pixelImages);
     return publisher_->publish(page::treeJson(tree));
 }

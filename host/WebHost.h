@@ -13,11 +13,14 @@
 // - Security (see web/RequestGuard.h): loopback unless told otherwise, Host and Origin checks,
 //   the per-launch token as a cookie; strict Content-Security-Policy without inline script;
 //   bounded bodies (events kEventBodyLimit, photos kPhotoBodyLimit, other routes
-//   kOtherBodyLimit). What a connection may cost before any of this runs (head size and
+//   kOtherBodyLimit). A photo is refused before its body is read when no photo picker is open,
+//   and decoded only with a ticket of the image work budget. What a connection may cost before any of this runs (head size and
 //   deadline, connection caps, streams) is bounded by the server: see web/HttpServer.h.
 // - The event stream: one thread waits for each new screen and hands it to the server, which
 //   writes it to every open stream.
-// - Routes: "/" and the client's files, "/fonts/...", "/sample-photos/<name>",
+// - Routes: "/" and the client's files (also under "/c/<version>/", kept for good; text
+//   gzipped once at start for browsers that take it: see web/ClientFiles.h), "/fonts/...",
+//   "/sample-photos/<name>",
 //   "/image?id=<content id>[&format=png|jpeg]", "/api/render", "/api/event" (POST JSON),
 //   "/api/photo" (POST image bytes), "/api/sample-photos", "/api/stream" (event stream).
 
@@ -33,6 +36,7 @@
 #include "host/Device.h"
 #include "host/PageProtocol.h"
 #include "host/web/HttpServer.h"
+#include "host/web/ImageWorkBudget.h"
 
 
 namespace host {
@@ -53,6 +57,8 @@ struct WebHostOptions {
     std::filesystem::path bundleDirectory;  // fonts and sample photos
     std::chrono::milliseconds mainLoopTimeout{5000};
     web::HttpServerLimits limits;
+    // Photo decodes and picture encodes at once (see web/ImageWorkBudget.h).
+    web::ImageWorkLimits imageWork;
 };
 
 class WebHost {
@@ -110,11 +116,14 @@ private:
     std::unique_ptr<web::HttpServer> server_;
     std::unique_ptr<web::RequestGuard> guard_;
     std::unique_ptr<web::ClientFiles> files_;
+    web::ImageWorkBudget imageWork_;
     std::unique_ptr<web::PictureServer> pictures_;
     std::unique_ptr<web::RenderPublisher> publisher_;
     // Waits for new screens and hands them to the open event streams.
     std::thread streamThread_;
     std::atomic<bool> stopRequested_{false};
+    // As of the last render: an upload needs an open picker, and is refused at once without.
+    std::atomic<bool> pickerOpen_{false};
     std::atomic<std::size_t> ownTasksRun_{0};
     // Main thread: the run loop's callback count at the last render.
     std::optional<std::uint64_t> renderedAtCallback_;

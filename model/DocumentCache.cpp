@@ -99,7 +99,8 @@ std::uint64_t itemHash(const Item& item) {
     sum += textHash(item.category) * 0xff51afd7ed558ccdULL;
     sum += textHash(item.distance) * 0xc4ceb9fe1a85ec53ULL;
     sum += (item.due ? textHash(*item.due) : 0x5851f42d4c957f2dULL) * 0x94d049bb133111ebULL;
-    sum += (item.from ? textHash(*item.from) : 0x2545f4914f6cdd1dULL) * 0xbf58476d1ce4e5b9ULL;
+    sum += (item.description ? textHash(*item.description) : 0x2545f4914f6cdd1dULL) * 0xbf58476d1ce4e5b9ULL;
+    sum += (item.from ? textHash(*item.from) : 0x8cb92ba72f3d8dd7ULL) * 0xd1342543de82ef95ULL;
     return sum;
 }
 

@@ -1,5 +1,7 @@
 #include "model/DocumentStore.h"
 
+#include <set>
+
 #include "model/AppState.h"
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
@@ -55,6 +57,22 @@ void echo(const SharedText& text, const std::optional<std::filesystem::path>& lo
     }
 }
 
+// Whether the bundle has something named "<name>.json" that is not a regular file (a folder, a
+// link to nowhere or to a folder): a copy target that is there but cannot be written.
+bool somethingElseNamed(std::string_view resourceName) {
+    const std::filesystem::path& bundle = platform::NSBundle::mainBundle().bundlePath();
+    if (bundle.empty() || !platform::isPlainFileName(resourceName)) return false;
+    std::error_code error;
+    return std::filesystem::symlink_status(bundle / (std::string(resourceName) + ".json"), error).type() !=
+           std::filesystem::file_type::not_found && !error;
+}
+
+// Folders whose files have been written in place this run: told once each.
+std::set<std::filesystem::path>& foldersWrittenInPlace() {
+    static std::set<std::filesystem::path> folders;
+    return folders;
+}
+
 }  // namespace
 
 bool saveUserDocument(std::string_view resourceName, bool echoText) {
@@ -76,14 +94,15 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
         if (outcome) platform::print(outcome);
         return wrote;
     };
-    if (!location) return finish(false, nullptr);
+    if (!location) return finish(false, somethingElseNamed(resourceName) ? "oh no" : nullptr);
     // The file already holds these very bytes (the app wrote them there, in this run or an
     // earlier one): writing them again would change nothing, and it is as durable as a write.
     if (fileHoldsText(*location, text) || fileFoundHoldingText(*location, text)) {
         return finish(true, "tried to write");
     }
     std::string notFlushed;
-    if (!platform::rewriteFileAtomically(*location, *text, nullptr, &notFlushed)) {
+    bool inPlace = false;
+    if (!platform::rewriteFileAtomicallyOrInPlace(*location, *text, inPlace, nullptr, &notFlushed)) {
         forgetFile(*location);
         return finish(false, "oh no");
     }
@@ -92,6 +111,11 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
     // The file holds the new text now, so the change stands; only its durability is in doubt.
     if (!notFlushed.empty()) {
         platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
+    }
+    const std::filesystem::path folder = location->parent_path();
+    if (inPlace && foldersWrittenInPlace().insert(folder).second) {
+        platform::print("The change is saved, but not crash-safe: " + folder.string() +
+                        " lets no new file be made, so its files are written over in place");
     }
     return true;
 }

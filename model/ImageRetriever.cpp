@@ -83,6 +83,12 @@ std::optional<std::string> ImageRetriever::saveImage(const platform::UIImagePtr&
     return std::nullopt;
 }
 
+void ImageRetriever::removeSavedImage(std::string_view name) const {
+    if (!name.starts_with(kSavedImagePrefix) || name.find('/') != std::string_view::npos) return;
+    std::error_code ignored;
+    std::filesystem::remove(documentsDirectory() / std::string(name), ignored);
+}
+
 std::string ImageRetriever::savedImageURL(std::string_view name) const {
     return platform::fileURLFromPath(documentsDirectory() / std::string(name)).value_or("");
 }

@@ -18,6 +18,11 @@ public:
     // cannot be encoded or no free name is found.
     std::optional<std::string> saveImage(const platform::UIImagePtr& image) const;
 
+    // Removes a photo saveImage wrote for a change that then failed to save, so that no photo
+    // stays that no document entry references. Only a "SavedImage<n>" name, straight in the
+    // documents directory; nothing is printed when there is no such file.
+    void removeSavedImage(std::string_view name) const;
+
     // The absolute file URL text of a name inside the documents directory.
     std::string savedImageURL(std::string_view name) const;
 

@@ -27,6 +27,9 @@ struct Item {
     // The day that loan began, written beside "due" by the same borrow; kept as read, as "due"
     // is. Loans from before it was written have none.
     std::optional<std::string> from = std::nullopt;  // a default, so records built without it are whole
+    // What the owner says about the item (fabric, fit, condition, care). Absent on items that
+    // have none, so a document without descriptions is written back as it came.
+    std::optional<std::string> description = std::nullopt;
 
     bool operator==(const Item&) const = default;
 };

@@ -117,6 +117,9 @@ public:
         }
     }
 
+    // "description" likewise: a text or nothing.
+    static void readDescription(const element* value, std::optional<std::string>& out) { readDue(value, out); }
+
     static void readDistance(const element* value, std::string& out) {
         if (value && value->type() == element_type::STRING) {
             out.assign(value->get_string().value_unsafe());
@@ -128,10 +131,10 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kFrom, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due", "from"};
+        "color", "size", "price", "category", "distance", "due", "description", "from"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -159,6 +162,7 @@ public:
                 break;
             case 11:
                 if (key == "borrowed_by") return kBorrowedBy;
+                if (key == "description") return kDescription;
                 break;
         }
         return -1;
@@ -228,6 +232,9 @@ public:
                 case kDue:
                     readDue(&value, item.due);
                     break;
+                case kDescription:
+                    readDescription(&value, item.description);
+                    break;
                 case kFrom:
                     readDue(&value, item.from);
                     break;
@@ -245,7 +252,7 @@ public:
             }
         }
         constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
-                                      ~(1u << kFrom);
+                                   ~(1u << kDescription) & ~(1u << kFrom);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -276,6 +283,7 @@ public:
                (readDistance(present[kItemDistance] ? &values[kItemDistance] : nullptr,
                              item.distance),
                 readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
+                readDescription(present[kDescription] ? &values[kDescription] : nullptr, item.description),
                 readDue(present[kFrom] ? &values[kFrom] : nullptr, item.from),
                 true);
     }

@@ -101,6 +101,10 @@ void appendItem(std::string& out, const Item& item) {
         out.append(",\n        \"from\": ");
         appendString(out, *item.from);
     }
+    if (item.description) {
+        out.append(",\n        \"description\": ");
+        appendString(out, *item.description);
+    }
     out.append(kItemClose);
 }
 
@@ -137,7 +141,8 @@ std::size_t estimatedSize(const a_User& user) {
         for (const auto& item : *list) {
             size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
                     item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0) +
-                    (item.from ? item.from->size() + 20 : 0);
+                    (item.from ? item.from->size() + 20 : 0) +
+                    (item.description ? item.description->size() + 30 : 0);
         }
     }
     return size;

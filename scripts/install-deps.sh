@@ -13,12 +13,13 @@ app_packages=(
   libsimdjson-dev rapidjson-dev nlohmann-json3-dev libcli11-dev
   libicu-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev liburiparser-dev
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
-  libboost1.81-dev libqrencode-dev libjemalloc-dev
+  libboost1.81-dev libqrencode-dev libjemalloc-dev zlib1g-dev
   fonts-dejavu-core
 )
 test_packages=(
   git libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gnuplot-nox jq
+  python3-fonttools python3-brotli
   chromium
   libfiu-dev fiu-utils slowhttptest
   clang-14 libclang-rt-14-dev

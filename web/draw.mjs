@@ -5,7 +5,7 @@
 import { codeNameLabel, fontFamily, imageLabel } from './names.mjs';
 
 // Drawn whole from their own node (a label holds its text box, not subviews).
-const LEAF_KINDS = new Set(['input', 'search', 'img', 'segmented', 'label']);
+const LEAF_KINDS = new Set(['input', 'textarea', 'search', 'img', 'segmented', 'label']);
 
 // How each kind of view the app names is drawn.
 const DRAWN_AS = {
@@ -35,6 +35,8 @@ function isTapGround(node, screenArea) {
 
 function kindOf(node, insideButton, screenArea) {
   if ((node.kind === 'button' || node.action) && !insideButton && isTapGround(node, screenArea)) return 'ground';
+  // A text field without a line limit takes several lines (a text view).
+  if (node.kind === 'textField' && node.numberOfLines === 0) return 'textarea';
   const drawn = DRAWN_AS[node.kind];
   if (drawn) return drawn;
   if (node.action && !insideButton) return 'button';
@@ -212,9 +214,10 @@ export class ScreenDrawer {
         element.append(Object.assign(document.createElement('span'), { className: 'button-face' }));
         break;
       case 'input':
+      case 'textarea':
       case 'search': {
-        element = document.createElement('input');
-        element.type = kind === 'search' ? 'search' : 'text';
+        element = document.createElement(kind === 'textarea' ? 'textarea' : 'input');
+        if (kind !== 'textarea') element.type = kind === 'search' ? 'search' : 'text';
         element.autocomplete = 'off';
         element.spellcheck = false;
         element.addEventListener('click', (event) => event.stopPropagation());
@@ -222,7 +225,8 @@ export class ScreenDrawer {
         element.addEventListener('blur', () => actions.blur(idOf(element)));
         element.addEventListener('input', () => actions.typed(idOf(element), element.value));
         element.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter' && !event.isComposing) {
+          // Return types a new line in a text area; elsewhere it is the field's return key.
+          if (event.key === 'Enter' && !event.isComposing && kind !== 'textarea') {
             event.preventDefault();
             actions.pressReturn(idOf(element), element.value);
           }
@@ -314,6 +318,7 @@ export class ScreenDrawer {
     switch (kind) {
       case 'label': this.applyLabel(element, node); break;
       case 'input':
+      case 'textarea':
       case 'search': this.applyInput(element, node, kind, context); break;
       case 'img': this.applyImage(element, node); break;
       case 'segmented': this.applySegments(element, node); break;
@@ -359,7 +364,7 @@ export class ScreenDrawer {
     // A border is drawn over the view's content and takes no room from it, so subviews stand
     // where the app put them; a field's border stays a border (its text sits inside it).
     const border = node.borderWidth ? `${px(node.borderWidth)} solid ${node.borderColor ?? 'black'}` : '';
-    const isField = kind === 'input' || kind === 'search';
+    const isField = kind === 'input' || kind === 'textarea' || kind === 'search';
     setStyle(style, 'border', isField ? border : '');
     setStyle(style, 'outline', isField ? '' : border);
     setStyle(style, 'outlineOffset', !isField && border ? px(-node.borderWidth) : '');

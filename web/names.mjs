@@ -53,9 +53,11 @@ export function screenTitle(screenNode) {
 }
 
 // A font family list for a font the app names: its own face when the page has one, else the
-// app's system font.
+// app's system font. Each has a stack in the style sheet (--font-<name>): the face, then local
+// fonts sized to match it, drawn with until it arrives.
 export function fontFamily(fontName) {
   if (!fontName) return '';
-  const quoted = JSON.stringify(String(fontName));
-  return `${quoted}, "LendrobeSystem", sans-serif`;
+  const name = String(fontName);
+  const own = /^[A-Za-z0-9_-]+$/.test(name) ? `var(--font-${name}, ${JSON.stringify(name)})` : JSON.stringify(name);
+  return `${own}, var(--font-LendrobeSystem), sans-serif`;
 }

@@ -19,6 +19,7 @@ function photoRefusal(answer, photoBytes) {
       return photoBytes ? `That photo is too large. Pick one under ${Math.floor(photoBytes / 1048576)} MB.`
         : 'That photo is too large. Pick a smaller one.';
     case 'tooManyPixels': return 'That photo is too large. Pick a smaller one.';
+    case 'busy': return 'Lendrobe is busy with other photos. Try this one again in a moment.';
     default:
       return answer.unreachable ? 'The photo could not be sent. Try again once Lendrobe is back.'
         : 'That photo could not be used. Pick another one.';

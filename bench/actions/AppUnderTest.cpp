@@ -58,7 +58,7 @@ std::unique_ptr<AppUnderTest> AppUnderTest::start(const std::filesystem::path& p
         return nullptr;
     }
     std::vector<std::string> words{program.string(), "--port", "0", "--bundle", bundle.string(),
-                                   "--documents", documents.string()};
+                                   "--documents", documents.string(), "--no-browser"};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

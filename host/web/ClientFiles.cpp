@@ -1,6 +1,7 @@
 #include "host/web/ClientFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/web/ContentEncoding.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
 
@@ -51,8 +53,47 @@ bool isRouteName(std::string_view name) {
 }
 
 StaticFile makeFile(std::string contentType, std::string bytes) {
-    std::string etag = entityTag(bytes);
-    return StaticFile{std::move(contentType), std::make_shared<const std::string>(std::move(bytes)), std::move(etag)};
+    StaticFile file;
+    file.etag = entityTag(bytes);
+    if (isCompressibleType(contentType)) {
+        if (auto gzipped = gzipOnce(bytes)) file.gzipped = std::make_shared<const std::string>(std::move(*gzipped));
+    }
+    file.contentType = std::move(contentType);
+    file.bytes = std::make_shared<const std::string>(std::move(bytes));
+    return file;
+}
+
+// FNV-1a over every route and its bytes, in route order: the same files, the same version in
+// every build and on every machine.
+std::string clientVersion(const std::map<std::string, StaticFile, std::less<>>& routes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::string_view bytes) {
+        for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xff) * 1099511628211ull;  // ends each part, so "ab"+"c" is not "a"+"bc"
+    };
+    for (const auto& [route, file] : routes) {
+        if (route == "/index.html") continue;
+        mix(route);
+        mix(*file.bytes);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The page with each quoted address of a client file ("/app.mjs") replaced by its kept
+// address ("/c/<version>/app.mjs"); other addresses (the app's, the pictures') stay.
+std::string pageWithKeptAddresses(std::string page, const std::map<std::string, StaticFile, std::less<>>& routes,
+                                  const std::string& version) {
+    for (const auto& [route, file] : routes) {
+        if (route == "/index.html") continue;
+        const std::string plain = "\"" + route + "\"";
+        const std::string kept = "\"/c/" + version + route + "\"";
+        for (auto at = page.find(plain); at != std::string::npos; at = page.find(plain, at + kept.size())) {
+            page.replace(at, plain.size(), kept);
+        }
+    }
+    return page;
 }
 
 }  // namespace
@@ -76,11 +117,28 @@ std::optional<ClientFiles> ClientFiles::load(const fs::path& webDirectory, const
             files.routes_.emplace("/" + entry.path().filename().string(), makeFile(type, std::move(*bytes)));
         }
     }
+    for (const auto& entry : fs::directory_iterator(webDirectory / "fonts", listError)) {
+        const std::string name = entry.path().filename().string();
+        if (lowercaseExtension(entry.path()) != ".woff2" || !isRouteName(entry.path().stem().string())) continue;
+        if (auto bytes = readSmallFile(entry.path())) files.routes_.emplace("/fonts/" + name, makeFile("font/woff2", std::move(*bytes)));
+    }
     auto index = files.routes_.find("/index.html");
     if (index == files.routes_.end()) {
         error = "The web client is missing: no index.html in " + webDirectory.string();
         return std::nullopt;
     }
+    files.version_ = clientVersion(files.routes_);
+    index->second = makeFile(index->second.contentType,
+                             pageWithKeptAddresses(*index->second.bytes, files.routes_, files.version_));
+    const std::string keptPrefix = "/c/" + files.version_;
+    std::vector<std::pair<std::string, StaticFile>> kept;
+    for (const auto& [route, file] : files.routes_) {
+        if (route == "/index.html") continue;
+        StaticFile copy = file;
+        copy.immutable = true;
+        kept.emplace_back(keptPrefix + route, std::move(copy));
+    }
+    for (auto& [route, file] : kept) files.routes_.emplace(std::move(route), std::move(file));
     files.routes_.emplace("/", index->second);
 
     // Fonts, as the font index names them: a missing or odd index only costs the page its fonts.

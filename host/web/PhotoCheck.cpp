@@ -9,11 +9,6 @@
 namespace host::web {
 namespace {
 
-struct PixelSize {
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-};
-
 bool isJpeg(std::string_view bytes) {
     return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
@@ -24,7 +19,7 @@ bool isPng(std::string_view bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
 }
 
-std::optional<PixelSize> jpegSize(std::string_view bytes) {
+std::optional<PhotoSize> jpegSize(std::string_view bytes) {
     std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
     if (!handle) return std::nullopt;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
@@ -33,21 +28,27 @@ std::optional<PixelSize> jpegSize(std::string_view bytes) {
                             &colorspace) != 0 || width <= 0 || height <= 0) {
         return std::nullopt;
     }
-    return PixelSize{std::uint64_t(width), std::uint64_t(height)};
+    return PhotoSize{std::uint64_t(width), std::uint64_t(height)};
 }
 
-std::optional<PixelSize> pngSize(std::string_view bytes) {
+std::optional<PhotoSize> pngSize(std::string_view bytes) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
-    PixelSize size{png.width, png.height};
+    PhotoSize size{png.width, png.height};
     png_image_free(&png);
     if (size.width == 0 || size.height == 0) return std::nullopt;
     return size;
 }
 
 }  // namespace
+
+std::optional<PhotoSize> photoSize(std::string_view bytes) {
+    if (isJpeg(bytes)) return jpegSize(bytes);
+    if (isPng(bytes)) return pngSize(bytes);
+    return std::nullopt;
+}
 
 std::optional<PhotoProblem> photoProblem(std::string_view bytes, std::uint64_t maxPixels) {
     const bool jpeg = isJpeg(bytes);

@@ -22,6 +22,8 @@ inline constexpr const char* kPhotoNotPhoto = "notPhoto";
 inline constexpr const char* kPhotoDamaged = "damaged";
 inline constexpr const char* kPhotoTooManyPixels = "tooManyPixels";
 inline constexpr const char* kPhotoTooLarge = "tooLarge";
+inline constexpr const char* kPhotoNoPicker = "noPicker";
+inline constexpr const char* kPhotoBusy = "busy";
 
 // Why a photo is refused: `reason` is one word the page turns into its own sentence
 // (one of the words above); `message` says it precisely, for tests and logs.
@@ -30,10 +32,20 @@ struct PhotoProblem {
     std::string message;
 };
 
+struct PhotoSize {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+// The size a JPEG's or PNG's header declares, read without decoding; nothing when the bytes
+// are neither or the header is damaged.
+std::optional<PhotoSize> photoSize(std::string_view bytes);
+
 // Nothing when the bytes look like a photo the app can take.
 std::optional<PhotoProblem> photoProblem(std::string_view bytes, std::uint64_t maxPixels = kMaxPhotoPixels);
 
-// Decodes an uploaded photo, and hashes its pixels for the content id the page will ask for,
+// Decodes an uploaded photo (call it only for bytes photoProblem found nothing wrong with, holding
+// an ImageWorkBudget ticket for its photoSize), and hashes its pixels for the content id the page will ask for,
 // so the main loop is handed a finished image: a large photo takes seconds to decode, and the
 // main loop serves every other client meanwhile. Null when the bytes cannot be decoded.
 platform::UIImagePtr decodeUploadedPhoto(const std::string& bytes);

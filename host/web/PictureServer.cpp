@@ -1,5 +1,6 @@
 #include "host/web/PictureServer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -82,6 +83,9 @@ std::variant<Picture, PictureRefusal> PictureServer::pixelImage(const std::strin
     if (!pixels || pixels->empty()) return PictureRefusal{404, "The picture has no pixels."};
 
     // Encoding runs outside the lock: other pictures are served meanwhile.
+    const auto ticket = budget_.reserve(ImageWorkBudget::pixelBytes(std::uint64_t(std::max(pixels->width, 0)),
+                                                                    std::uint64_t(std::max(pixels->height, 0))));
+    if (!ticket) return PictureRefusal{503, "Too many pictures are being prepared; try again."};
     std::optional<std::vector<std::uint8_t>> bytes =
         format == Format::png ? encodePng(*pixels) : platform::encodeJpeg(*pixels, 0.9);
     if (!bytes) return PictureRefusal{500, "The picture could not be encoded."};

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "host/web/ImageWorkBudget.h"
 #include "platform/graphics/UIImage.h"
 
 namespace host::web {
@@ -35,6 +36,9 @@ class PictureServer {
 public:
     enum class Format { png, jpeg };
 
+    // Encoding a picture takes a ticket of `budget`, shared with the photo uploads.
+    explicit PictureServer(ImageWorkBudget& budget) : budget_(budget) {}
+
     // Main thread, after each render: the pixel pictures on screen now.
     void rememberOnScreen(const std::map<std::string, platform::UIImagePtr>& pixelImages);
 
@@ -47,6 +51,7 @@ private:
     std::variant<Picture, PictureRefusal> catalogueImage(std::string_view name);
     std::variant<Picture, PictureRefusal> pixelImage(const std::string& id, Format format);
 
+    ImageWorkBudget& budget_;
     std::mutex mutex_;
     std::map<std::string, platform::UIImagePtr> onScreen_;
     std::map<std::string, platform::UIImagePtr> previousScreen_;

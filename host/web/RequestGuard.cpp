@@ -113,7 +113,8 @@ GuardVerdict RequestGuard::check(const RequestFacts& request) const {
             verdict.location = "http://" + sessionHost_ + ":" + std::to_string(port_) + "/?token=" + token_;
             return verdict;
         }
-        verdict.location = "/";
+        verdict.kind = GuardVerdict::Kind::admit;
+        verdict.status = 200;
         verdict.setCookie = cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
         return verdict;
     }

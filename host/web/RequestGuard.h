@@ -7,8 +7,9 @@
 //   rebinding gets nowhere).
 // - Origin, when a browser sends one, must be this server.
 // - The secret token: the printed address carries it once ("/?token=..."); it becomes an
-//   HttpOnly, SameSite=Strict cookie and the browser is sent on to "/" without it. Every
-//   other request must carry the cookie.
+//   HttpOnly, SameSite=Strict cookie set by the page's own answer (no further redirect: on
+//   a phone each one costs a round trip), and the page takes the token out of the address
+//   bar. Every other request must carry the cookie.
 // - Cookies ignore ports: a cookie set for 127.0.0.1 or localhost goes to every other server
 //   on that name. So on a loopback name the token is not traded for a cookie there: the
 //   browser is sent on, token and all, to the launch's own name under localhost (see
@@ -35,12 +36,13 @@ struct RequestFacts {
 };
 
 struct GuardVerdict {
-    enum class Kind { allow, redirect, refuse };
+    // admit: the start address with the right token: answer the page and set the cookie.
+    enum class Kind { allow, admit, redirect, refuse };
     Kind kind = Kind::refuse;
     int status = 403;
     std::string message;    // for refusals: one line saying why
     std::string location;   // for redirect: where to
-    std::string setCookie;  // for redirect: the Set-Cookie value, or nothing
+    std::string setCookie;  // for admit: the Set-Cookie value
 };
 
 class RequestGuard {

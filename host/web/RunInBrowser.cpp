@@ -5,12 +5,16 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/Device.h"
 #include "host/WebHost.h"
+#include "host/web/BundleLock.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/OpenBrowser.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/ImageRetriever.h"
@@ -67,6 +71,19 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Locks an existing bundle folder for this run. Nothing, with the line to print, when another
+// app holds it or it cannot be locked.
+std::optional<BundleLock> lockBundle(const fs::path& bundle, std::string& refusal) {
+    std::optional<BundleLock> lock;
+    std::string detail;
+    switch (BundleLock::take(bundle, lock, detail)) {
+        case BundleLock::Outcome::taken: return lock;
+        case BundleLock::Outcome::heldByAnother: refusal = alreadyRunningLine(bundle, detail); break;
+        case BundleLock::Outcome::failed: refusal = detail; break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
@@ -83,10 +100,23 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
         if (bundle.empty()) bundle = *data / "Bundle";
         if (documents.empty()) documents = *data / "Documents";
     }
+    // Another app on this bundle would save over this one's changes: a second launch stops here,
+    // before it changes anything.
+    std::optional<BundleLock> bundleLock;
+    std::error_code noFolder;
+    if (fs::is_directory(bundle, noFolder)) {
+        bundleLock = lockBundle(bundle, error);
+        if (!bundleLock) return fail(error);
+    }
     // The documents, photos and bundle are one person's: what the app writes is theirs alone.
     ::umask(077);
     BundleOutcome prepared;
     if (!prepareBundle(shippedBundle, bundle, options.reset, prepared, error)) return fail(error);
+    // A bundle made or put back just now is a new folder: that one is held for the run.
+    if (prepared.what != BundlePreparation::used || !bundleLock) {
+        bundleLock = lockBundle(bundle, error);
+        if (!bundleLock) return fail(error);
+    }
     if (prepared.what == BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
     if (prepared.what == BundlePreparation::restored) {
         std::printf("Restored the sample bundle in %s\nThe previous bundle is in %s\n", bundle.c_str(),
@@ -116,6 +146,7 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                      "has the address below can use it.\n",
                      options.listenAddress.c_str());
     }
+    bundleLock->recordAddress(host.startAddress());
     platform::flushConsole();
     std::printf("Open %s\n", host.startAddress().c_str());
     if (onNetwork) {
@@ -126,6 +157,13 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
     std::fflush(stderr);
+    if (!options.noBrowser && hasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        std::string openError;
+        // The address is printed either way: a browser that does not open costs nothing more.
+        if (!openInBrowser(host.startAddress(), openError)) {
+            std::fprintf(stderr, "lendrobe: could not open a browser (%s)\n", openError.c_str());
+        }
+    }
 
     runningHost.store(&host);
     installStopSignals();

@@ -53,6 +53,8 @@ void addRunOptions(CLI::App& app, RunOptions& options) {
             },
             "WIDTHxHEIGHT"))
         ->capture_default_str();
+    app.add_flag("--no-browser", options.noBrowser,
+                 "Only print the address; without this, a desktop with a display opens it in its browser");
     app.add_flag("--reset", options.reset, "Restore the shipped sample bundle into the bundle directory first");
 }
 

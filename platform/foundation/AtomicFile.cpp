@@ -14,6 +14,8 @@
 #include <mutex>
 #include <random>
 
+#include "platform/foundation/Console.h"
+
 namespace platform {
 namespace {
 
@@ -203,8 +205,45 @@ bool exchangeIntoPlace(const std::filesystem::path& spare, const std::filesystem
     return ::rename(spare.c_str(), target.c_str()) == 0;
 }
 
+// A folder that lets no new name be made or moved in it (its mode, an immutable folder), where
+// the file itself may still be written.
+bool folderRefusesNames(int reason) { return reason == EACCES || reason == EPERM; }
+
+// Writes `bytes` over the file itself: flushed before it returns, but a crash meanwhile leaves
+// it part old, part new. The room is reserved first, so that a full disk refuses the write
+// before any byte changes. A reader that holds the file (holdForReading) is waited for when it
+// is the console's (its lines are written, then it lets go); one that still holds it after is
+// written under: such readers check the file's identity after each read, and a write in place
+// changes it.
+Outcome writeInPlace(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error) *error = describe(what, target);
+        return Outcome::failed;
+    };
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return fail("cannot write");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        flushConsole();
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    auto abandon = [&](const char* what) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return fail(what);
+    };
+    if (!bytes.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return abandon("cannot make room to write");
+    }
+    if (!stepAllowed(AtomicWriteStep::write) || !writeAll(fd, bytes)) return abandon("cannot write");
+    if (!stepAllowed(AtomicWriteStep::syncFile) || ::fsync(fd) != 0) return abandon("cannot flush");
+    if (::close(fd) != 0) return fail("cannot close");
+    return Outcome::written;
+}
+
 Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publish publish,
-                    std::string* error, std::string* notFlushed) {
+                    std::string* error, std::string* notFlushed, bool* wroteInPlace = nullptr) {
     auto fail = [&](std::string reason) {
         if (error) *error = std::move(reason);
         return Outcome::failed;
@@ -240,6 +279,10 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd < 0 && wroteInPlace && targetExists && folderRefusesNames(errno)) {
+        *wroteInPlace = true;
+        return writeInPlace(target, bytes, error);
+    }
     if (fd < 0) return fail(describe("cannot create a temporary file beside", target));
 
     auto abandon = [&](const char* what) {
@@ -262,6 +305,14 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         // Exchanged while still locked, so that no other writer takes the spare meanwhile; once
         // in place it is the target, which no writer writes over.
         if (!stepAllowed(AtomicWriteStep::rename) || !exchangeIntoPlace(temporary, target)) {
+            // A spare made before the folder refused new names is written, but cannot be
+            // exchanged: the target is written in place instead.
+            if (wroteInPlace && folderRefusesNames(errno)) {
+                ::close(fd);
+                fd = -1;
+                *wroteInPlace = true;
+                return writeInPlace(target, bytes, error);
+            }
             return abandon("cannot replace");
         }
         ::close(fd);
@@ -272,6 +323,11 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         if (closeResult != 0) return abandon("cannot close the new content of");
         if (publish != Publish::createNew) {
             if (!stepAllowed(AtomicWriteStep::rename) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+                if (wroteInPlace && folderRefusesNames(errno)) {
+                    ::unlink(temporary.c_str());
+                    *wroteInPlace = true;
+                    return writeInPlace(target, bytes, error);
+                }
                 return abandon("cannot replace");
             }
         } else {
@@ -304,6 +360,15 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
 bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error, std::string* notFlushed) {
     return writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed) == Outcome::written;
+}
+
+bool rewriteFileAtomicallyOrInPlace(const std::filesystem::path& target, std::string_view bytes,
+                                    bool& wroteInPlace, std::string* error, std::string* notFlushed) {
+    bool inPlace = false;
+    const bool wrote =
+        writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed, &inPlace) == Outcome::written;
+    wroteInPlace = wrote && inPlace;
+    return wrote;
 }
 
 bool holdForReading(int descriptor) {

@@ -35,6 +35,14 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
 bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error = nullptr, std::string* notFlushed = nullptr);
 
+// The same, but a folder that refuses new names (its permissions, an immutable folder) while
+// the target itself may be written gets the content written over the target in place, flushed
+// before this returns, and `wroteInPlace` says so: a crash during such a write would leave the
+// file part old, part new. A full disk still refuses the write before any byte changes.
+bool rewriteFileAtomicallyOrInPlace(const std::filesystem::path& target, std::string_view bytes,
+                                    bool& wroteInPlace, std::string* error = nullptr,
+                                    std::string* notFlushed = nullptr);
+
 // A reader that keeps a file open and reads it again later, while it may be replaced, holds it
 // through its descriptor (a shared lock, let go of when the descriptor closes), so that
 // rewriteFileAtomically never writes over the bytes it reads. False when a writer holds the

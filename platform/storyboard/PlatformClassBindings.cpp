@@ -10,6 +10,7 @@
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
 
 namespace platform {
 namespace {
@@ -184,6 +185,8 @@ void registerCoreViewClasses() {
     registerWith<UIControl, ControlBinding>("UIControl");
     registerWith<UIButton, ButtonBinding>("UIButton");
     registerWith<UITextField, TextFieldBinding>("UITextField");
+    // A text view takes the text field's properties (they apply to any UITextField).
+    registerView<UITextView>("UITextView");
     registerWith<UISearchBar, SearchBarBinding>("UISearchBar");
     registerWith<UISegmentedControl, SegmentedBinding>("UISegmentedControl");
 }

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// UIView, UILabel, UIImageView, UIControl, UIButton, UITextField, UISearchBar,
+// UIView, UILabel, UIImageView, UIControl, UIButton, UITextField, UITextView, UISearchBar,
 // UISegmentedControl and their storyboard properties.
 void registerCoreViewClasses();
 // UIViewController, UINavigationController.

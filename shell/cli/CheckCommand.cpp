@@ -3,7 +3,9 @@
 #include <string>
 
 #include "model/FileBytes.h"
+#include "model/OptionalKeyWarnings.h"
 #include "model/UserCodec.h"
+#include "platform/json/JsonValue.h"
 #include "shell/cli/Commands.h"
 
 namespace shell::cli {
@@ -23,6 +25,13 @@ int checkDocument(const std::string& document) {
     if (!decoded.ok()) {
         std::cerr << "lendrobe check: " << document << ": " << decoded.error << "\n";
         return 1;
+    }
+    // The document reads; an optional key it holds with the wrong kind was left out, which a
+    // person fixing the document by hand wants to know about.
+    if (auto tree = platform::JsonValue::parse(file.bytes).value) {
+        for (const std::string& warning : model::optionalKeyWarnings(*tree)) {
+            std::cerr << "lendrobe check: " << document << ": warning: " << warning << "\n";
+        }
     }
     std::size_t items = 0, borrowed = 0;
     for (const auto& user : decoded.users) {

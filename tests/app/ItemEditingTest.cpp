@@ -20,7 +20,7 @@ using apptest::makeUser;
 using closet::DeleteOutcome;
 using closet::NewItemStatus;
 
-class ItemEditing : public apptest::AppTest {
+class ItemEditingBase : public apptest::AppTest {
 protected:
     // Wren (123) keeps a coat (3) at home and lends a scarf (4) to Orla (7), who holds a copy.
     void SetUp() override {
@@ -62,6 +62,8 @@ protected:
 
     model::Item scarf;
 };
+
+class ItemEditing : public ItemEditingBase {};
 
 TEST_F(ItemEditing, SaveChangesTheItemAndKeepsItsIdOwnerPhotoAndLoan) {
     const auto outcome = edit(4, "Wool scarf", "3.25");
@@ -159,6 +161,52 @@ TEST_F(ItemEditing, ThePriceFieldTextReadsBackAsThePrice) {
     for (const auto& c : cases) {
         EXPECT_EQ(closet::priceFieldText(c.price), c.text);
         EXPECT_EQ(closet::readPrice(closet::priceFieldText(c.price)), c.price) << c.text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ItemDescription : public ItemEditingBase {};
+
+// The form's description, on a new item and on a changed one: what is kept, what is refused.
+TEST_F(ItemDescription, IsCheckedThenStoredWithoutTheSpaceAroundIt) {
+    std::string accented;
+    for (int i = 0; i < 2000; ++i) accented += "\u00e9";
+    struct Case {
+        const char* what;
+        std::string text;
+        NewItemStatus status;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"several lines", "  Linen.\n\tHand wash.\n", NewItemStatus::Saved, "Linen.\n\tHand wash."},
+        {"2,000 characters", std::string(2000, 'a'), NewItemStatus::Saved, std::string(2000, 'a')},
+        {"2,000 two-byte characters", accented, NewItemStatus::Saved, accented},
+        {"only spaces and new lines", " \n \n ", NewItemStatus::Saved, std::nullopt},
+        {"nothing", "", NewItemStatus::Saved, std::nullopt},
+        {"2,001 characters", std::string(2001, 'a'), NewItemStatus::DescriptionTooLong, std::nullopt},
+        {"a control character", "Linen\x01", NewItemStatus::DescriptionUnreadable, std::nullopt},
+        {"a carriage return", "Linen\r\nwool", NewItemStatus::DescriptionUnreadable, std::nullopt},
+        {"a delete character", "Linen\x7f", NewItemStatus::DescriptionUnreadable, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Everything before = everything();
+        closet::chosenCategory() = "Dress";
+        closet::chosenSize() = "XL";
+        const auto added = closet::saveNewItem("Shirt", "5", "Dress", "XL", c.text);
+        const auto changed = closet::saveEditedItem(3, "Coat", "5", "Dress", "XL", c.text);
+        EXPECT_EQ(added.status, c.status);
+        EXPECT_EQ(changed.status, c.status);
+        if (c.status != NewItemStatus::Saved) {
+            EXPECT_TRUE(closet::messageFor(c.status).has_value());
+            EXPECT_EQ(everything(), before) << "a refused description changes nothing";
+            continue;
+        }
+        EXPECT_EQ(model::users()[1].closet.back().description, c.stored) << "the new item";
+        EXPECT_EQ(model::users()[1].closet[0].description, c.stored) << "the changed item";
+        EXPECT_EQ(reloaded(), model::users()) << "what was written reads back the same";
     }
 }
 

@@ -206,6 +206,8 @@ TEST_F(NewItem, AFailedSaveTakesTheItemOutAgain) {
         EXPECT_EQ(model::users(), usersBefore);
         EXPECT_EQ(model::imageCounter(), 0);
         EXPECT_FALSE(printed("tried to write"));
+        // The photo was written before the document failed: no entry references it now.
+        EXPECT_FALSE(fs::exists(documents() / "SavedImage0"));
     }
     ASSERT_TRUE(fs::exists(searchDocument()));
     EXPECT_EQ(readFile(searchDocument()), "[]");

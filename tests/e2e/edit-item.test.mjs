@@ -87,3 +87,28 @@ test('a lent-out item cannot be deleted until it is returned', async () => {
   assert.equal(await page.getByText('You can delete it once it is returned.').isVisible(), true);
   await saveScreenshot(page, '53-lent-out-cannot-delete');
 });
+
+test('a description typed on several lines shows under the name', async () => {
+  const { page } = session;
+  await openOwnItem(page, 'Olive utility jacket');
+  await tap(page, page.getByRole('button', { name: 'Edit', exact: true }));
+  await waitForScreen(page, 'AddItemViewController');
+  const description = page.getByRole('textbox', { name: 'Fabric, fit, condition, care' });
+  await description.click();
+  await page.keyboard.type('Waxed cotton, roomy pockets.');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Wipe clean.');
+  assert.equal(await description.inputValue(), 'Waxed cotton, roomy pockets.\nWipe clean.', 'Return types a new line');
+  await tap(page, page.getByRole('button', { name: 'Save', exact: true }));
+
+  await waitForScreen(page, 'BorrowedItemDetailViewController');
+  const shown = outlet(page, 'itemDetails');
+  assert.equal(await shown.innerText(), 'Waxed cotton, roomy pockets.\nWipe clean.');
+  const nameBox = await outlet(page, 'itemDescrip').boundingBox();
+  const detailsBox = await shown.boundingBox();
+  const sizeBox = await outlet(page, 'sizeDetail').boundingBox();
+  assert.ok(detailsBox.y >= nameBox.y + nameBox.height - 1, 'below the name');
+  assert.ok(sizeBox.y >= detailsBox.y + detailsBox.height - 1, 'above the size line');
+  await saveScreenshot(page, '54-item-with-description');
+  assert.equal(wrensItem(1021).description, 'Waxed cotton, roomy pockets.\nWipe clean.');
+});

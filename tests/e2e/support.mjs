@@ -38,7 +38,7 @@ export async function startApp({ prepareBundle, screen } = {}) {
   mkdirSync(documents);
   if (prepareBundle) prepareBundle(bundle);
 
-  const args = ['--port', '0', '--bundle', bundle, '--documents', documents];
+  const args = ['--port', '0', '--bundle', bundle, '--documents', documents, '--no-browser'];
   if (screen) args.push('--screen', screen);
   const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];

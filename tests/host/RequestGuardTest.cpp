@@ -80,9 +80,8 @@ TEST(RequestGuardTest, TokenBecomesAStrictHttpOnlyCookieOnlyOnTheStartAddress) {
     start.cookies.clear();
     start.token = kToken;
     const GuardVerdict verdict = guard.check(start);
-    ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirect);
-    EXPECT_EQ(verdict.status, 303);
-    EXPECT_EQ(verdict.location, "/");
+    ASSERT_EQ(verdict.kind, GuardVerdict::Kind::admit);
+    EXPECT_EQ(verdict.status, 200);
     EXPECT_EQ(verdict.setCookie, "lendrobe_8080=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
 
     RequestFacts wrong = start;
@@ -118,11 +117,11 @@ TEST(RequestGuardTest, OnLoopbackNamesTheCookieIsSetOnlyForTheLaunchsOwnName) {
         start.cookies.clear();
         start.token = kToken;
         const GuardVerdict verdict = guard.check(start);
-        ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirect) << c.host;
         if (c.setsCookie) {
-            EXPECT_EQ(verdict.location, "/") << c.host;
+            ASSERT_EQ(verdict.kind, GuardVerdict::Kind::admit) << c.host;
             EXPECT_EQ(verdict.setCookie, "lendrobe_8080=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
         } else {
+            ASSERT_EQ(verdict.kind, GuardVerdict::Kind::redirect) << c.host;
             EXPECT_EQ(verdict.location, "http://" + session + ":8080/?token=" + kToken) << c.host;
             EXPECT_EQ(verdict.setCookie, "") << c.host;
         }

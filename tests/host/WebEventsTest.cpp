@@ -178,7 +178,8 @@ TEST_F(WebEventsTest, TimerChangesReachTheEventStream) {
 
 TEST_F(WebEventsTest, PhotoUploadsAreCheckedAndPickedPhotosServedByContentId) {
     auto [noPicker, refused] = postPhoto(testapp::jpegBytes(8, 8));
-    EXPECT_EQ(noPicker, 422) << "no picker is open yet";
+    EXPECT_EQ(noPicker, 409) << "no picker is open yet";
+    EXPECT_EQ(refused["reason"], "noPicker");
 
     ASSERT_EQ(post({{"type", "tap"}, {"view", idOf("pickButton")}}).first, 200);
     auto [notImage, message] = postPhoto("GIF89a not a photo");

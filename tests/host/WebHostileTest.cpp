@@ -4,11 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "WebHostHarness.h"
 
@@ -236,6 +242,134 @@ TEST(WebHostBodyDeadlineTest, ABodyThatDoesNotArriveInTimeIsToldSoAndClosed) {
     auto tap = server.client().Post("/api/event", R"({"type":"tap","view":"nothing"})", "application/json");
     ASSERT_TRUE(tap);
     EXPECT_NE(tap->status, 408);
+}
+
+// A small JPEG whose header declares `width` x `height`: decoding it allocates the pixels the
+// header declares before it finds the data missing.
+std::string jpegDeclaring(std::uint16_t width, std::uint16_t height) {
+    std::string bytes = testapp::jpegBytes(16, 16);
+    const auto frame = bytes.find("\xFF\xC0");
+    if (frame == std::string::npos) return {};
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+// The id of the view with this outlet on the screen now, or 0.
+std::uint64_t outletId(const WebHostHarness& server, const std::string& outlet) {
+    auto render = server.client().Get("/api/render");
+    if (!render) return 0;
+    std::function<std::uint64_t(const nlohmann::json&)> find = [&](const nlohmann::json& node) -> std::uint64_t {
+        if (node.value("outlet", "") == outlet) return node["id"].get<std::uint64_t>();
+        for (const auto& child : node.value("children", nlohmann::json::array())) {
+            if (const auto id = find(child)) return id;
+        }
+        return 0;
+    };
+    return find(nlohmann::json::parse(render->body)["tree"]["window"]);
+}
+
+// Sends `count` uploads at once, each on its own connection; answers each one's status and
+// reason, and the most memory the process held meanwhile above what it held before.
+struct UploadFlood {
+    std::vector<std::pair<int, std::string>> answers;
+    std::size_t peakGrowth = 0;
+};
+
+UploadFlood uploadAtOnce(const WebHostHarness& server, const std::string& photo, int count) {
+    UploadFlood flood;
+    const std::size_t before = residentBytes();
+    std::atomic<bool> done{false};
+    std::size_t peak = before;
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak = std::max(peak, residentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    flood.answers.resize(static_cast<std::size_t>(count));
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < count; ++i) {
+        uploads.emplace_back([&, i] {
+            auto answer = server.client().Post("/api/photo", photo, "image/jpeg");
+            auto& [status, reason] = flood.answers[static_cast<std::size_t>(i)];
+            status = answer ? answer->status : 0;
+            if (answer) reason = nlohmann::json::parse(answer->body, nullptr, false).value("reason", "");
+        });
+    }
+    for (auto& upload : uploads) upload.join();
+    done = true;
+    sampler.join();
+    flood.peakGrowth = std::max(peak, residentBytes()) - before;
+    return flood;
+}
+
+TEST(WebHostPhotoFloodTest, UploadsAreRefusedCheaplyAndDecodedWithinTheBudget) {
+    WebHostHarness server("photo-flood");
+    ASSERT_EQ(server.startError(), "");
+    // 8000 x 5000 is within the pixel limit: 160 MB to decode, from 1 KB sent.
+    const std::string bomb = jpegDeclaring(8000, 5000);
+    ASSERT_FALSE(bomb.empty());
+    ASSERT_LT(bomb.size(), 4096u);
+    const host::web::ImageWorkLimits budget;
+
+    // No picker open: every one is told so, and nothing is decoded.
+    const UploadFlood closed = uploadAtOnce(server, bomb, 32);
+    for (const auto& [status, reason] : closed.answers) {
+        EXPECT_EQ(status, 409);
+        EXPECT_EQ(reason, "noPicker");
+    }
+    EXPECT_LT(closed.peakGrowth, 64u << 20);
+
+    // The picker open: the photos take turns, and memory stays within the budget (plus what
+    // the test's own 32 clients and the server's buffers cost).
+    const auto pickButton = outletId(server, "pickButton");
+    ASSERT_NE(pickButton, 0u);
+    auto tap = server.client().Post("/api/event", R"({"type":"tap","view":)" + std::to_string(pickButton) + "}",
+                                    "application/json");
+    ASSERT_TRUE(tap);
+    ASSERT_EQ(tap->status, 200) << tap->body;
+    const UploadFlood open = uploadAtOnce(server, bomb, 32);
+    std::map<int, int> statuses;
+    for (const auto& [status, reason] : open.answers) ++statuses[status];
+    // The decoder fills in the missing data: the first photo decoded is picked and closes the
+    // picker. Any other is refused: no picker any more (409; 422 when the app found it closed
+    // as it handed the photo over), or not its turn in time (503).
+    EXPECT_EQ(statuses[200], 1);
+    EXPECT_EQ(statuses[200] + statuses[409] + statuses[422] + statuses[503], 32);
+    EXPECT_LT(open.peakGrowth, budget.bytes + (64u << 20)) << open.peakGrowth / (1 << 20) << " MiB";
+    auto render = server.client().Get("/api/render");
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->status, 200);
+}
+
+TEST(ImageWorkBudgetTest, WorkWaitsForASlotAndForMemory) {
+    host::web::ImageWorkLimits limits;
+    limits.slots = 2;
+    limits.bytes = 100;
+    limits.maxWait = std::chrono::milliseconds(0);
+    host::web::ImageWorkBudget budget(limits);
+    EXPECT_FALSE(budget.reserve(101)) << "more than the whole budget";
+    {
+        auto first = budget.reserve(60);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(budget.reserve(41)) << "over the memory left";
+        auto second = budget.reserve(40);
+        ASSERT_TRUE(second);
+        EXPECT_FALSE(budget.reserve(0)) << "both slots taken";
+    }
+    // Given back: the whole budget is free again.
+    EXPECT_TRUE(budget.reserve(100));
+    // A waiting request gets its turn as soon as one is given back.
+    limits.maxWait = std::chrono::minutes(1);
+    host::web::ImageWorkBudget patient(limits);
+    auto held = std::make_unique<std::optional<host::web::ImageWorkBudget::Ticket>>(patient.reserve(100));
+    ASSERT_TRUE(*held);
+    std::thread giver([&] { held.reset(); });
+    EXPECT_TRUE(patient.reserve(100));
+    giver.join();
 }
 
 TEST(WebHostDeadlineTest, TheWholeHeadMustArriveWithinTheDeadline) {

@@ -50,10 +50,14 @@ TEST_F(WebSecurityTest, StartAddressTradesTheTokenForAStrictCookie) {
     const std::string ownName = server->sessionHost() + ":" + std::to_string(server->port());
     EXPECT_EQ(printed->get_header_value("Location"), "http://" + ownName + start);
     EXPECT_FALSE(printed->has_header("Set-Cookie"));
+    // One redirect in all: the launch's own name answers with the page and the cookie, and
+    // that answer is never kept.
     auto answer = client.Get(start.c_str(), {{"Host", ownName}});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 303);
-    EXPECT_EQ(answer->get_header_value("Location"), "/");
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_FALSE(answer->has_header("Location"));
+    EXPECT_NE(answer->body.find("<html"), std::string::npos);
+    EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store");
     const std::string cookie = answer->get_header_value("Set-Cookie");
     EXPECT_EQ(cookie, server->cookie() + "; Path=/; HttpOnly; SameSite=Strict");
 

@@ -66,7 +66,7 @@ std::unique_ptr<AppProcess> AppProcess::start(const fs::path& program, const fs:
     const std::string out = logStem.string() + ".out";
     const std::string err = logStem.string() + ".err";
     std::vector<std::string> words{program.string(), "--port",     "0", "--bundle", bundle.string(),
-                                   "--documents",    documents.string()};
+                                   "--documents",    documents.string(), "--no-browser"};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

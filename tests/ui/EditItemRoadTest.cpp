@@ -7,6 +7,8 @@
 #include "closet/ItemEditing.h"
 #include "closet/NewItem.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace screentest {
 namespace {
@@ -142,6 +144,48 @@ TEST_F(EditItemRoadTest, AFailedSaveSaysSoAndKeepsEverything) {
         EXPECT_EQ(textOn("priceDetail"), "$8.0/day");
         EXPECT_FALSE(fs::exists(documentFile())) << "nothing was written";
     }
+}
+
+// A description typed into the form shows under the name on the owner's screen; a borrowed
+// item's description and long name show on the borrower's; nothing below them is covered.
+TEST_F(EditItemRoadTest, TheDescriptionAndALongNameTakeTheRoomTheyNeed) {
+    const std::string longName = "Hand-knitted oversized merino wool cardigan with horn buttons, deep pockets and a "
+                                 "shawl collar, in undyed oatmeal";
+    json cardigan = item(5, longName, 101, "cardigan", "L", 4, "shirt", "0.8 mi", 123);
+    cardigan["description"] = "Knitted by my aunt.\nHand wash cold.";
+    json doc = editDocument();
+    doc[0]["borrowed"].push_back(cardigan);
+    doc[1]["closet"].push_back(cardigan);
+    useDocument(doc);
+    bootIntoTabs();
+
+    expectOk(app().tapCell("viewOfItems", 0));
+    EXPECT_TRUE(onScreen("itemDetails")->isHidden()) << "no description, no line";
+    tapAction("editItemButton");
+    expectOk(app().typeText("itemDescription", "Linen, relaxed fit.\nMachine wash.", "AddItemViewController"));
+    tapAction("buttonTapped");
+    ASSERT_EQ(visibleScreenClass(), "BorrowedItemDetailViewController");
+    EXPECT_EQ(textOn("itemDetails"), "Linen, relaxed fit.\nMachine wash.");
+    EXPECT_FALSE(onScreen("itemDetails")->isHidden());
+    EXPECT_EQ((*shelltest::userEntry(document(), 123))["closet"][0]["description"], "Linen, relaxed fit.\nMachine wash.");
+    EXPECT_GE(onScreen("itemDetails")->frame().minY(), onScreen("itemDescrip")->frame().maxY());
+    EXPECT_GE(onScreen("sizeDetail")->frame().minY(), onScreen("itemDetails")->frame().maxY())
+        << "the size line moves below";
+
+    expectOk(app().tapBackButton());
+    expectOk(app().selectSegment("tabPicker", 1));
+    expectOk(app().tapCell("viewOfItems", 0));
+    ASSERT_EQ(visibleScreenClass(), "LentItemViewController");
+    EXPECT_EQ(textOn("itemDetails"), "Knitted by my aunt.\nHand wash cold.");
+    auto* name = dynamic_cast<platform::UILabel*>(onScreen("itemDescrip"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), longName);
+    EXPECT_NEAR(name->frame().height(), 30 + 2 * name->font()->lineHeight(), 0.5) << "three lines, no more";
+    EXPECT_GE(onScreen("itemDetails")->frame().minY(), name->frame().maxY());
+    EXPECT_GE(onScreen("sizeDetail")->frame().minY(), onScreen("itemDetails")->frame().maxY());
+    auto* scroll = dynamic_cast<platform::UIScrollView*>(onScreen("detailScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->contentSize().height, onScreen("userName")->frame().maxY()) << "everything can be scrolled to";
 }
 
 }  // namespace
