@@ -11,8 +11,10 @@
 #include "browse/LentOut.h"
 #include "browse/PriceText.h"
 #include "browse/ProductCell.h"
+#include "browse/SavedHeart.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "model/SavedItems.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/graphics/UIColor.h"
@@ -89,6 +91,7 @@ void ProductBrowseViewController::viewDidLoad() {
 
 void ProductBrowseViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
+    savedItemIDs() = model::savedIDs();
     refreshCatalogue();
     updateShownItems();
 }
@@ -166,6 +169,24 @@ void ProductBrowseViewController::filterClicked(platform::UIView*) { sizeMenu().
 
 void ProductBrowseViewController::sortByClicked(platform::UIView*) { sortMenu().show(); }
 
+void ProductBrowseViewController::savedFilterClicked(platform::UIView*) {
+    savedOnlyFilter() = !savedOnlyFilter();
+    savedItemIDs() = model::savedIDs();
+    updateShownItems();
+}
+
+void ProductBrowseViewController::showSavedFilterButton() {
+    if (!savedFilterButton) return;
+    const bool on = savedOnlyFilter();
+    savedFilterButton->setTitle(std::string(heartText(on)) + " Saved", platform::UIControlStateNormal);
+    savedFilterButton->setSelected(on);
+    savedFilterButton->setBackgroundColor(on ? platform::UIColor::initWithHue(0.075, 0.45, 0.62, 1.0)
+                                             : platform::UIColor::whiteColor());
+    savedFilterButton->setTitleColor(on ? platform::UIColor::whiteColor()
+                                        : platform::UIColor::colorWithRed(51 / 255.0, 48 / 255.0, 44 / 255.0, 1.0),
+                                     platform::UIControlStateNormal);
+}
+
 void ProductBrowseViewController::filtersSheetClicked(platform::UIView*) {
     searchFieldText->endEditing(true);
     sheet_.open({filtersSheet, colorChoices, maxPriceField, priceProblemLabel, distancePicker});
@@ -205,6 +226,7 @@ std::shared_ptr<platform::UIButton> makeChip(const std::string& title, bool stro
 // One chip per narrowing ("Dresses ×"), then "Clear all", flowing onto as many lines as they
 // need; the grid starts below them.
 void ProductBrowseViewController::showActiveFilters() {
+    showSavedFilterButton();
     if (!activeFiltersView) return;
     const std::vector<std::shared_ptr<platform::UIView>> old = activeFiltersView->subviews();
     for (const auto& view : old) view->removeFromSuperview();
@@ -326,6 +348,10 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     }
     cell->setAlpha(lentOut ? kLentOutAlpha : 1.0);
     cell->setBackgroundColor(platform::UIColor::whiteColor());
+    const auto itemId = item["item_id"].integerValue();
+    const bool saved = itemId && model::isSaved(*itemId);
+    cell->savedMark->setText(saved ? std::string(kSavedHeart) : std::string());
+    cell->savedMark->setHidden(!saved);
     return cell;
 }
 

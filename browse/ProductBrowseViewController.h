@@ -36,6 +36,7 @@ public:
     platform::UISearchBar* searchFieldText = nullptr;
     // The filters sheet's button, and the chips that name what narrows the list.
     platform::UIButton* filtersSheetButton = nullptr;
+    platform::UIButton* savedFilterButton = nullptr;
     platform::UIView* activeFiltersView = nullptr;
     platform::UIView* filtersSheet = nullptr;
     platform::UIView* colorChoices = nullptr;
@@ -51,6 +52,8 @@ public:
         b.outlet("sortByButton", &ProductBrowseViewController::sortByButton);
         b.outlet("searchFieldText", &ProductBrowseViewController::searchFieldText);
         b.outlet("filtersSheetButton", &ProductBrowseViewController::filtersSheetButton);
+        b.outlet("savedFilterButton", &ProductBrowseViewController::savedFilterButton);
+        b.action("savedFilterClicked", &ProductBrowseViewController::savedFilterClicked);
         b.outlet("activeFiltersView", &ProductBrowseViewController::activeFiltersView);
         b.outlet("filtersSheet", &ProductBrowseViewController::filtersSheet);
         b.outlet("colorChoices", &ProductBrowseViewController::colorChoices);
@@ -72,6 +75,7 @@ public:
     void filterClicked(platform::UIView* sender);
     void sortByClicked(platform::UIView* sender);
     void filtersSheetClicked(platform::UIView* sender);
+    void savedFilterClicked(platform::UIView* sender);
     void applyFilters(platform::UIView* sender);
     void cancelFilters(platform::UIView* sender);
 
@@ -98,6 +102,7 @@ private:
     void showActiveFilters();
     void chipTapped(std::size_t chip);
     void clearAllFilters();
+    void showSavedFilterButton();
     std::vector<FilterChip> shownChips_;
     FiltersSheet sheet_;
 };

@@ -14,6 +14,8 @@
 #include "browse/LoanChoice.h"
 #include "browse/PreparedCatalogue.h"
 #include "browse/PriceText.h"
+#include "browse/SavedHeart.h"
+#include "model/SavedItems.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/UIAlertController.h"
@@ -68,6 +70,9 @@ void SearchItemDetailViewController::viewDidLoad() {
     itemImage->setClipsToBounds(true);
     showOwner(item);
     showLoanChoice(model::kLoanDays);
+    const auto itemId = item["item_id"].integerValue();
+    saveHeartButton->setHidden(!itemId);
+    if (itemId) saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
     // An item already out cannot be borrowed: the button says why instead of offering it. The
     // borrow itself still refuses such an item, in case the document changed meanwhile.
     if (isLentOut(item)) {
@@ -88,6 +93,18 @@ void SearchItemDetailViewController::showLoanChoice(int days) {
     loanCostLabel->setText(choice.costText);
     fewerDaysButton->setEnabled(choice.canShorten);
     moreDaysButton->setEnabled(choice.canLengthen);
+}
+
+void SearchItemDetailViewController::saveHeartClicked(platform::UIView*) {
+    const auto itemId = selectedItem()["item_id"].integerValue();
+    if (!itemId) return;
+    if (model::toggleSaved(*itemId) == model::SaveToggle::SaveFailed) {
+        auto alert = platform::UIAlertController::alertControllerWithTitle(
+            std::string(model::kSaveFailedText), "", platform::UIAlertControllerStyleAlert);
+        alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault, nullptr));
+        presentViewController(alert, true);
+    }
+    saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
 }
 
 void SearchItemDetailViewController::fewerDaysClicked(platform::UIView*) { showLoanChoice(loanDays_ - 1); }

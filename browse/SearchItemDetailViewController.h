@@ -26,6 +26,7 @@ public:
     platform::UILabel* loanDaysLabel = nullptr;
     platform::UIButton* moreDaysButton = nullptr;
     platform::UILabel* loanCostLabel = nullptr;
+    platform::UIButton* saveHeartButton = nullptr;
 
     static void bind(platform::ClassBinder<SearchItemDetailViewController>& b) {
         b.outlet("priceDetail", &SearchItemDetailViewController::priceDetail);
@@ -40,6 +41,8 @@ public:
         b.outlet("loanDaysLabel", &SearchItemDetailViewController::loanDaysLabel);
         b.outlet("moreDaysButton", &SearchItemDetailViewController::moreDaysButton);
         b.outlet("loanCostLabel", &SearchItemDetailViewController::loanCostLabel);
+        b.outlet("saveHeartButton", &SearchItemDetailViewController::saveHeartButton);
+        b.action("saveHeartClicked", &SearchItemDetailViewController::saveHeartClicked);
         b.action("borrowItemButton", &SearchItemDetailViewController::borrowItemButton);
         b.action("fewerDaysClicked", &SearchItemDetailViewController::fewerDaysClicked);
         b.action("moreDaysClicked", &SearchItemDetailViewController::moreDaysClicked);
@@ -49,6 +52,7 @@ public:
     void borrowItemButton(platform::UIView* sender);
     void fewerDaysClicked(platform::UIView* sender);
     void moreDaysClicked(platform::UIView* sender);
+    void saveHeartClicked(platform::UIView* sender);
 
 private:
     void showOwner(const platform::JsonValue& item);

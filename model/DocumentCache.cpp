@@ -353,6 +353,10 @@ UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
             hasher.add(user.distance);
             addItems(hasher, user.borrowed);
             addItems(hasher, user.closet);
+            if (user.saved) {
+                hasher.add(user.saved->size() + 1);
+                for (std::int64_t id : *user.saved) hasher.add(static_cast<std::uint64_t>(id));
+            }
             fingerprint.perUser[i] = hasher.state;
         }
     });

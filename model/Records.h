@@ -42,6 +42,9 @@ struct a_User {
     std::string distance;
     std::vector<Item> borrowed;
     std::vector<Item> closet;
+    // The item_id numbers of the items this user keeps a heart on, each once. Absent on users
+    // who never saved one, so a document without saved lists is written back as it came.
+    std::optional<std::vector<std::int64_t>> saved = std::nullopt;
 
     bool operator==(const a_User&) const = default;
 };

@@ -169,9 +169,34 @@ public:
     }
 
     enum UserKey { kUserId, kProfPic, kUserOwner, kUserBorrowed, kCloset, kUserDistance,
-                   kUserKeyCount };
+                   kSaved, kUserKeyCount };
     static constexpr std::array<std::string_view, kUserKeyCount> kUserKeys = {
-        "user_ID", "profPic", "owner", "borrowed", "closet", "distance"};
+        "user_ID", "profPic", "owner", "borrowed", "closet", "distance", "saved"};
+
+    // "saved" is optional: a list keeps its whole numbers, each once, in order; anything else
+    // in it, and a "saved" that is not a list, is left out (lendrobe check says where).
+    static void readSaved(const element* value, std::optional<std::vector<std::int64_t>>& out) {
+        out.reset();
+        if (!value || value->type() != element_type::ARRAY) return;
+        std::vector<std::int64_t> ids;
+        const simdjson::dom::array list = value->get_array().value_unsafe();
+        for (element entry : list) {
+            std::int64_t id = 0;
+            if (entry.type() == element_type::INT64) {
+                id = entry.get_int64().value_unsafe();
+            } else if (entry.type() == element_type::DOUBLE) {
+                const double number = entry.get_double().value_unsafe();
+                if (!(number >= -9.2e18 && number <= 9.2e18) || number != static_cast<double>(static_cast<std::int64_t>(number))) {
+                    continue;
+                }
+                id = static_cast<std::int64_t>(number);
+            } else {
+                continue;
+            }
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        out = std::move(ids);
+    }
 
     static int userKeyIndex(std::string_view key) {
         for (int i = 0; i < kUserKeyCount; ++i) {
@@ -318,7 +343,7 @@ public:
                need(kUserBorrowed) && readItems(place, "borrowed", values[kUserBorrowed], user.borrowed) &&
                need(kCloset) && readItems(place, "closet", values[kCloset], user.closet) &&
                (readDistance(present[kUserDistance] ? &values[kUserDistance] : nullptr, user.distance),
-                true);
+                readSaved(present[kSaved] ? &values[kSaved] : nullptr, user.saved), true);
     }
 };
 

@@ -166,6 +166,14 @@ bool appendEncodedUser(std::string& out, const a_User& user) {
     appendItems(out, user.borrowed);
     out.append(",\n    \"closet\": ");
     appendItems(out, user.closet);
+    if (user.saved) {
+        out.append(",\n    \"saved\": [");
+        for (std::size_t i = 0; i < user.saved->size(); ++i) {
+            if (i > 0) out.append(", ");
+            appendInteger(out, (*user.saved)[i]);
+        }
+        out.push_back(']');
+    }
     out.append(kUserClose);
     // A text that is not UTF-8 would make the document unreadable: refuse to produce it.
     if (!simdjson::validate_utf8(out.data() + start, out.size() - start)) {
