@@ -14,6 +14,21 @@
 
 namespace model {
 
+namespace {
+
+// Below this size a save's fresh pages cost little (tens of milliseconds at 36 MB), less than a
+// copy made beside the person's first screens would cost them: no spare is made ahead.
+constexpr std::uintmax_t kSpareAheadBytes = 64u << 20;
+
+// A save of a large document without a spare to take would write a new file's fresh pages: the
+// spares are made ahead, after the first load (while the person is still on the first screens)
+// and after each save (the spare it took is then the file it replaced, which a reader may hold).
+void prepareSparesAhead(const std::filesystem::path& document, std::uintmax_t bytes) {
+    if (bytes >= kSpareAheadBytes) platform::prepareSpareAhead(document);
+}
+
+}  // namespace
+
 void loadUserDocument() {
     // A bundle without its document is an incomplete installation: the app shows empty screens.
     auto location = platform::NSBundle::mainBundle().URLForResource("search", "json");
@@ -27,6 +42,7 @@ void loadUserDocument() {
         noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded),
                            ahead->encodedFoundInFile);
         tellUsersReadAheadTaken(ahead->identity.size);
+        prepareSparesAhead(*location, ahead->identity.size);
         return;
     }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
@@ -42,6 +58,7 @@ void loadUserDocument() {
     }
     users() = std::move(decoded.users);
     noteUsersRead(*location, file.identity);
+    prepareSparesAhead(*location, file.identity.size);
 }
 
 namespace {
@@ -111,6 +128,7 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
     }
     noteTextWritten(*location, text);
     finish(true, "tried to write");
+    prepareSparesAhead(*location, text->size());
     // The file holds the new text now, so the change stands; only its durability is in doubt.
     if (!notFlushed.empty()) {
         platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
@@ -121,6 +139,17 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
                         " lets no new file be made, so its files are written over in place");
     }
     return true;
+}
+
+void removeDocumentSpares() {
+    std::set<std::filesystem::path> folders;
+    for (const char* name : {"search", "test2"}) {
+        const auto location = platform::NSBundle::mainBundle().URLForResource(name, "json");
+        std::error_code error;
+        // Spares are made beside the file a link leads to.
+        if (location) folders.insert(std::filesystem::weakly_canonical(*location, error).parent_path());
+    }
+    for (const std::filesystem::path& folder : folders) platform::removeSpares(folder);
 }
 
 void selectCurrentUser() {

@@ -18,7 +18,15 @@ void loadUserDocument();
 // write" all the same.
 // A write whose folder could not be flushed after the new file was put in place has written
 // (the file holds the new text): it adds a line saying the change may not survive a power cut.
+// A folder that lets no new file be made gets the target written in place, and the first such
+// save in that folder adds a line saying its saves are not crash-safe there.
+// A target that is there but is not a file that can be written (a folder, a link to nowhere)
+// prints "oh no".
 bool saveUserDocument(std::string_view resourceName, bool echo);
+
+// What the store does when the app stops: the spare files kept beside the documents for fast
+// saves are removed (platform::removeSpares).
+void removeDocumentSpares();
 
 // Copies into currentUser() the last user of users() whose user_ID is currentUserID().
 void selectCurrentUser();

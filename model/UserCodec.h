@@ -20,8 +20,10 @@ struct DecodedUsers {
 
 // Reads a user document (UTF-8 JSON array of user objects). Keys are required and typed as in
 // the records; null, 0/1 for a boolean and fractional or out-of-range integers are refused;
-// integer keys accept whole numbers written as 12.0 or 1e2; unknown keys are ignored and of a
-// repeated key the first counts. "distance" keeps a JSON string and is "1.2 mi" otherwise.
+// integer keys accept whole numbers written as 12.0 or 1e2; unknown keys are ignored. An
+// object anywhere in a user that names a key twice refuses the document (which value counts
+// would be a guess): `user 2, closet item 5: the key "price" appears twice (line 9, column 7)`.
+// "distance" keeps a JSON string and is "1.2 mi" otherwise.
 // The first fault stops the whole read; its text names the place and the key, counting users
 // and items from 1: `user 2, closet item 5, "price": expected a number, found a string`.
 // Bytes with 64 spare bytes of capacity after them (as readWholeFile leaves) are read in place;
@@ -31,7 +33,8 @@ struct DecodedUsers {
 // and is left empty when the bytes were read otherwise.
 DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* userStarts = nullptr);
 // The same for a document already parsed straight (platform::JsonValue::parsePaddedStraight of
-// the document's bytes): the same users, or the same refusal, as decodeUsers of those bytes.
+// the document's bytes): the same users, or the same refusal, as decodeUsers of those bytes
+// (a key named twice without its line and column: a tree keeps no bytes).
 DecodedUsers decodeUsers(const platform::JsonValue& document);
 
 // Pretty-printed JSON of the users (one key per line, two-space indent, keys in record order).

@@ -15,6 +15,7 @@
 #include "platform/system/InParts.h"
 #include "platform/json/JsonDom.h"
 #include "platform/json/JsonScan.h"
+#include "platform/json/RepeatedKeys.h"
 
 namespace model {
 namespace {
@@ -49,9 +50,13 @@ const char* kindOf(element_type type) {
     return "an unknown value";
 }
 
+std::string placeText(const std::vector<platform::JsonPathStep>& path);
+
 class Reader {
 public:
     std::string error;
+    // The key a refused object names twice, when that is the refusal.
+    std::optional<std::string> repeatedKey;
 
     bool fail(const Place& place, std::string_view key, const std::string& problem) {
         error = place.text() + ", \"" + std::string(key) + "\": " + problem;
@@ -332,6 +337,16 @@ public:
             error = place.text() + ": expected an object, found " + kindOf(value.type());
             return false;
         }
+        // Before anything of the user is read: a document that means two things is read no further.
+        if (auto repeated = platform::firstRepeatedKey(value)) {
+            platform::JsonPathStep userStep;
+            userStep.isIndex = true;
+            userStep.index = place.user - 1;
+            repeated->path.insert(repeated->path.begin(), userStep);
+            error = placeText(repeated->path) + ": the key \"" + repeated->key + "\" appears twice";
+            repeatedKey = std::move(repeated->key);
+            return false;
+        }
         std::array<bool, kUserKeyCount> present;
         auto values = collect(value.get_object().value_unsafe(), present, userKeyIndex);
         // Keys are looked up in reading order: a fault in the user's own keys comes before any
@@ -410,7 +425,8 @@ void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
     }
 }
 
-void readDocument(element root, DecodedUsers& result) {
+// `repeatedKey` (when given) receives the key of a refusal for a key named twice.
+void readDocument(element root, DecodedUsers& result, std::optional<std::string>* repeatedKey = nullptr) {
     if (root.type() != element_type::ARRAY) {
         result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
         return;
@@ -423,6 +439,7 @@ void readDocument(element root, DecodedUsers& result) {
         ++place.user;
         if (!reader.readUser(place, entry, result.users.emplace_back())) {
             result.error = std::move(reader.error);
+            if (repeatedKey) *repeatedKey = std::move(reader.repeatedKey);
             return;
         }
     }
@@ -563,7 +580,12 @@ DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* use
         result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,
                                    buffers.parser.max_depth());
     } else {
-        readDocument(root, result);
+        std::optional<std::string> repeatedKey;
+        readDocument(root, result, &repeatedKey);
+        if (repeatedKey) {
+            const auto place = platform::repeatedKeyLineAndColumn(std::string_view(bytes).substr(skipped), *repeatedKey);
+            if (place) result.error += " (" + *place + ")";
+        }
     }
     if (!result.ok()) result.users.clear();
     // The parser sized itself for the document whether or not it was copied first.

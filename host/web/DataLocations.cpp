@@ -81,8 +81,10 @@ bool copyFresh(const fs::path& shipped, const fs::path& target, fs::path& movedA
     std::error_code code;
     fs::remove_all(partial, code);
     fs::copy(shipped, partial, fs::copy_options::recursive, code);
+    // The stamp first, so that it is made private with the rest.
+    const bool stamped = !code && writeStamp(partial);
     if (!code) makePrivate(partial, code);
-    if (code || !writeStamp(partial)) {
+    if (code || !stamped) {
         const std::string reason = code ? describe(code) : "cannot write " + std::string(kBundleStamp);
         fs::remove_all(partial, code);
         error = "Cannot copy the shipped bundle to " + target.string() + ": " + reason;

@@ -17,6 +17,7 @@
 #include "host/web/OpenBrowser.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
+#include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
 
@@ -169,6 +170,8 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     installStopSignals();
     host.run();
     runningHost.store(nullptr);
+    // The spares kept for fast saves are scratch: none outlives the run.
+    model::removeDocumentSpares();
     // The app's own lines come first, in order.
     platform::flushConsole();
     std::printf("Stopped.\n");

@@ -1,6 +1,8 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,11 +11,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <string_view>
+#include <vector>
 
+#include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 
 namespace platform {
@@ -163,35 +171,79 @@ bool plainWriteAllowed(const std::filesystem::path& target, std::string& reason)
     return true;
 }
 
-// How many spares a target keeps beside it: one that a reader of an older content may still
-// hold open (the browse catalogue reads its values back from the file it was prepared from),
-// and one more for the writes meanwhile.
+// How many spares a folder keeps, whichever of its files they were made for: one that a reader
+// of an older content may still hold open (the browse catalogue reads its values back from the
+// file it was prepared from), and one more for the writes meanwhile. A spare is scratch: any
+// file of the folder that is rewritten may take it.
 constexpr int kSpares = 2;
 
 std::filesystem::path sparePathFor(const std::filesystem::path& target, int index) {
     return target.parent_path() / ("." + target.filename().string() + ".spare-" + std::to_string(index));
 }
 
-// A spare of `target` that no one holds, opened and locked for this writer alone (an exclusive
-// lock: another writer, or a reader that holds the file, has a lock on it). Made when it is not
-// there yet. -1 when every spare is held.
+// Whether `name` is a spare's: ".<file>.spare-<digit>".
+bool isSpareName(const std::string& name) {
+    constexpr std::string_view kMark = ".spare-";
+    if (name.size() < 1 + 1 + kMark.size() + 1 || name.front() != '.') return false;
+    const std::size_t mark = name.size() - kMark.size() - 1;
+    return name.compare(mark, kMark.size(), kMark) == 0 && name.back() >= '0' && name.back() <= '9';
+}
+
+// The spares in `directory`: the ones made for `target` first, in order, then the others.
+std::vector<std::filesystem::path> sparesIn(const std::filesystem::path& directory,
+                                            const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> own;
+    std::vector<std::filesystem::path> others;
+    const std::string ownPrefix = "." + target.filename().string() + ".spare-";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!isSpareName(name)) continue;
+        (name.starts_with(ownPrefix) ? own : others).push_back(entries->path());
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(others.begin(), others.end());
+    own.insert(own.end(), others.begin(), others.end());
+    return own;
+}
+
+// Opens and locks `spare` for this writer alone (an exclusive lock: another writer, or a reader
+// that holds the file, has a lock on it); made when `create` and it is not there yet. -1 when it
+// is held or is not a plain file of its own.
+int lockSpare(const std::filesystem::path& spare, bool create) {
+    // O_NOFOLLOW: a link of that name is left alone, never written through.
+    const int fd = ::open(spare.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    struct stat named {};
+    // Checked once locked: another writer may have exchanged this file into place since it was
+    // opened, and it is then that writer's target. A file with a second name would be changed
+    // under that name too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_nlink == 1 && ::stat(spare.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// A spare beside `target` that no one holds, opened and locked for this writer alone: one the
+// folder has (the target's own first), else a new one while the folder has fewer than kSpares.
+// -1 when every spare is held.
 int takeFreeSpare(const std::filesystem::path& target, std::filesystem::path& spare) {
-    for (int index = 0; index < kSpares; ++index) {
-        spare = sparePathFor(target, index);
-        // O_NOFOLLOW: a link of that name is left alone, never written through.
-        const int fd = ::open(spare.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) continue;
-        struct stat opened {};
-        struct stat named {};
-        // Checked once locked: another writer may have exchanged this file into place since it
-        // was opened, and it is then that writer's target. A file with a second name would be
-        // changed under that name too.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_nlink == 1 && ::stat(spare.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino) {
+    const std::vector<std::filesystem::path> existing = sparesIn(target.parent_path(), target);
+    for (const std::filesystem::path& candidate : existing) {
+        if (const int fd = lockSpare(candidate, false); fd >= 0) {
+            spare = candidate;
             return fd;
         }
-        ::close(fd);
+    }
+    for (int index = 0; static_cast<int>(existing.size()) < kSpares && index < kSpares; ++index) {
+        spare = sparePathFor(target, index);
+        if (std::find(existing.begin(), existing.end(), spare) != existing.end()) continue;
+        if (const int fd = lockSpare(spare, true); fd >= 0) return fd;
     }
     return -1;
 }
@@ -261,6 +313,8 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
     const bool targetExists = publish != Publish::createNew && ::stat(target.c_str(), &existing) == 0;
 
     removeAbandonedTemporaries(target, directory);
+    // A spare being made ahead is taken as far as it got, rather than a second one made.
+    if (publish == Publish::replaceKeepingSpares) stopPreparingSpares();
     if (!stepAllowed(AtomicWriteStep::createTemporary)) {
         return fail(describe("cannot create a temporary file beside", target));
     }
@@ -276,7 +330,7 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
     }
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = temporaryPathFor(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0 && wroteInPlace && targetExists && folderRefusesNames(errno)) {
@@ -317,6 +371,13 @@ Outcome writeBeside(std::filesystem::path target, std::string_view bytes, Publis
         }
         ::close(fd);
         fd = -1;
+        // The old content is a spare now, in a file the target's owner may have made readable
+        // to others: a copy nobody sees is its owner's alone. (A file with a second name is
+        // left as it is: that name is someone's.)
+        struct stat old {};
+        if (::lstat(temporary.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+            ::chmod(temporary.c_str(), 0600);
+        }
     } else {
         int closeResult = ::close(fd);
         fd = -1;
@@ -369,6 +430,92 @@ bool rewriteFileAtomicallyOrInPlace(const std::filesystem::path& target, std::st
         writeBeside(target, bytes, Publish::replaceKeepingSpares, error, notFlushed, &inPlace) == Outcome::written;
     wroteInPlace = wrote && inPlace;
     return wrote;
+}
+
+void removeSpares(const std::filesystem::path& directory) {
+    stopPreparingSpares();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    std::vector<std::filesystem::path> spares;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (isSpareName(entries->path().filename().string())) spares.push_back(entries->path());
+    }
+    for (const std::filesystem::path& spare : spares) {
+        const int fd = ::open(spare.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A shared lock is had unless a writer holds the spare: a reader's hold keeps its own open
+        // file readable, and only the name goes.
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) ::unlink(spare.c_str());
+        ::close(fd);
+    }
+}
+
+namespace {
+
+struct SparePreparation {
+    std::mutex mutex;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::future<void> done;
+};
+
+SparePreparation& sparePreparation() {
+    static SparePreparation* state = new SparePreparation;  // used by background threads until they are joined
+    return *state;
+}
+
+// Copies the target's bytes into a new spare, in steps, until done or told to stop. The bytes
+// only have to be there: the rewrite writes over them and flushes.
+void fillSpare(const std::filesystem::path& target, const std::atomic<bool>& stop) {
+    // The lowest priority there is: the spare is made while the cores would otherwise be idle.
+    sched_param lowest{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &lowest);
+    const std::vector<std::filesystem::path> existing = sparesIn(target.parent_path(), target);
+    if (existing.size() >= kSpares) return;
+    std::filesystem::path name;
+    for (int index = 0; index < kSpares && name.empty(); ++index) {
+        name = sparePathFor(target, index);
+        if (std::find(existing.begin(), existing.end(), name) != existing.end()) name.clear();
+    }
+    const int source = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return;
+    struct stat info {};
+    const int spare = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) ? lockSpare(name, true) : -1;
+    if (spare >= 0) {
+        loff_t from = 0;
+        loff_t to = 0;
+        while (to < info.st_size && !stop.load()) {
+            const ssize_t copied = ::copy_file_range(source, &from, spare, &to,
+                                                     std::min<std::size_t>(kWriteStep, info.st_size - to), 0);
+            if (copied < 0 && errno == EINTR) continue;
+            if (copied <= 0) break;
+        }
+        ::close(spare);
+    }
+    ::close(source);
+}
+
+}  // namespace
+
+void prepareSpareAhead(const std::filesystem::path& target) {
+    SparePreparation& state = sparePreparation();
+    std::lock_guard lock(state.mutex);
+    if (state.done.valid() && state.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    state.stop = std::make_shared<std::atomic<bool>>(false);
+    try {
+        state.done = startBackgroundWork([target, stop = state.stop] { fillSpare(target, *stop); });
+    } catch (const std::system_error&) {
+        state.stop.reset();  // no thread to be had: the first rewrite makes its spare itself
+    }
+}
+
+void stopPreparingSpares() {
+    SparePreparation& state = sparePreparation();
+    std::lock_guard lock(state.mutex);
+    if (!state.done.valid()) return;
+    state.stop->store(true);
+    state.done.wait();
+    state.done = {};
+    state.stop.reset();
 }
 
 bool holdForReading(int descriptor) {

@@ -14,7 +14,7 @@ namespace platform {
 // It refuses what a plain write would refuse (a file it may not write, something that is not
 // a regular file), and writes through a symbolic link: the file the link leads to is replaced
 // in its own folder, the link stays. An existing target keeps its permission bits; a new one
-// gets 0666 less the umask.
+// is 0600 whatever the umask (the app's files are its owner's alone).
 // Temporary files of the same target left by a writer that was killed (its process is gone)
 // are removed first.
 // Returns false with a one-line reason in `error` (when given) when the target keeps its old
@@ -25,13 +25,15 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
                          std::string* error = nullptr, std::string* notFlushed = nullptr);
 
 // The same for a large file that is replaced again and again (the app's documents): the new
-// content is written over a spare beside the target (".<name>.spare-0" or "-1", made by the
-// first such write), which holds an older content whose pages the page cache still has, and
-// the two are exchanged in one step, so the old content becomes the spare. A fresh temporary
-// file costs a page fault for every 4 KiB of it; this costs a copy. A spare that another
-// writer or a reader holds (holdForReading) is never written; with both held, a temporary file
-// is used as writeFileAtomically does. What the target holds, and when, is as with
-// writeFileAtomically; only the spares are left beside it, holding older contents.
+// content is written over a spare beside the target, which holds an older content whose pages
+// the page cache still has, and the two are exchanged in one step, so the old content becomes
+// the spare. A fresh temporary file costs a page fault for every 4 KiB of it; this costs a copy.
+// A folder keeps two spares at most, shared by the files in it that are rewritten so (the
+// first rewrites make them, ".<name>.spare-0" or "-1"): a spare is scratch, whichever file it
+// was made for. A spare that another writer or a reader holds (holdForReading) is never
+// written; with both held, a temporary file is used as writeFileAtomically does. What the
+// target holds, and when, is as with writeFileAtomically; only the spares are left beside it,
+// holding older contents, until removeSpares.
 bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                            std::string* error = nullptr, std::string* notFlushed = nullptr);
 
@@ -42,6 +44,19 @@ bool rewriteFileAtomically(const std::filesystem::path& target, std::string_view
 bool rewriteFileAtomicallyOrInPlace(const std::filesystem::path& target, std::string_view bytes,
                                     bool& wroteInPlace, std::string* error = nullptr,
                                     std::string* notFlushed = nullptr);
+
+// Removes the spares in `directory` that no writer holds (a reader that holds one keeps its open
+// file readable; only the name goes): what a program does when it stops, so that no scratch copy
+// outlives it. Spares left by a program that was killed are taken by the next rewrite instead.
+void removeSpares(const std::filesystem::path& directory);
+
+// Makes a spare beside `target` ahead of its next rewrite, on a background thread at the lowest
+// priority: a copy of the target's bytes, so that the rewrite writes over pages already in memory
+// instead of fresh ones. Nothing when the folder has its two spares already, or one is being
+// made. A rewrite that comes meanwhile stops it and takes the spare as far as it got.
+void prepareSpareAhead(const std::filesystem::path& target);
+// Stops the spare being made, if any, and waits for it.
+void stopPreparingSpares();
 
 // A reader that keeps a file open and reads it again later, while it may be replaced, holds it
 // through its descriptor (a shared lock, let go of when the descriptor closes), so that

@@ -1,7 +1,9 @@
 #include "platform/json/JsonScan.h"
 
 #include <charconv>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 namespace platform {
 namespace {
@@ -103,6 +105,7 @@ private:
 
     void closeContainer() {
         ++at_;
+        if (open_.back() == '{') keysOfOpenObjects_.pop_back();
         open_.pop_back();
         path_.pop_back();
         keyRead_ = true;  // an enclosing object is back at the member whose key it read
@@ -143,6 +146,9 @@ private:
         if (!text()) return false;
         path_.back().key.assign(text_.substr(start, at_ - 1 - start));
         keyRead_ = true;
+        if (!keysOfOpenObjects_.back().insert(path_.back().key).second && !scan_.firstRepeatedKey) {
+            scan_.firstRepeatedKey = placeAt(start - 1, "the key appears twice in its object");
+        }
         skipSpace();
         if (peek() != ':') return fail("expected ':' after the key");
         ++at_;
@@ -159,6 +165,7 @@ private:
             }
             ++at_;
             open_.push_back(c);
+            if (c == '{') keysOfOpenObjects_.emplace_back();
             JsonPathStep step;
             step.isIndex = c == '[';
             path_.push_back(std::move(step));
@@ -296,6 +303,8 @@ private:
     std::size_t at_ = 0;
     std::vector<char> open_;
     std::vector<JsonPathStep> path_;
+    // The keys each open object has named so far, innermost last.
+    std::vector<std::unordered_set<std::string>> keysOfOpenObjects_;
     bool keyRead_ = false;
     bool justOpened_ = false;
     JsonScan scan_;

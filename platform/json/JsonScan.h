@@ -38,6 +38,10 @@ struct JsonScan {
     // fast reader refuses: the offset just past each, and where the first one is.
     std::vector<std::size_t> bigIntegerEnds;
     std::optional<JsonPlace> firstBigInteger;
+    // The first key that an object names a second time (valid JSON, but which of the two
+    // values counts is each reader's guess): the place of its second appearance, the key the
+    // path's last step. Keys compare as written, escapes and all.
+    std::optional<JsonPlace> firstRepeatedKey;
 };
 
 // Walks the bytes as JSON (RFC 8259, UTF-8, at most `maxDepth` nested lists and objects).

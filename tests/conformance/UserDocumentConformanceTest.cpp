@@ -160,7 +160,8 @@ TEST_F(UserDocumentConformance, UserDocumentShapes) {
         {"tiny price", itemWith("price", "4.9e-324"), Outcome::reads},
         {"name with escapes and a NUL", itemWith("name", R"("a\u0000b\"\\\/\ud83d\ude00")"), Outcome::reads},
         {"name with invalid UTF-8", itemWith("name", "\"\xff\xfe\""), Outcome::notJson},
-        {"duplicate key: the first counts", user(R"("closet": [], "closet": 7)"), Outcome::reads},
+        {"duplicate key", user(R"("closet": [], "closet": 7)"), Outcome::refused,
+         R"(user 1: the key "closet" appears twice (line 1, column )"},
         {"unknown keys of every kind", user(R"("closet": [], "x": {"y": [null, true, 1.5e300, "z"]})"), Outcome::reads},
         // Some editors write a byte-order mark first; it is not part of the JSON and is skipped.
         {"byte order mark before the list", "\xef\xbb\xbf[]", Outcome::reads},

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <simdjson.h>
 
@@ -36,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 2 == 1) {
         if (std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(bytes)) {
             const model::DecodedUsers fromTree = model::decodeUsers(*tree);
-            if (fromTree.error != decoded.error || fromTree.users != decoded.users) {
+            // A tree keeps no bytes: its refusal of a key named twice says where no further.
+            const bool sameRefusal = fromTree.error == decoded.error ||
+                                     (fromTree.error.ends_with(" appears twice") &&
+                                      decoded.error.starts_with(fromTree.error + " (line "));
+            if (!sameRefusal || fromTree.users != decoded.users) {
                 fail("reading the parsed tree gives another result than reading the bytes");
             }
         }
@@ -62,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoded.error.starts_with("not a valid JSON document: ") &&
             !decoded.error.starts_with("not a valid JSON document: line ")) {
             fail("a refused document's error names no line and column");
+        }
+        // The walk that places a key named twice must find the repeat the reader found; only a
+        // key written with escapes repeats once read and not as written.
+        if (decoded.error.ends_with(" appears twice") && std::string_view(bytes).find('\\') == std::string_view::npos) {
+            fail("a key named twice is refused without its line and column");
         }
         return 0;
     }

@@ -114,7 +114,7 @@ TEST(BundleLock, ASecondLaunchOnTheSameBundleStopsAndTouchesNothing) {
     ASSERT_EQ(::pipe2(firstOut, O_CLOEXEC), 0);
     const int firstErr = ::open((root / "first.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t first = spawn({program, "--port", "0", "--bundle", bundle.string(), "--documents",
-                               (root / "Documents").string()},
+                               (root / "Documents").string(), "--no-browser"},
                               firstOut[1], firstErr);
     ::close(firstOut[1]);
     ::close(firstErr);
@@ -132,8 +132,10 @@ TEST(BundleLock, ASecondLaunchOnTheSameBundleStopsAndTouchesNothing) {
     ASSERT_FALSE(address.empty()) << printed << testsupport::readText(root / "first.err");
 
     const std::vector<std::vector<std::string>> launches = {
-        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string()},
-        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(), "--reset"},
+        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(),
+         "--no-browser"},
+        {program, "--port", "0", "--bundle", bundle.string(), "--documents", (root / "Other").string(),
+         "--no-browser", "--reset"},
     };
     for (const auto& launch : launches) {
         SCOPED_TRACE(launch.back());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "host/web/DataLocations.h"
+#include "platform/foundation/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -126,6 +128,33 @@ TEST_F(DataLocationsTest, MadeFoldersAndCopiedFilesAreTheOwnersAlone) {
     for (const fs::path& file : {data / "Bundle" / "search.json", data / "Bundle" / "Assets" / "logo.png"}) {
         EXPECT_EQ(modeOf(file), fs::perms(0600)) << file;
     }
+}
+
+// Under the usual umask (022) too: every file a fresh bundle holds, the stamp included, and
+// every file the app then writes there (a document's spare, a photo) is 0600.
+TEST_F(DataLocationsTest, AFreshBundleUnderTheUsualUmaskHoldsOnlyPrivateFiles) {
+    const mode_t umaskBefore = ::umask(022);
+    const fs::path data = root / "data" / "lendrobe";
+    BundleOutcome what;
+    std::string error;
+    const bool prepared = prepareBundle(shipped, data / "Bundle", false, what, error) &&
+                          host::web::prepareDocuments(data / "Documents", error);
+    const bool rewritten = prepared && platform::rewriteFileAtomically(data / "Bundle" / "search.json", "[1]") &&
+                           platform::rewriteFileAtomically(data / "Bundle" / "search.json", "[2]");
+    const bool photo = prepared && platform::createFileAtomically(data / "Documents" / "SavedImage0", "jpeg") ==
+                                       platform::AtomicCreateResult::created;
+    ::umask(umaskBefore);
+    ASSERT_TRUE(prepared) << error;
+    ASSERT_TRUE(rewritten);
+    ASSERT_TRUE(photo);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms(0600)) << entry.path();
+    }
+    // search.json and its spare, the logo, the stamp, the photo.
+    EXPECT_EQ(files, 5u);
 }
 
 TEST_F(DataLocationsTest, TheShippedBundleAndStrangeDirectoriesAreNeverWritten) {

@@ -36,6 +36,10 @@ TEST(CheckCommand, SummarisesGoodDocumentsAndExplainsBadInput) {
     model_test::writeText(dir / "one.json",
                           R"([{"user_ID": 1, "profPic": "", "owner": "", "borrowed": [], "closet": []}])");
     model_test::writeText(dir / "bad-key.json", R"([{"user_ID": 1, "profPic": "", "owner": 3}])");
+    model_test::writeText(dir / "user-twice.json",
+                          R"([{"user_ID": 1, "user_ID": 2, "profPic": "", "owner": "", "borrowed": [], "closet": []}])");
+    model_test::writeText(dir / "item-twice.json", "[\n" R"({"user_ID": 1, "profPic": "", "owner": "", "borrowed": [], "closet": [)"
+                          "\n" R"({"item_id": 1, "name": "a", "name": "b"}]}])");
     model_test::writeText(dir / "empty.json", "");
     model_test::writeText(dir / "junk.bin", std::string("\x00\xff\xfe binary \x01", 13));
     std::filesystem::create_directory(dir / "folder");
@@ -52,6 +56,8 @@ TEST(CheckCommand, SummarisesGoodDocumentsAndExplainsBadInput) {
         {"good.json", 0, "8 users, 48 items, " + std::to_string(borrowed) + " borrowed entries\n"},
         {"one.json", 0, "1 user, 0 items, 0 borrowed entries\n"},
         {"bad-key.json", 1, R"(user 1, "owner": expected a string, found a number)"},
+        {"user-twice.json", 1, R"(user-twice.json: user 1: the key "user_ID" appears twice (line 1, column 17))"},
+        {"item-twice.json", 1, R"(: user 1, closet item 1: the key "name" appears twice (line 3, column 29))"},
         {"empty.json", 1, "not a valid JSON document"},
         {"junk.bin", 1, "not a valid JSON document"},
         {"folder", 1, "it is a directory"},

@@ -15,10 +15,11 @@
 
 namespace {
 
-// One user (7) whose closet holds one item with this text spliced in after "distance".
-std::string documentWithItemTail(const std::string& tail) {
+// One user (7) whose closet holds one item with this text spliced in after "distance"; the
+// item's id written as `id`.
+std::string documentWithItemTail(const std::string& tail, const std::string& id = "1") {
     return R"([{"user_ID": 7, "profPic": "p", "owner": "Orla", "distance": "1 mi", "borrowed": [], "closet": [)"
-           R"({"item_id": 1, "name": "Coat", "owner": 7, "borrowed": false, "borrowed_by": 0, "image": "c",)"
+           R"({"item_id": )" + id + R"(, "name": "Coat", "owner": 7, "borrowed": false, "borrowed_by": 0, "image": "c",)"
            R"( "color": "", "size": "M", "price": 5, "category": "coat", "distance": "1 mi")" +
            tail + "}]}]";
 }
@@ -56,6 +57,7 @@ TEST(DescriptionKey, AnyOtherKindReadsAsAbsentAndIsNamedByTheCheck) {
         const char* tail;
         std::optional<std::string> description;
         const char* warning;  // nullptr: none
+        const char* id = "1";
     } cases[] = {
         {R"(, "description": "Soft")", "Soft", nullptr},
         {R"(, "description": "")", "", nullptr},
@@ -69,13 +71,13 @@ TEST(DescriptionKey, AnyOtherKindReadsAsAbsentAndIsNamedByTheCheck) {
          R"(user 1, closet item 1, "description": expected a string, found an object; read as absent)"},
         {R"(, "description": true)", std::nullopt,
          R"(user 1, closet item 1, "description": expected a string, found a boolean; read as absent)"},
-        // Read before a later key the fast path cannot take (a whole number written 5.0 as id).
-        {R"(, "description": 3, "item_id": 1.0)", std::nullopt,
-         R"(user 1, closet item 1, "description": expected a string, found a number; read as absent)"},
+        // Read where the fast path cannot take the item (a whole number written 1.0 as id).
+        {R"(, "description": 3)", std::nullopt,
+         R"(user 1, closet item 1, "description": expected a string, found a number; read as absent)", "1.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
-        const std::string document = documentWithItemTail(c.tail);
+        const std::string document = documentWithItemTail(c.tail, c.id);
         const model::DecodedUsers read = model::decodeUsers(document);
         ASSERT_TRUE(read.ok()) << read.error;
         ASSERT_EQ(read.users.size(), 1u);

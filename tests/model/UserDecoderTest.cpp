@@ -113,6 +113,73 @@ TEST(DecodeUsers, RefusesEachKindOfFaultNamingTheKey) {
     }
 }
 
+// "line L, column C" of the byte at `offset` (columns count UTF-8 characters).
+std::string lineAndColumnAt(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A document that means two things is refused whole, naming the object, the key and where
+// the key comes the second time; reading its parsed tree gives the same refusal, less the
+// place (a tree keeps no bytes).
+TEST(DecodeUsers, RefusesAKeyNamedTwiceInAnyObject) {
+    const std::string pretty = *model::encodeUsers(model::makeSyntheticUsers({.items = 60, .users = 4, .seed = 2}));
+    // Large enough to be read in parts on several threads.
+    const std::string long_ = *model::encodeUsers(model::makeSyntheticUsers({.items = 20000, .users = 100, .seed = 3}));
+    auto repeatNth = [](std::string text, const std::string& key, int nth) {
+        std::size_t at = 0;
+        for (int i = 0; i < nth; ++i) at = text.find(key, at + 1);
+        const std::string first = key + " \"twice\",\n      ";
+        text.insert(at, first);
+        return std::pair{text, at + first.size()};
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        std::size_t secondAt;  // where the second appearance starts
+        std::string refusal;   // without the place
+    };
+    const std::string userTwice = userWith(R"("profPic": "p")", R"("user_ID": 8, "profPic": "p")");
+    const std::string priceTwice = itemWith(R"("price": 12)", R"("price": 12, "price": 3.5)");
+    const std::string nestedTwice = userWith(R"("distance": "2 mi")", R"("distance": "2 mi", "extra": [{"a": 1, "a": 2}])");
+    const auto [prettyTwice, prettyAt] = repeatNth(pretty, R"("size":)", 7);
+    const auto [longTwice, longAt] = repeatNth(long_, R"("owner":)", 9000);
+    std::vector<Case> cases = {
+        {"user_ID in a user", userTwice, userTwice.rfind(R"("user_ID")"), R"(user 1: the key "user_ID" appears twice)"},
+        {"price in an item", priceTwice, priceTwice.rfind(R"("price")"), R"(user 1, closet item 1: the key "price" appears twice)"},
+        {"in an unknown key's value", nestedTwice, nestedTwice.rfind(R"("a")"), R"(user 1, "extra": the key "a" appears twice)"},
+        {"on a later line", prettyTwice, prettyAt, ""},
+        {"in a document read in parts", longTwice, longAt, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.document;
+        bytes.reserve(bytes.size() + model::kReadSlackBytes);
+        const DecodedUsers read = model::decodeUsers(bytes);
+        ASSERT_FALSE(read.ok());
+        EXPECT_TRUE(read.users.empty());
+        const std::string place = " (" + lineAndColumnAt(bytes, c.secondAt) + ")";
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(read.error, c.refusal + place);
+        }
+        EXPECT_TRUE(read.error.ends_with("appears twice" + place)) << read.error;
+        const std::optional<platform::JsonValue> tree = platform::JsonValue::parsePaddedStraight(bytes);
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(model::decodeUsers(*tree).error + place, read.error);
+    }
+    // A repeat written with an escape is one once read: refused, without a place in the bytes.
+    const DecodedUsers escaped = model::decodeUsers(itemWith(R"("price": 12)", R"("price": 12, "\u0070rice": 3)"));
+    EXPECT_EQ(escaped.error, R"(user 1, closet item 1: the key "price" appears twice)");
+}
+
 TEST(DecodeUsers, AcceptsWhatTheStandardDecoderAccepts) {
     struct Case {
         const char* what;
@@ -140,8 +207,6 @@ TEST(DecodeUsers, AcceptsWhatTheStandardDecoderAccepts) {
          [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).item_id, INT64_MIN); }},
         {"int64 max", itemWith(R"("owner": 7)", R"("owner": 9223372036854775807)"),
          [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).owner, INT64_MAX); }},
-        {"duplicate key: first wins", itemWith(R"("price": 12)", R"("price": 3.5, "price": "x")"),
-         [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).price, 3.5); }},
         {"extra keys ignored", itemWith(R"("size": "M")", R"("size": "M", "extra": {"deep": [null]})"),
          [](const DecodedUsers& d) { EXPECT_EQ(onlyItem(d).size, "M"); }},
         {"string distance kept", documentWithItem(kItem),

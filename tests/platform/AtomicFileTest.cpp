@@ -169,6 +169,42 @@ TEST(AtomicFile, RewritingReusesItsSpareButNeverWritesOverAHeldFile) {
 
 // Two processes rewrite the same file as fast as they can while a third reads it, holding each
 // file while it reads: every read is one whole version.
+// The app's files are its owner's alone whatever the umask and whoever made the folder: a
+// new file is 0600, and so is every spare, even beside a document its owner made readable to
+// others (which keeps its own bits).
+TEST(AtomicFile, NewFilesAndSparesAreTheOwnersAloneWhateverTheUmask) {
+    testsupport::TempDir dir("atomic-modes");
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const auto shared = dir / "shared.json";
+    testsupport::writeText(shared, "v0");
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    for (const char* version : {"v1", "v2", "v3"}) EXPECT_TRUE(platform::rewriteFileAtomically(shared, version));
+    EXPECT_TRUE(platform::writeFileAtomically(dir / "new.json", "n"));
+    EXPECT_TRUE(platform::rewriteFileAtomically(dir / "new-rewritten.json", "n"));
+    EXPECT_EQ(platform::createFileAtomically(dir / "SavedImage0", "jpeg"), platform::AtomicCreateResult::created);
+    ::umask(umaskBefore);
+
+    const auto modeOf = [](const std::filesystem::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    struct Case {
+        const char* file;
+        mode_t mode;
+    } cases[] = {
+        {"shared.json", 0644},  // the owner's choice, kept
+        {".shared.json.spare-0", 0600},
+        {"new.json", 0600},
+        {"new-rewritten.json", 0600},
+        {"SavedImage0", 0600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(modeOf(dir / c.file), c.mode) << c.file;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, std::size(cases)) << "no other file is left";
+}
+
 TEST(AtomicFile, RewritersSideBySideNeverShowAReaderAMix) {
     testsupport::TempDir dir("atomic");
     const auto target = dir / "doc.json";
