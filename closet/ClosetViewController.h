@@ -36,6 +36,7 @@ public:
         b.action("indexChanged", &ClosetViewController::indexChanged);
         b.action("uploadItemButton", &ClosetViewController::uploadItemButton);
         b.action("showActionSheet", &ClosetViewController::showActionSheet);
+        b.action("historyClicked", &ClosetViewController::historyClicked);
     }
 
     void viewDidLoad() override;
@@ -43,6 +44,8 @@ public:
 
     void indexChanged(platform::UIView* sender);
     void uploadItemButton(platform::UIView* sender);
+    // Opens the loans that have ended, with their totals.
+    void historyClicked(platform::UIView* sender);
     void showActionSheet();
 
     int collectionViewNumberOfItemsInSection(platform::UICollectionView* collectionView,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -356,6 +357,18 @@ UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
             if (user.saved) {
                 hasher.add(user.saved->size() + 1);
                 for (std::int64_t id : *user.saved) hasher.add(static_cast<std::uint64_t>(id));
+            }
+            if (user.history) {
+                hasher.add(user.history->size() + 0x9e37u);
+                for (const LoanRecord& loan : *user.history) {
+                    hasher.add(static_cast<std::uint64_t>(loan.item_id));
+                    hasher.add(loan.name);
+                    hasher.add(loan.role);
+                    hasher.add(static_cast<std::uint64_t>(loan.other));
+                    hasher.add(loan.from);
+                    hasher.add(loan.to);
+                    hasher.add(std::bit_cast<std::uint64_t>(loan.price));
+                }
             }
             fingerprint.perUser[i] = hasher.state;
         }

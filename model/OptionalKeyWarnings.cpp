@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/Today.h"
+
 namespace model {
 namespace {
 
@@ -73,6 +75,63 @@ void addSavedWarnings(const platform::JsonValue& document, const platform::JsonV
     }
 }
 
+// What is wrong with one "history" entry, or nothing when it is a whole loan record.
+std::optional<std::string> loanRecordProblem(const platform::JsonValue& entry) {
+    if (entry.kind() != Kind::Object) return std::string("expected an object, found ") + kindName(entry.kind());
+    struct Member {
+        const char* key;
+        Kind kind;
+        const char* expected;
+    };
+    static constexpr Member kMembers[] = {
+        {"item_id", Kind::Number, "a whole number"}, {"name", Kind::Text, "a string"},
+        {"role", Kind::Text, "\"lent\" or \"borrowed\""},  {"other", Kind::Number, "a whole number"},
+        {"from", Kind::Text, "a date"},               {"to", Kind::Text, "a date"},
+        {"price", Kind::Number, "a number"},
+    };
+    for (const Member& member : kMembers) {
+        const platform::JsonValue value = entry[member.key];
+        if (value.kind() == Kind::Null) return "\"" + std::string(member.key) + "\" is missing";
+        if (value.kind() != member.kind) {
+            return "\"" + std::string(member.key) + "\": expected " + member.expected + ", found " + kindName(value.kind());
+        }
+    }
+    for (const char* key : {"item_id", "other"}) {
+        const std::optional<double> number = entry[key].numberValue();
+        const std::optional<std::int64_t> whole = entry[key].integerValue();
+        if (!number || !whole || static_cast<double>(*whole) != *number) {
+            return "\"" + std::string(key) + "\": expected a whole number, found a fraction";
+        }
+    }
+    const std::string_view role = *entry["role"].textValue();
+    if (role != "lent" && role != "borrowed") return "\"role\": expected \"lent\" or \"borrowed\", found \"" + std::string(role) + "\"";
+    const std::optional<Date> from = parseIsoDate(*entry["from"].textValue());
+    const std::optional<Date> to = parseIsoDate(*entry["to"].textValue());
+    if (!from) return std::string("\"from\": expected a date written YYYY-MM-DD");
+    if (!to) return std::string("\"to\": expected a date written YYYY-MM-DD");
+    if (daysBetween(*from, *to) < 0) return std::string("\"to\" is before \"from\"");
+    return std::nullopt;
+}
+
+void addHistoryWarnings(const platform::JsonValue& user, std::size_t userNumber, std::vector<std::string>& warnings) {
+    const platform::JsonValue history = user["history"];
+    if (history.isNull()) return;
+    const std::string place = userPlace(userNumber) + ", \"history\"";
+    if (history.kind() != Kind::List) {
+        warnings.push_back(place + ": expected an array of loans, found " + kindName(history.kind()) +
+                           "; read as absent");
+        return;
+    }
+    std::size_t entryNumber = 0;
+    for (const platform::JsonValue& entry : history.members()) {
+        ++entryNumber;
+        if (std::optional<std::string> problem = loanRecordProblem(entry)) {
+            warnings.push_back(place + " entry " + std::to_string(entryNumber) + ": " + *problem +
+                               "; left out, and gone at the next save");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> optionalKeyWarnings(const platform::JsonValue& document) {
@@ -82,6 +141,7 @@ std::vector<std::string> optionalKeyWarnings(const platform::JsonValue& document
     for (const platform::JsonValue& user : document.members()) {
         ++userNumber;
         addSavedWarnings(document, user, userNumber, warnings);
+        addHistoryWarnings(user, userNumber, warnings);
         for (const char* list : {"borrowed", "closet"}) {
             std::size_t itemNumber = 0;
             for (const platform::JsonValue& item : user[list].members()) {

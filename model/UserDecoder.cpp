@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/FileBytes.h"
+#include "model/Today.h"
 #include "model/UserCodec.h"
 #include "platform/system/HugePages.h"
 #include "platform/system/InParts.h"
@@ -22,6 +23,46 @@ namespace {
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
+
+// One entry of a user's "history" when it is a whole record: every member present with its
+// kind, a role of "lent" or "borrowed", two real days with "to" not before "from", and a
+// finite price. Nothing otherwise.
+std::optional<LoanRecord> readLoanRecord(element entry) {
+    if (entry.type() != element_type::OBJECT) return std::nullopt;
+    const simdjson::dom::object object = entry.get_object().value_unsafe();
+    LoanRecord loan;
+    auto text = [&](const char* key, std::string& out) {
+        auto value = object[key];
+        if (value.error() || value.value_unsafe().type() != element_type::STRING) return false;
+        out.assign(value.value_unsafe().get_string().value_unsafe());
+        return true;
+    };
+    auto integer = [&](const char* key, std::int64_t& out) {
+        auto value = object[key];
+        if (value.error() || value.value_unsafe().type() != element_type::INT64) return false;
+        out = value.value_unsafe().get_int64().value_unsafe();
+        return true;
+    };
+    auto price = object["price"];
+    if (price.error()) return std::nullopt;
+    const element_type priceType = price.value_unsafe().type();
+    if (priceType == element_type::DOUBLE) {
+        loan.price = price.value_unsafe().get_double().value_unsafe();
+    } else if (priceType == element_type::INT64) {
+        loan.price = static_cast<double>(price.value_unsafe().get_int64().value_unsafe());
+    } else {
+        return std::nullopt;
+    }
+    if (!integer("item_id", loan.item_id) || !text("name", loan.name) || !text("role", loan.role) ||
+        !integer("other", loan.other) || !text("from", loan.from) || !text("to", loan.to)) {
+        return std::nullopt;
+    }
+    if (loan.role != "lent" && loan.role != "borrowed") return std::nullopt;
+    const std::optional<Date> from = parseIsoDate(loan.from);
+    const std::optional<Date> to = parseIsoDate(loan.to);
+    if (!from || !to || daysBetween(*from, *to) < 0 || !std::isfinite(loan.price)) return std::nullopt;
+    return loan;
+}
 
 // Where the reader is, for error texts: "user 2, closet item 5".
 struct Place {
@@ -174,9 +215,23 @@ public:
     }
 
     enum UserKey { kUserId, kProfPic, kUserOwner, kUserBorrowed, kCloset, kUserDistance,
-                   kSaved, kUserKeyCount };
+                   kSaved, kHistory, kUserKeyCount };
     static constexpr std::array<std::string_view, kUserKeyCount> kUserKeys = {
-        "user_ID", "profPic", "owner", "borrowed", "closet", "distance", "saved"};
+        "user_ID", "profPic", "owner", "borrowed", "closet", "distance", "saved", "history"};
+
+    // "history" is optional: a list keeps the entries that are whole loan records (see
+    // readLoanRecord); any other entry, and a "history" that is not a list, is left out
+    // (lendrobe check says where and why).
+    static void readHistory(const element* value, std::optional<std::vector<LoanRecord>>& out) {
+        out.reset();
+        if (!value || value->type() != element_type::ARRAY) return;
+        std::vector<LoanRecord> loans;
+        const simdjson::dom::array list = value->get_array().value_unsafe();
+        for (element entry : list) {
+            if (std::optional<LoanRecord> loan = readLoanRecord(entry)) loans.push_back(std::move(*loan));
+        }
+        out = std::move(loans);
+    }
 
     // "saved" is optional: a list keeps its whole numbers, each once, in order; anything else
     // in it, and a "saved" that is not a list, is left out (lendrobe check says where).
@@ -358,7 +413,8 @@ public:
                need(kUserBorrowed) && readItems(place, "borrowed", values[kUserBorrowed], user.borrowed) &&
                need(kCloset) && readItems(place, "closet", values[kCloset], user.closet) &&
                (readDistance(present[kUserDistance] ? &values[kUserDistance] : nullptr, user.distance),
-                readSaved(present[kSaved] ? &values[kSaved] : nullptr, user.saved), true);
+                readSaved(present[kSaved] ? &values[kSaved] : nullptr, user.saved),
+                readHistory(present[kHistory] ? &values[kHistory] : nullptr, user.history), true);
     }
 };
 
