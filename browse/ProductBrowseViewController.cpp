@@ -15,6 +15,7 @@
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
 #include "model/SavedItems.h"
+#include "model/SpokenNames.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/graphics/UIColor.h"
@@ -55,6 +56,10 @@ void ProductBrowseViewController::viewDidLoad() {
     platform::placeArrowAfterTitle(*filterButton, arrow, -40);
     platform::placeArrowAfterTitle(*sortByButton, arrow, 0);
 
+    categoryTitle_ = categoryButton->titleLabel()->text();
+    sizeTitle_ = filterButton->titleLabel()->text();
+    showingText_ = showingLabel->text();
+
     sortIndex() = kPriceLowToHigh;
     categoryFilterOn() = false;
     sizeIndex() = kAllSizesIndex;
@@ -72,6 +77,7 @@ void ProductBrowseViewController::viewDidLoad() {
         if (!self || !self->myCollectionView) return;
         self->showActiveFilters();
         self->myCollectionView->reloadData();
+        self->showEmptyState();
     });
 
     refreshCatalogue();
@@ -164,6 +170,35 @@ void ProductBrowseViewController::sizeChosen(const std::string& text) {
 }
 
 void ProductBrowseViewController::categoryClicked(platform::UIView*) { categoryMenu().show(); }
+
+// An empty grid says why, and a search or a filter that let nothing through can be undone in
+// one tap; with neither, nobody lends anything yet.
+void ProductBrowseViewController::showEmptyState() {
+    const bool empty = shownItems().empty();
+    const bool narrowed = !searchWords().empty() || categoryFilterOn() || sizeIndex() != kAllSizesIndex ||
+                          !colorFilter().empty() || maxPriceFilter() || maxDistanceFilter() || savedOnlyFilter();
+    std::string text(narrowed ? kNoItemsMatchText : kNobodyLendingText);
+    if (narrowed && !searchFieldText->text().empty()) text += " \"" + searchFieldText->text() + "\"";
+    emptyLabel->setText(text);
+    emptyLabel->setHidden(!empty);
+    clearButton->setHidden(!empty || !narrowed);
+}
+
+// Back to the whole list, as the screen first showed it (the sort order stays).
+void ProductBrowseViewController::clearSearchButton(platform::UIView*) {
+    searchFieldText->setText("");
+    searchWords().clear();
+    categoryFilterOn() = false;
+    sizeIndex() = kAllSizesIndex;
+    colorFilter().clear();
+    maxPriceFilter().reset();
+    maxDistanceFilter().reset();
+    savedOnlyFilter() = false;
+    categoryButton->titleLabel()->setText(categoryTitle_);
+    filterButton->titleLabel()->setText(sizeTitle_);
+    showingLabel->setText(showingText_);
+    updateShownItems();
+}
 
 void ProductBrowseViewController::filterClicked(platform::UIView*) { sizeMenu().show(); }
 
@@ -333,6 +368,7 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     // price or distance of the item it showed before.
     const auto image = item["image"].textValue();
     cell->productImage->setImage(image ? model::imageForReference(*image) : nullptr);
+    cell->productImage->setAccessibilityLabel(model::itemPhotoLabel(item["name"].textValue().value_or("")));
     const auto price = item["price"].numberValue();
     cell->productPrice->setText(price ? dailyPriceText(*price) : std::string());
     cell->productImage->setContentMode(platform::UIViewContentModeScaleToFill);

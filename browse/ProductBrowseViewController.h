@@ -43,6 +43,8 @@ public:
     platform::UITextField* maxPriceField = nullptr;
     platform::UILabel* priceProblemLabel = nullptr;
     platform::UISegmentedControl* distancePicker = nullptr;
+    platform::UILabel* emptyLabel = nullptr;
+    platform::UIButton* clearButton = nullptr;
 
     static void bind(platform::ClassBinder<ProductBrowseViewController>& b) {
         b.outlet("myCollectionView", &ProductBrowseViewController::myCollectionView);
@@ -66,6 +68,9 @@ public:
         b.action("categoryClicked", &ProductBrowseViewController::categoryClicked);
         b.action("filterClicked", &ProductBrowseViewController::filterClicked);
         b.action("sortByClicked", &ProductBrowseViewController::sortByClicked);
+        b.outlet("emptyLabel", &ProductBrowseViewController::emptyLabel);
+        b.outlet("clearButton", &ProductBrowseViewController::clearButton);
+        b.action("clearSearchButton", &ProductBrowseViewController::clearSearchButton);
     }
 
     void viewDidLoad() override;
@@ -78,6 +83,7 @@ public:
     void savedFilterClicked(platform::UIView* sender);
     void applyFilters(platform::UIView* sender);
     void cancelFilters(platform::UIView* sender);
+    void clearSearchButton(platform::UIView* sender);
 
     void searchBarSearchButtonClicked(platform::UISearchBar* searchBar) override;
     void searchBarTextDidEndEditing(platform::UISearchBar* searchBar) override;
@@ -105,7 +111,17 @@ private:
     void showSavedFilterButton();
     std::vector<FilterChip> shownChips_;
     FiltersSheet sheet_;
+    void showEmptyState();
+
+    // The layout's titles, which clearing the search and filters puts back.
+    std::string categoryTitle_;
+    std::string sizeTitle_;
+    std::string showingText_;
 };
+
+// What an empty grid says: nothing passes the search or the filters, or nobody lends at all.
+inline constexpr std::string_view kNoItemsMatchText = "No items match";
+inline constexpr std::string_view kNobodyLendingText = "No one nearby is lending yet.";
 
 // The screen's three choice lists: process-wide, created on first use.
 platform::DropDown& categoryMenu();

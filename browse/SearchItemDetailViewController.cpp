@@ -17,6 +17,7 @@
 #include "browse/SavedHeart.h"
 #include "model/SavedItems.h"
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/graphics/UIImage.h"
@@ -65,6 +66,7 @@ void SearchItemDetailViewController::viewDidLoad() {
     if (auto size = item["size"].textValue()) itemSize->setText("Size: " + std::string(*size));
     itemDescrip->setText(std::string(item["name"].textValue().value_or("")));
     if (auto image = item["image"].textValue()) itemImage->setImage(model::imageForReference(*image));
+    itemImage->setAccessibilityLabel(model::itemPhotoLabel(item["name"].textValue().value_or("")));
     if (auto price = item["price"].numberValue()) priceDetail->setText(dailyPriceText(*price));
     if (auto distance = item["distance"].textValue()) distanceText->setText(withMilesSuffix(*distance));
     itemImage->setClipsToBounds(true);
@@ -123,11 +125,12 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
         if (id != ownerId) continue;
         const platform::JsonValue entry = prepared.users[u];
         if (auto picture = entry["profPic"].textValue()) {
-            profPic->setImage(platform::UIImage::imageNamed(*picture));
+            profPic->setImage(model::imageForReference(*picture));
             profPic->layer().setCornerRadius(profPic->frame().width() * 0.5);
             profPic->setClipsToBounds(true);
         }
         userName->setText(std::string(entry["owner"].textValue().value_or("")));
+        profPic->setAccessibilityLabel(userName->text());
     }
 }
 

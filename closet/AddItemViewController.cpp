@@ -12,6 +12,7 @@
 #include "closet/NewItem.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -28,6 +29,7 @@ using platform::CGFloat;
 
 constexpr CGFloat kMenuRowHeight = 40;
 constexpr const char* kEditTitle = "Edit item";
+constexpr const char* kNewPhotoLabel = "Photo of the new item";
 
 }  // namespace
 
@@ -44,7 +46,6 @@ platform::DropDown& itemSizeMenu() {
 void AddItemViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     missingDetailsLabel->setHidden(true);
-    missingDetailsText_ = missingDetailsLabel->text();
 
     const auto arrow = platform::UIImage::imageNamed("downarrow3");
     platform::placeArrowAfterTitle(*categoryButton, arrow);
@@ -59,6 +60,7 @@ void AddItemViewController::viewDidLoad() {
         showEditedItem();
     } else {
         itemImageView->setImage(model::pickedImage());
+        itemImageView->setAccessibilityLabel(kNewPhotoLabel);
     }
 
     auto& item = navigationItem();
@@ -75,6 +77,7 @@ void AddItemViewController::showEditedItem() {
     for (const auto& item : model::currentUser().closet) {
         if (item.item_id != *editedItem_) continue;
         itemImageView->setImage(model::imageForReference(item.image));
+        itemImageView->setAccessibilityLabel(model::itemPhotoLabel(item.name));
         Description->setText(item.name);
         Price->setText(priceFieldText(item.price));
         itemDescription->setText(item.description.value_or(""));
@@ -141,7 +144,7 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
         return;
     }
     // The form stays open with what the person typed and says why.
-    missingDetailsLabel->setText(std::string(messageFor(outcome.status).value_or(missingDetailsText_)));
+    missingDetailsLabel->setText(formWarning(outcome.status, name, price, category, size));
     missingDetailsLabel->setHidden(false);
 }
 

@@ -57,8 +57,6 @@ private:
     void goBack(int levels);
     void showEditedItem();
 
-    // The warning the layout gives missingDetailsLabel; a failed save replaces it for a while.
-    std::string missingDetailsText_;
     // The closet item this form changes; nothing while it adds a new one.
     std::optional<std::int64_t> editedItem_;
 };

@@ -37,6 +37,7 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     showText(*distanceText, content.distanceText);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
+    nameForScreenReaders(*itemImage, content.itemDescrip, *profPic, content.personName);
     returnButton->setHidden(!content.canMarkReturned);
     // A lent-out item stays until it is back: its Delete is there but cannot be pressed.
     deleteButton->setEnabled(!content.canMarkReturned);

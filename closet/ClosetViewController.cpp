@@ -6,9 +6,11 @@
 #include "closet/BorrowedCell.h"
 #include "closet/DueTexts.h"
 #include "closet/ItemCell.h"
+#include "closet/TabSwitch.h"
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "model/LoanDue.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/ui/UIAlertController.h"
@@ -26,6 +28,7 @@ platform::UIColorPtr dueSoonRed() { return platform::UIColor::initWithHue(0.0028
 
 void showItemPicture(platform::UIImageView& view, const model::Item& item) {
     view.setImage(model::imageForReference(item.image));
+    view.setAccessibilityLabel(model::itemPhotoLabel(item.name));
     view.setContentMode(platform::UIViewContentModeScaleToFill);
     view.layer().setBorderWidth(1.0);
 }
@@ -60,13 +63,8 @@ void ClosetViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     model::refreshFromDocument();
 
-    const model::a_User& user = model::currentUser();
-    profilePicture->setImage(platform::UIImage::imageNamed(user.profPic));
-    profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
-    profilePicture->setClipsToBounds(true);
-    profileName->setText(user.owner);
-
-    model::closetItems() = user.closet;
+    showProfile();
+    model::closetItems() = model::currentUser().closet;
     status_lending = true;
 
     uploadButton->imageView()->setContentMode(platform::UIViewContentModeScaleAspectFit);
@@ -83,14 +81,36 @@ void ClosetViewController::viewDidLoad() {
 void ClosetViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     model::refreshFromDocument();
+    // The settings screen may have changed the name or the picture meanwhile.
+    showProfile();
     showItemsOfCurrentTab();
+}
+
+void ClosetViewController::showProfile() {
+    const model::a_User& user = model::currentUser();
+    profilePicture->setImage(model::imageForReference(user.profPic));
+    profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
+    profilePicture->setClipsToBounds(true);
+    profileName->setText(user.owner);
+    profilePicture->setAccessibilityLabel(user.owner);
 }
 
 void ClosetViewController::showItemsOfCurrentTab() {
     const model::a_User& user = model::currentUser();
     model::closetItems() = status_lending ? user.closet : user.borrowed;
-    viewOfItems->reloadData();
+    reloadItems();
 }
+
+// An empty tab says so, and the borrowing tab leads to the items one can borrow.
+void ClosetViewController::reloadItems() {
+    viewOfItems->reloadData();
+    const bool empty = model::closetItems().empty();
+    emptyLabel->setText(status_lending ? kNothingToLendText : kNothingBorrowedText);
+    emptyLabel->setHidden(!empty);
+    emptyButton->setHidden(!empty || status_lending);
+}
+
+void ClosetViewController::browseItemsButton(platform::UIView*) { showBrowseTab()(); }
 
 void ClosetViewController::indexChanged(platform::UIView*) {
     const int index = tabPicker->selectedSegmentIndex();
@@ -101,7 +121,7 @@ void ClosetViewController::indexChanged(platform::UIView*) {
         model::closetItems() = model::currentUser().borrowed;
         status_lending = false;
     }
-    viewOfItems->reloadData();
+    reloadItems();
 }
 
 int ClosetViewController::collectionViewNumberOfItemsInSection(platform::UICollectionView*, int) {

@@ -12,6 +12,10 @@
 
 namespace closet {
 
+// What an empty tab says, and the way on from the borrowing tab.
+inline constexpr const char* kNothingToLendText = "Nothing to lend yet. Tap the camera to add your first item.";
+inline constexpr const char* kNothingBorrowedText = "You haven't borrowed anything yet.";
+
 // The closet tab: the user's picture and name, an upload button that starts the add-item flow,
 // and a grid of either the user's own items (lending tab) or the items they borrowed.
 class ClosetViewController : public platform::UIViewController,
@@ -26,6 +30,8 @@ public:
     platform::UIButton* uploadButton = nullptr;
     platform::UICollectionView* viewOfItems = nullptr;
     platform::UILabel* profileName = nullptr;
+    platform::UILabel* emptyLabel = nullptr;
+    platform::UIButton* emptyButton = nullptr;
 
     static void bind(platform::ClassBinder<ClosetViewController>& b) {
         b.outlet("tabPicker", &ClosetViewController::tabPicker);
@@ -33,6 +39,9 @@ public:
         b.outlet("uploadButton", &ClosetViewController::uploadButton);
         b.outlet("viewOfItems", &ClosetViewController::viewOfItems);
         b.outlet("profileName", &ClosetViewController::profileName);
+        b.outlet("emptyLabel", &ClosetViewController::emptyLabel);
+        b.outlet("emptyButton", &ClosetViewController::emptyButton);
+        b.action("browseItemsButton", &ClosetViewController::browseItemsButton);
         b.action("indexChanged", &ClosetViewController::indexChanged);
         b.action("uploadItemButton", &ClosetViewController::uploadItemButton);
         b.action("showActionSheet", &ClosetViewController::showActionSheet);
@@ -47,6 +56,7 @@ public:
     // Opens the loans that have ended, with their totals.
     void historyClicked(platform::UIView* sender);
     void showActionSheet();
+    void browseItemsButton(platform::UIView* sender);
 
     int collectionViewNumberOfItemsInSection(platform::UICollectionView* collectionView,
                                              int section) override;
@@ -61,6 +71,8 @@ public:
 
 private:
     void showItemsOfCurrentTab();
+    void showProfile();
+    void reloadItems();
 };
 
 }  // namespace closet

@@ -39,6 +39,7 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
         for (const auto& user : users) {
             if (user.user_ID != item.owner) continue;
             content.userName = user.owner;
+            content.personName = user.owner;
             content.profPic = profilePicture(user);
         }
     }
@@ -62,6 +63,7 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         for (const auto& user : users) {
             if (user.user_ID != personId) continue;
             content.userName = item.borrowed ? user.owner : std::string(kOwnedByYouText);
+            content.personName = user.owner;
             content.profPic = profilePicture(user);
         }
     }

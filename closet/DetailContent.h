@@ -45,6 +45,8 @@ struct LentItemContent {
     std::optional<std::string> itemDescrip;
     // The owner's description of the item, shown under its name; nothing when it has none.
     std::optional<std::string> itemDetails;
+    // The shown person's display name, which names their picture for a screen reader.
+    std::optional<std::string> personName;
 };
 
 // What BorrowedItemDetailViewController shows (an item of the user's own closet).
@@ -59,6 +61,7 @@ struct BorrowedItemContent {
     std::optional<PictureContent> itemImage;
     std::optional<std::string> itemDescrip;
     std::optional<std::string> itemDetails;
+    std::optional<std::string> personName;
 };
 
 // Every item of closetItems with the selected id is applied in order, so the later one wins;

@@ -1,6 +1,7 @@
 #include "closet/DetailOutlets.h"
 
 #include "model/ImageRetriever.h"
+#include "model/SpokenNames.h"
 #include "platform/graphics/UIImage.h"
 
 namespace closet {
@@ -22,6 +23,12 @@ void showDetails(platform::UILabel& label, const std::optional<std::string>& tex
     label.setHidden(!text || text->empty());
 }
 
+void nameForScreenReaders(platform::UIImageView& itemPicture, const std::optional<std::string>& itemName,
+                          platform::UIImageView& personPicture, const std::optional<std::string>& personName) {
+    if (itemName) itemPicture.setAccessibilityLabel(model::itemPhotoLabel(*itemName));
+    if (personName) personPicture.setAccessibilityLabel(*personName);
+}
+
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
     view.setImage(model::imageForReference(picture->imageName));
@@ -30,7 +37,7 @@ void showItemPicture(platform::UIImageView& view, const std::optional<PictureCon
 
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
-    view.setImage(platform::UIImage::imageNamed(picture->imageName));
+    view.setImage(model::imageForReference(picture->imageName));
     applyShape(view, *picture);
 }
 

@@ -12,10 +12,14 @@ namespace closet {
 // How the two closet detail screens put their content into outlets: an empty value keeps what
 // the storyboard laid out.
 void showText(platform::UILabel& label, const std::optional<std::string>& text);
+// What a screen reader says for the item's picture and the person's: "Photo of" the item's
+// name, and the person's name (an empty value leaves the view's own).
+void nameForScreenReaders(platform::UIImageView& itemPicture, const std::optional<std::string>& itemName,
+                          platform::UIImageView& personPicture, const std::optional<std::string>& personName);
 // A description shows when there is one; the label is hidden otherwise.
 void showDetails(platform::UILabel& label, const std::optional<std::string>& text);
 // Item pictures follow the image-reference rule (a saved photo or a catalogue name); profile
-// pictures are catalogue names, drawn as circles.
+// pictures too (a person may have picked a photo), drawn as circles.
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
 

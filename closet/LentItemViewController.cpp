@@ -21,6 +21,7 @@ void LentItemViewController::viewDidLoad() {
     showProfilePicture(*profPic, content.profPic);
     showText(*dueDateDisplay, content.dueDate);
     showText(*loanCostDisplay, content.loanCost);
+    nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
     stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
     stack_.layOut();
 }

@@ -28,7 +28,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool detailsMissing(std::string_view description, std::string_view priceText,
                     std::string_view categoryTitle, std::string_view sizeTitle) {
-    return description.empty() || trimmed(priceText).empty() || categoryTitle == kCategoryButtonTitle ||
+    // A name of nothing but spaces names nothing.
+    return trimmed(description).empty() || trimmed(priceText).empty() || categoryTitle == kCategoryButtonTitle ||
            sizeTitle == kSizeButtonTitle;
 }
 
@@ -83,6 +84,30 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
         case NewItemStatus::MissingDetails: return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::string formWarning(NewItemStatus status, std::string_view name, std::string_view priceText,
+                        std::string_view categoryTitle, std::string_view sizeTitle) {
+    if (status == NewItemStatus::MissingDetails) {
+        std::vector<std::string_view> missing;
+        if (trimmed(name).empty()) missing.push_back("a name");
+        if (trimmed(priceText).empty()) missing.push_back("a price");
+        if (categoryTitle == kCategoryButtonTitle) missing.push_back("a category");
+        if (sizeTitle == kSizeButtonTitle) missing.push_back("a size");
+        std::string text = "Add";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            text += i == 0 ? " " : i + 1 == missing.size() ? " and " : ", ";
+            text += missing[i];
+        }
+        return text;
+    }
+    if (status == NewItemStatus::InvalidPrice) {
+        const std::string_view text = trimmed(priceText);
+        if (text.size() > 1 && text.front() == '-' && readPrice(text.substr(1))) {
+            return std::string(kNegativePriceMessage);
+        }
+    }
+    return std::string(messageFor(status).value_or(""));
 }
 
 std::optional<double> readPrice(std::string_view priceText) {

@@ -64,6 +64,14 @@ inline constexpr double kHighestPrice = 100000;
 // The text the form's warning label shows for an outcome; nothing keeps the label's own text.
 std::optional<std::string_view> messageFor(NewItemStatus status);
 
+inline constexpr std::string_view kNegativePriceMessage = "The price can't be negative";
+
+// What the form's warning says for a refusal: the details still missing, named in the order
+// of the form ("Add a name and a size"); for a price that is no price, that it can't be
+// negative when it is a negative number, else how to write one; otherwise messageFor's text.
+std::string formWarning(NewItemStatus status, std::string_view name, std::string_view priceText,
+                        std::string_view categoryTitle, std::string_view sizeTitle);
+
 // The price the Price field holds: a plain decimal number from 0 to kHighestPrice, with a "."
 // or a "," before its fraction ("4.50", "12,50", "7", ".5"), spaces around it and a leading
 // "$" allowed. Nothing for anything else: signs, exponents, hexadecimal, "inf", other words.

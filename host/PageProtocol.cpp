@@ -98,6 +98,9 @@ void appendNode(std::string& out, const RenderNode& node) {
     if (node.borderWidth != 0) o.number("borderWidth", node.borderWidth);
     o.textIfSet("borderColor", node.borderColor);
     o.textIfSet("backgroundColor", node.backgroundColor);
+    o.textIfSet("accessibilityLabel", node.accessibilityLabel);
+    if (node.tab) o.boolean("tab", true);
+    if (node.announced) o.boolean("announced", true);
     o.textIfSet("text", node.text);
     o.textIfSet("placeholder", node.placeholder);
     o.textIfSet("textColor", node.textColor);

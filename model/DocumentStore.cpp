@@ -21,8 +21,9 @@ namespace {
 constexpr std::uintmax_t kSpareAheadBytes = 64u << 20;
 
 // A save of a large document without a spare to take would write a new file's fresh pages: the
-// spares are made ahead, after the first load (while the person is still on the first screens)
-// and after each save (the spare it took is then the file it replaced, which a reader may hold).
+// spares are made ahead after each closet refresh, once the screen has what it shows, while the
+// person looks at it. (Made right after each save too, the copy ran beside the browse grid's
+// reload that follows a borrow and slowed it by a tenth at a million items.)
 void prepareSparesAhead(const std::filesystem::path& document, std::uintmax_t bytes) {
     if (bytes >= kSpareAheadBytes) platform::prepareSpareAhead(document);
 }
@@ -42,7 +43,6 @@ void loadUserDocument() {
         noteUsersReadAhead(*location, ahead->identity, std::move(ahead->fingerprint), std::move(ahead->encoded),
                            ahead->encodedFoundInFile);
         tellUsersReadAheadTaken(ahead->identity.size);
-        prepareSparesAhead(*location, ahead->identity.size);
         return;
     }
     FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
@@ -58,7 +58,6 @@ void loadUserDocument() {
     }
     users() = std::move(decoded.users);
     noteUsersRead(*location, file.identity);
-    prepareSparesAhead(*location, file.identity.size);
 }
 
 namespace {
@@ -128,7 +127,6 @@ bool saveUserDocument(std::string_view resourceName, bool echoText) {
     }
     noteTextWritten(*location, text);
     finish(true, "tried to write");
-    prepareSparesAhead(*location, text->size());
     // The file holds the new text now, so the change stands; only its durability is in doubt.
     if (!notFlushed.empty()) {
         platform::print("The change is saved but may not survive a power cut (" + notFlushed + ")");
@@ -164,6 +162,9 @@ void refreshFromDocument() {
     loadUserDocument();
     if (saveUserDocument("test2", true)) loadUserDocument();
     selectCurrentUser();
+    if (auto location = platform::NSBundle::mainBundle().URLForResource("search", "json")) {
+        if (const auto identity = identityOf(*location)) prepareSparesAhead(*location, identity->size);
+    }
 }
 
 }  // namespace model

@@ -21,7 +21,7 @@ Person personFor(std::int64_t userId, const model::Item& item) {
     for (const auto& user : model::users()) {
         if (user.user_ID != userId) continue;
         person.name = user.owner;
-        person.picture = platform::UIImage::imageNamed(user.profPic);
+        person.picture = model::imageForReference(user.profPic);
     }
     return person;
 }
@@ -64,6 +64,7 @@ std::vector<Cell> buildNewsFeed(model::Date today) {
                             borrowedRowDistance(i, item),
                             borrowedItemMessage(item.name, owner.name, model::daysUntilDue(item, today)),
                             true, item.item_id});
+        rows.back().itemName = item.name;
     }
     for (const auto& item : user.closet) {
         if (!item.borrowed) continue;
@@ -71,6 +72,7 @@ std::vector<Cell> buildNewsFeed(model::Date today) {
         rows.push_back(Cell{model::imageForReference(item.image), borrower.picture,
                             borrower.name, item.distance, lentItemMessage(item.name, borrower.name),
                             false, item.item_id});
+        rows.back().itemName = item.name;
     }
     return rows;
 }

@@ -22,6 +22,7 @@ struct Cell {
     std::optional<std::string> message;
     std::optional<bool> borrowed;  // true: the user borrowed it; false: lent out from the closet
     std::int64_t item_id = 0;
+    std::string itemName = {};  // for the picture's spoken name
 };
 
 // The distances the first rows of borrowed items show, in row order.

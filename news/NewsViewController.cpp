@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/SpokenNames.h"
 #include "news/NewsTableViewCell.h"
 #include "platform/graphics/UIColor.h"
 
@@ -17,6 +18,8 @@ void NewsViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     data = buildNewsFeed(model::today());
     myTableView->reloadData();
+    // The layout's own sentence ("No news yet.") shows while there is nothing to tell.
+    emptyLabel->setHidden(!data.empty());
 }
 
 void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }
@@ -35,6 +38,8 @@ platform::UITableViewCellPtr NewsViewController::tableViewCellForRowAtIndexPath(
 
     cell->productImg->setImage(news.productImage);
     cell->profileImg->setImage(news.profileImage);
+    cell->productImg->setAccessibilityLabel(model::itemPhotoLabel(news.itemName));
+    cell->profileImg->setAccessibilityLabel(news.profile.value_or(""));
     cell->profileImg->layer().setCornerRadius(cell->profileImg->frame().width() * 0.5);
     cell->profileImg->setClipsToBounds(true);
     cell->profile->setText(news.profile.value_or(""));

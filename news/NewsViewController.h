@@ -5,6 +5,7 @@
 
 #include "news/NewsFeed.h"
 #include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -19,11 +20,13 @@ class NewsViewController : public platform::UIViewController,
 public:
     platform::UIView* contentView = nullptr;
     platform::UITableView* myTableView = nullptr;
+    platform::UILabel* emptyLabel = nullptr;
     std::vector<Cell> data;
 
     static void bind(platform::ClassBinder<NewsViewController>& b) {
         b.outlet("contentView", &NewsViewController::contentView);
         b.outlet("myTableView", &NewsViewController::myTableView);
+        b.outlet("emptyLabel", &NewsViewController::emptyLabel);
         b.action("pressedSettings", &NewsViewController::pressedSettings);
     }
 

@@ -1,8 +1,10 @@
 #include "shell/MainViewController.h"
 
+#include <memory>
 #include <string>
 
 #include "browse/CatalogueAhead.h"
+#include "closet/TabSwitch.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/storyboard/UIStoryboard.h"
@@ -44,6 +46,12 @@ void MainViewController::viewDidLoad() {
     }
     first->setSelected(true);
     didPressTab(first);
+    // The closet's empty borrowing tab leads here.
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    closet::showBrowseTab() = [weakSelf] {
+        auto self = std::static_pointer_cast<MainViewController>(weakSelf.lock());
+        if (self) self->didPressTab(self->buttonAt(0));
+    };
     // The browse tab's catalogue is read and prepared while the first screen is looked at, if
     // the closet's first load has not started that already (AppDelegate): after the tasks this
     // load queues (the first screen's appearance and drawing), so that the work does not slow

@@ -1,6 +1,15 @@
 #include "shell/SettingsViewController.h"
 
+#include <memory>
+#include <string>
+
+#include "model/AppState.h"
+#include "model/ImageRetriever.h"
+#include "model/PhoneAddress.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIAlertController.h"
+#include "shell/Invitation.h"
+#include "shell/ProfileChanges.h"
 
 namespace shell {
 
@@ -10,20 +19,80 @@ void SettingsViewController::bind(platform::ClassBinder<SettingsViewController>&
     b.outlet("inviteFriends", &SettingsViewController::inviteFriends);
     b.outlet("changePassword", &SettingsViewController::changePassword);
     b.outlet("changePicture", &SettingsViewController::changePicture);
+    b.outlet("nameField", &SettingsViewController::nameField);
+    b.outlet("settingsMessage", &SettingsViewController::settingsMessage);
+    b.action("changePictureButton", &SettingsViewController::changePictureButton);
+    b.action("changePasswordButton", &SettingsViewController::changePasswordButton);
+    b.action("inviteFriendsButton", &SettingsViewController::inviteFriendsButton);
+    b.action("saveChangesButton", &SettingsViewController::saveChangesButton);
 }
 
 void SettingsViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    if (profileImage) {
-        profileImage->setImage(platform::UIImage::imageNamed("images/wren.png"));
-        profileImage->layer().setCornerRadius(profileImage->frame().width() / 2);
-        profileImage->setClipsToBounds(true);
-    }
+    showPicture();
+    if (nameField) nameField->setText(model::currentUser().owner);
     for (platform::UIButton* button : {inviteFriends, saveChanges, changePicture, changePassword}) {
         if (!button) continue;
         button->layer().setCornerRadius(7.0);
         button->setClipsToBounds(true);
     }
+}
+
+// The layout's picture of the signed-in person, until they pick a photo of their own.
+void SettingsViewController::showPicture() {
+    if (!profileImage) return;
+    const std::string& picked = model::currentUser().profPic;
+    profileImage->setImage(model::ImageRetriever::hasFilePrefix(picked)
+                               ? model::imageForReference(picked)
+                               : platform::UIImage::imageNamed("images/wren.png"));
+    profileImage->setAccessibilityLabel(model::currentUser().owner);
+    profileImage->layer().setCornerRadius(profileImage->frame().width() / 2);
+    profileImage->setClipsToBounds(true);
+}
+
+void SettingsViewController::say(std::string_view message) {
+    if (!settingsMessage) return;
+    settingsMessage->setText(std::string(message));
+    settingsMessage->setHidden(message.empty());
+}
+
+void SettingsViewController::changePictureButton(platform::UIView*) {
+    auto picker = std::make_shared<platform::UIImagePickerController>();
+    picker->setDelegate(this);
+    picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
+    presentViewController(picker, true);
+}
+
+void SettingsViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    platform::UIImagePickerController*, const platform::UIImagePickerInfo& info) {
+    platform::UIImagePtr image;
+    for (const std::string& key : {platform::UIImagePickerControllerEditedImage, platform::UIImagePickerControllerOriginalImage}) {
+        auto found = info.find(key);
+        if (!image && found != info.end() && found->second && found->second->hasPixels()) image = found->second;
+    }
+    if (!image) return;
+    dismissViewControllerAnimated(true);
+    const ProfileOutcome outcome = changeProfilePicture(image);
+    if (outcome == ProfileOutcome::Saved) showPicture();
+    say(profileMessage(outcome));
+}
+
+void SettingsViewController::imagePickerControllerDidCancel(platform::UIImagePickerController*) {
+    dismissViewControllerAnimated(true);
+}
+
+void SettingsViewController::changePasswordButton(platform::UIView*) { say(kNoPasswordText); }
+
+void SettingsViewController::inviteFriendsButton(platform::UIView*) {
+    const auto& address = model::phoneAddress();
+    say(address ? std::string(kInviteLead) + *address : std::string(kHowToInvite));
+}
+
+void SettingsViewController::saveChangesButton(platform::UIView*) {
+    if (nameField) nameField->resignFirstResponder();
+    const ProfileOutcome outcome = changeDisplayName(nameField ? nameField->text() : std::string());
+    if (outcome == ProfileOutcome::Saved && nameField) nameField->setText(model::currentUser().owner);
+    say(profileMessage(outcome));
 }
 
 }  // namespace shell

@@ -1,26 +1,53 @@
 #pragma once
 
-// The settings screen the news feed opens: a circular profile picture and four rounded
-// buttons. The buttons do nothing in code.
+// The settings screen the news feed opens: a circular profile picture, the person's name, and
+// four rounded buttons: a new picture from the photo library, the password (there is none to
+// change), how a friend's phone joins, and Save changes for the name. Each says what it did in
+// one line under the buttons.
+
+#include <string_view>
 
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 
 namespace shell {
 
-class SettingsViewController : public platform::UIViewController {
+inline constexpr const char* kNoPasswordText = "Lendrobe on this computer needs no password.";
+
+class SettingsViewController : public platform::UIViewController,
+                               public platform::UIImagePickerControllerDelegate,
+                               public platform::UINavigationControllerDelegate {
 public:
     platform::UIImageView* profileImage = nullptr;
     platform::UIButton* saveChanges = nullptr;
     platform::UIButton* inviteFriends = nullptr;
     platform::UIButton* changePassword = nullptr;
     platform::UIButton* changePicture = nullptr;
+    platform::UITextField* nameField = nullptr;
+    platform::UILabel* settingsMessage = nullptr;
 
     static void bind(platform::ClassBinder<SettingsViewController>& b);
 
     void viewDidLoad() override;
+
+    void changePictureButton(platform::UIView* sender);
+    void changePasswordButton(platform::UIView* sender);
+    void inviteFriendsButton(platform::UIView* sender);
+    void saveChangesButton(platform::UIView* sender);
+
+    void imagePickerControllerDidFinishPickingMediaWithInfo(
+        platform::UIImagePickerController* picker, const platform::UIImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(platform::UIImagePickerController* picker) override;
+
+private:
+    void say(std::string_view message);
+    void showPicture();
 };
 
 }  // namespace shell

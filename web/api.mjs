@@ -1,20 +1,22 @@
 // Talks to the lendrobe server: the screen, events, photos, and the stream of screens that
 // change without a request (timers). The session cookie goes with every request.
 
-const JSON_HEADERS = { 'Content-Type': 'application/json' };
+import { postEvent } from './event-line.mjs';
 
 // Answers carry `unreachable` when the request never got an answer from the app (the server
 // is gone, or the app did not answer in time): the page tells the person; the host's own
-// refusal texts are for tests and logs, never for the screen.
-async function readJson(response) {
-  const type = response.headers.get('Content-Type') ?? '';
+// refusal texts are for tests and logs, never for the screen. `answer`: { status, type, text }.
+function answerOf({ status, type, text }) {
   if (!type.startsWith('application/json')) {
-    const text = await response.text();
-    return { ok: false, error: text.trim() || `The server answered ${response.status}.`, unreachable: response.status >= 500 };
+    return { ok: false, error: text.trim() || `The server answered ${status}.`, unreachable: status >= 500 };
   }
-  const body = await response.json();
-  if (response.status >= 500) body.unreachable = true;
+  const body = JSON.parse(text);
+  if (status >= 500) body.unreachable = true;
   return body;
+}
+
+async function readJson(response) {
+  return answerOf({ status: response.status, type: response.headers.get('Content-Type') ?? '', text: await response.text() });
 }
 
 // `asked`: a request for the screen already on its way (the page's first one).
@@ -53,18 +55,17 @@ function enqueue(send) {
   return result.finally(() => track(-1));
 }
 
-// Answers { ok, error?, render? } and never throws.
-export function sendEvent(event) {
+// Answers { ok, error?, render? } and never throws. `quick`: a tap, sent from its own task; when
+// nothing else is on its way, its answer may come within that task (see event-line.mjs).
+export function sendEvent(event, { quick = false } = {}) {
+  const idle = pending === 0;
   return enqueue(async () => {
+    const answer = await postEvent(JSON.stringify(event), { quick: quick && idle });
+    if (answer.failed) return { ok: false, error: `The app cannot be reached (${answer.failed}).`, unreachable: true };
     try {
-      const response = await fetch('/api/event', {
-        method: 'POST',
-        headers: JSON_HEADERS,
-        body: JSON.stringify(event),
-      });
-      return await readJson(response);
+      return answerOf(answer);
     } catch (error) {
-      return { ok: false, error: `The app cannot be reached (${error.message}).`, unreachable: true };
+      return { ok: false, error: `The app's answer cannot be read (${error.message}).`, unreachable: true };
     }
   });
 }

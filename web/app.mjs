@@ -81,7 +81,7 @@ let shownScreenId = null;
 
 function nameScreen(tree, changed, overlayOpen) {
   const top = topScreen(tree.window);
-  const title = screenTitle(top);
+  const title = screenTitle(top, tree.window);
   if (heading.textContent !== title) heading.textContent = title;
   const id = top?.id ?? null;
   const newScreen = id !== shownScreenId;
@@ -92,8 +92,8 @@ function nameScreen(tree, changed, overlayOpen) {
   if (newScreen || focusLost) heading.focus({ preventScroll: true });
 }
 
-async function send(event) {
-  const answer = await sendEvent(event);
+async function send(event, options) {
+  const answer = await sendEvent(event, options);
   if (answer.render) show(answer.render);
   if (answer.unreachable) say('stopped');
   else if (answer.render) say('connected');
@@ -109,7 +109,7 @@ async function sendTap(event) {
   tapInFlight = true;
   try {
     flushTyping();
-    return await send(event);
+    return await send(event, { quick: true });
   } finally {
     tapInFlight = false;
   }
@@ -216,10 +216,19 @@ onBusyChange((busy) => {
 
 window.addEventListener('resize', () => current && fitScreen(current.tree.screen));
 
+// The installed app's shell (service-worker.js), once the first screen is drawn. Browsers
+// offer workers to secure pages only (this machine's own names, not a plain-HTTP address on
+// the Wi-Fi): elsewhere the page works as before, without one.
+function keepShell() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('/service-worker.js', { scope: '/', updateViaCache: 'none' }).catch(() => {});
+}
+
 async function start() {
   try {
     const samples = fetchSamplePhotos();
     show(await fetchRender(firstScreen));
+    keepShell();
     openStream(show, say);
     overlays.setSamplePhotos(await samples);
   } catch {

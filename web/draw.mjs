@@ -85,6 +85,7 @@ const JUSTIFY = { left: 'flex-start', center: 'center', right: 'flex-end', justi
 
 // The accessible name of a button: its title, else its picture, else what it does.
 function buttonName(node) {
+  if (node.accessibilityLabel) return node.accessibilityLabel;
   let title = '';
   let picture = '';
   const visit = (child) => {
@@ -105,6 +106,12 @@ export class ScreenDrawer {
     this.actions = actions;
     this.elements = new Map();
     this.focused = new Set();  // ids the app last said were being edited
+    // The tab bar's buttons stand among the other views; one tab list owns them all for a
+    // screen reader, which then hears "Browse, tab, 1 of 3, selected".
+    this.tabList = Object.assign(document.createElement('div'), { className: 'visually-hidden' });
+    this.tabList.setAttribute('role', 'tablist');
+    this.tabList.setAttribute('aria-label', 'Tabs');
+    root.after(this.tabList);
   }
 
   draw(snapshot) {
@@ -115,6 +122,7 @@ export class ScreenDrawer {
       seen: new Set(),
       nowFocused: new Set(),
       scrollPlaces: [],
+      tabs: [],
     };
     const windowElement = this.drawNode(snapshot.tree.window, 0, 0, 0, 0, false, null, context);
     if (this.root.firstElementChild !== windowElement || this.root.children.length !== 1) {
@@ -131,6 +139,9 @@ export class ScreenDrawer {
     for (const id of [...this.elements.keys()]) {
       if (!context.seen.has(id)) this.elements.delete(id);
     }
+    const owned = context.tabs.map((element) => element.id).join(' ');
+    setAttribute(this.tabList, 'aria-owns', owned || null);
+    this.tabList.hidden = !owned;
     this.syncFocus(context.nowFocused);
     this.focusWaitingCell();
     return windowElement;
@@ -316,13 +327,22 @@ export class ScreenDrawer {
     let childShiftY = 0;
     let container = face;
     switch (kind) {
-      case 'label': this.applyLabel(element, node); break;
+      case 'label':
+        this.applyLabel(element, node);
+        setAttribute(element, 'role', node.announced ? 'alert' : null);
+        break;
       case 'input':
       case 'textarea':
       case 'search': this.applyInput(element, node, kind, context); break;
-      case 'img': this.applyImage(element, node); break;
+      case 'img': this.applyImage(element, node, insideButton); break;
       case 'segmented': this.applySegments(element, node); break;
-      case 'button': this.applyButton(element, node); break;
+      case 'button':
+        this.applyButton(element, node);
+        if (node.tab) {
+          element.id = `tab-${node.id}`;
+          context.tabs.push(element);
+        }
+        break;
       case 'scroller': {
         [childShiftX, childShiftY] = this.applyScroller(element, node, context);
         container = element.firstElementChild;
@@ -404,7 +424,7 @@ export class ScreenDrawer {
     setAttribute(element, 'placeholder', node.placeholder);
     setAttribute(element, 'maxlength', context.textLength);
     setAttribute(element, 'inputmode', INPUT_MODES[node.keyboardType]);
-    setAttribute(element, 'aria-label',
+    setAttribute(element, 'aria-label', node.accessibilityLabel ||
       node.placeholder || codeNameLabel(node.outlet) || (kind === 'search' ? 'Search' : 'Text'));
     element.disabled = node.enabled === false;
     this.applyText(element, node);
@@ -412,13 +432,15 @@ export class ScreenDrawer {
     if (node.focused) context.nowFocused.add(node.id);
   }
 
-  applyImage(element, node) {
+  // A picture inside a button is the button's face: the button says the name, the picture
+  // says nothing.
+  applyImage(element, node, insideButton) {
     if (node.image) {
       if (element.getAttribute('src') !== node.image.url) element.setAttribute('src', node.image.url);
     } else if (element.hasAttribute('src')) {
       element.removeAttribute('src');
     }
-    const alt = node.image?.photo ? 'Photo' : imageLabel(node.imageName);
+    const alt = insideButton ? '' : node.accessibilityLabel || (node.image?.photo ? 'Photo' : imageLabel(node.imageName));
     setAttribute(element, 'alt', alt);
     setStyle(element.style, 'objectFit', OBJECT_FIT[node.contentMode] ?? 'fill');
   }
@@ -426,6 +448,10 @@ export class ScreenDrawer {
   applyButton(element, node) {
     element.disabled = node.enabled === false;
     setAttribute(element, 'aria-label', buttonName(node));
+    // A tab of the tab bar; the selected one is the tab shown.
+    const tab = node.tab === true;
+    setAttribute(element, 'role', tab ? 'tab' : null);
+    setAttribute(element, 'aria-selected', tab ? String(!!node.selected) : null);
     setAttribute(element, 'aria-current', node.selected ? 'true' : null);
     setData(element, 'selected', node.selected ? 'true' : null);
   }

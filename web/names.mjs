@@ -34,7 +34,9 @@ export function topScreen(window) {
   return found;
 }
 
-export function screenTitle(screenNode) {
+// The title is the one the person sees: the navigation bar's above the screen (the bar belongs
+// to the navigation controller around it), else a name made from the controller's.
+export function screenTitle(screenNode, window) {
   if (!screenNode) return 'Lendrobe';
   let barTitle = '';
   const visit = (node) => {
@@ -47,6 +49,7 @@ export function screenTitle(screenNode) {
     (node.children ?? []).forEach(visit);
   };
   visit(screenNode);
+  if (!barTitle && window) visit(window);
   if (barTitle) return barTitle;
   const words = codeNameLabel(screenNode.screen.replace(/ViewController$|Controller$/, ''));
   return words ? words[0].toUpperCase() + words.slice(1) : 'Lendrobe';

@@ -41,7 +41,45 @@ std::string clientContentType(const fs::path& file) {
     if (extension == ".html") return "text/html; charset=utf-8";
     if (extension == ".mjs") return "text/javascript; charset=utf-8";
     if (extension == ".css") return "text/css; charset=utf-8";
+    if (extension == ".js") return "text/javascript; charset=utf-8";
+    if (extension == ".webmanifest") return "application/manifest+json; charset=utf-8";
     return {};
+}
+
+// The client's folders of binary files: each holds files of one type.
+struct ClientFolder {
+    const char* name;
+    const char* extension;
+    const char* contentType;
+};
+constexpr ClientFolder kClientFolders[] = {
+    {"fonts", ".woff2", "font/woff2"},
+    {"icons", ".png", "image/png"},
+};
+
+// The service worker must stay at the top (its place is the part of the site it serves) and
+// is never kept for good: the browser compares it with the host's to learn of a new client.
+constexpr std::string_view kServiceWorker = "/service-worker.js";
+
+bool isPage(std::string_view route) { return route.size() > 5 && route.substr(route.size() - 5) == ".html"; }
+
+// The files an installed client keeps before it is first needed: everything kept for good
+// but the fonts' rarer characters (fetched, and then kept, only by a screen that shows one).
+bool isShell(std::string_view route) {
+    return route != kServiceWorker && route != "/index.html" && route.find("-more.") == std::string_view::npos;
+}
+
+// A JSON list of quoted addresses; routes are plain names (no quote or backslash).
+std::string addressList(const std::vector<std::string>& addresses) {
+    std::string list = "[";
+    for (const auto& address : addresses) list += (list.size() > 1 ? ", \"" : "\"") + address + "\"";
+    return list + "]";
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
 }
 
 // Font names become route names: keep them to letters, digits, '-' and '_'.
@@ -117,10 +155,14 @@ std::optional<ClientFiles> ClientFiles::load(const fs::path& webDirectory, const
             files.routes_.emplace("/" + entry.path().filename().string(), makeFile(type, std::move(*bytes)));
         }
     }
-    for (const auto& entry : fs::directory_iterator(webDirectory / "fonts", listError)) {
-        const std::string name = entry.path().filename().string();
-        if (lowercaseExtension(entry.path()) != ".woff2" || !isRouteName(entry.path().stem().string())) continue;
-        if (auto bytes = readSmallFile(entry.path())) files.routes_.emplace("/fonts/" + name, makeFile("font/woff2", std::move(*bytes)));
+    for (const auto& folder : kClientFolders) {
+        for (const auto& entry : fs::directory_iterator(webDirectory / folder.name, listError)) {
+            if (lowercaseExtension(entry.path()) != folder.extension || !isRouteName(entry.path().stem().string())) continue;
+            if (auto bytes = readSmallFile(entry.path())) {
+                files.routes_.emplace("/" + std::string(folder.name) + "/" + entry.path().filename().string(),
+                                      makeFile(folder.contentType, std::move(*bytes)));
+            }
+        }
     }
     auto index = files.routes_.find("/index.html");
     if (index == files.routes_.end()) {
@@ -128,17 +170,27 @@ std::optional<ClientFiles> ClientFiles::load(const fs::path& webDirectory, const
         return std::nullopt;
     }
     files.version_ = clientVersion(files.routes_);
-    index->second = makeFile(index->second.contentType,
-                             pageWithKeptAddresses(*index->second.bytes, files.routes_, files.version_));
+    for (auto& [route, file] : files.routes_) {
+        if (isPage(route)) file = makeFile(file.contentType, pageWithKeptAddresses(*file.bytes, files.routes_, files.version_));
+    }
     const std::string keptPrefix = "/c/" + files.version_;
     std::vector<std::pair<std::string, StaticFile>> kept;
+    std::vector<std::string> shell;
     for (const auto& [route, file] : files.routes_) {
-        if (route == "/index.html") continue;
+        if (route == "/index.html" || route == kServiceWorker) continue;
         StaticFile copy = file;
         copy.immutable = true;
         kept.emplace_back(keptPrefix + route, std::move(copy));
+        if (isShell(route)) shell.push_back(keptPrefix + route);
     }
     for (auto& [route, file] : kept) files.routes_.emplace(std::move(route), std::move(file));
+    if (auto worker = files.routes_.find(kServiceWorker); worker != files.routes_.end()) {
+        std::string text = *worker->second.bytes;
+        replaceAll(text, "__LENDROBE_CLIENT_VERSION__", files.version_);
+        replaceAll(text, "__LENDROBE_SHELL__", addressList(shell));
+        worker->second = makeFile(worker->second.contentType, std::move(text));
+    }
+    index = files.routes_.find("/index.html");
     files.routes_.emplace("/", index->second);
 
     // Fonts, as the font index names them: a missing or odd index only costs the page its fonts.

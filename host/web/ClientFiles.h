@@ -1,17 +1,19 @@
 #pragma once
 
 // Everything the page loads besides the app's screen, read once at start into memory under
-// fixed route names: the client's files (every .html, .mjs and .css file directly in the web
-// directory, and the .woff2 fonts of its fonts folder as "/fonts/<file name>"; index.html is
-// also "/"), the fonts that the bundle's fonts/fonts.json names ("/fonts/<font name>.ttf",
+// fixed route names: the client's files (every .html, .mjs, .css, .js and .webmanifest file
+// directly in the web directory, the .woff2 fonts of its fonts folder as "/fonts/<file name>"
+// and the .png pictures of its icons folder as "/icons/<file name>"; index.html is also "/"), the fonts that the bundle's fonts/fonts.json names ("/fonts/<font name>.ttf",
 // the system font as "/fonts/system.ttf"), and the sample photos of the bundle's
 // SamplePhotos folder ("/sample-photos/<file name>"). A request only ever looks a route up in
 // this table; no request text becomes a file path.
 //
 // The client's files are also served under "/c/<version>/...", where the version is a hash
 // of all of them: an address that names its content, which a browser may keep for good.
-// The page ("/", "/index.html") names its files by those addresses, so a page always loads
-// the files of its own version; the page itself is asked for anew each time.
+// The pages (every .html file) name the client's files by those addresses, so a page always
+// loads the files of its own version; the page itself is asked for anew each time. The
+// service worker ("/service-worker.js") stays where it is and is told its version and the
+// addresses it keeps (__LENDROBE_CLIENT_VERSION__, __LENDROBE_SHELL__ in its text).
 
 #include <filesystem>
 #include <map>

@@ -19,6 +19,7 @@
 #include "host/web/TerminalQr.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
+#include "model/PhoneAddress.h"
 #include "platform/foundation/Console.h"
 
 namespace host::web {
@@ -152,6 +153,8 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     std::printf("Open %s\n", host.startAddress().c_str());
     if (onNetwork) {
         const std::string phoneAddress = networkAddress(options.listenAddress, host);
+        // The settings screen's Invite friends shows it too.
+        model::phoneAddress() = phoneAddress;
         std::printf("On a phone on the same network, open %s\nor point its camera at this code:\n%s",
                     phoneAddress.c_str(), terminalQrCode(phoneAddress).c_str());
     }

@@ -210,6 +210,13 @@ private:
         if (key == "clipsToBounds") return view.setClipsToBounds(boolean(value, key));
         if (key == "tag") return view.setTag(integer(value, key));
         if (key == "userInteractionEnabled") return view.setUserInteractionEnabled(boolean(value, key));
+        if (key == "accessibilityLabel") return view.setAccessibilityLabel(text(value, key));
+        if (key == "accessibilityTraits") {
+            const std::string trait = text(value, key);
+            if (trait == "tab") return view.setAccessibilityTraits(UIAccessibilityTraitTab);
+            if (trait == "alert") return view.setAccessibilityTraits(UIAccessibilityTraitAlert);
+            fail(key, "expected \"tab\" or \"alert\", got \"" + trait + "\"");
+        }
         auto appliers = propertyAppliersFor(key, view);
         if (appliers.empty()) fail(key, "not a property of " + view.runtimeClassName());
         appliers.front()(view, value, *this);

@@ -41,6 +41,9 @@ struct RenderNode {
     double borderWidth = 0;
     std::string borderColor;
     std::string backgroundColor;
+    std::string accessibilityLabel;  // what a screen reader says; empty: named from content
+    bool tab = false;                // a tab of the tab bar (the selected one is shown)
+    bool announced = false;          // a message a screen reader announces when it shows
 
     // Text-bearing views (labels, buttons, fields, search bars).
     std::string text;

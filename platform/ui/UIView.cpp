@@ -192,6 +192,9 @@ void UIView::fillRenderNode(RenderNode& node) const {
     node.borderWidth = layer_.borderWidth;
     if (layer_.borderColor) node.borderColor = layer_.borderColor->cssText();
     if (backgroundColor_) node.backgroundColor = backgroundColor_->cssText();
+    node.accessibilityLabel = accessibilityLabel_;
+    node.tab = (accessibilityTraits_ & UIAccessibilityTraitTab) != 0;
+    node.announced = (accessibilityTraits_ & UIAccessibilityTraitAlert) != 0;
 }
 
 }  // namespace platform

@@ -44,6 +44,11 @@ enum UIViewAutoresizing : unsigned {
     UIViewAutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
+// The traits the app gives views: a tab of the screen's tab bar (the selected one is the tab
+// shown); a message that a screen reader announces as soon as it shows (a form's warning).
+inline constexpr unsigned UIAccessibilityTraitTab = 1u << 0;
+inline constexpr unsigned UIAccessibilityTraitAlert = 1u << 1;
+
 // A rectangle on screen with subviews. A view owns its subviews; its superview pointer is
 // non-owning. Every view has a process-unique id that render trees and events refer to.
 //
@@ -97,6 +102,13 @@ public:
     void setClipsToBounds(bool clips) { layer_.masksToBounds = clips; }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
+    // What a screen reader says for the view, when its own content (a picture's name, a
+    // button's icon) would say nothing useful; empty: the host names it from its content.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    // UIAccessibilityTrait bits: what kind of element the view is, for a screen reader.
+    unsigned accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(unsigned traits) { accessibilityTraits_ = traits; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     unsigned autoresizingMask() const { return autoresizingMask_; }
@@ -177,6 +189,8 @@ private:
     UIColorPtr tintColor_;
     CALayer layer_;
     int tag_ = 0;
+    std::string accessibilityLabel_;
+    unsigned accessibilityTraits_ = 0;
     bool userInteractionEnabled_ = true;
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
     UIView* superview_ = nullptr;

@@ -211,3 +211,34 @@ TEST_F(ItemDescription, IsCheckedThenStoredWithoutTheSpaceAroundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The form's warning names what is missing, in the form's order, or what is wrong.
+TEST(FormWarning, NamesWhatIsMissingOrWrong) {
+    struct Case {
+        const char* name;
+        const char* price;
+        const char* category;
+        const char* size;
+        NewItemStatus status;
+        const char* warning;
+    } cases[] = {
+        {"", "5", "Dress", "Size", NewItemStatus::MissingDetails, "Add a name and a size"},
+        {"Coat", "", "Dress", "M", NewItemStatus::MissingDetails, "Add a price"},
+        {"   ", "5", "Dress", "M", NewItemStatus::MissingDetails, "Add a name"},
+        {"", " ", "Category", "Size", NewItemStatus::MissingDetails, "Add a name, a price, a category and a size"},
+        {"Coat", "-5", "Dress", "M", NewItemStatus::InvalidPrice, "The price can't be negative"},
+        {"Coat", " -4.50 ", "Dress", "M", NewItemStatus::InvalidPrice, "The price can't be negative"},
+        {"Coat", "-", "Dress", "M", NewItemStatus::InvalidPrice, "Enter the price per day as a number, like 4.50"},
+        {"Coat", "-five", "Dress", "M", NewItemStatus::InvalidPrice, "Enter the price per day as a number, like 4.50"},
+        {"Coat", "five", "Dress", "M", NewItemStatus::InvalidPrice, "Enter the price per day as a number, like 4.50"},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = closet::detailsRefusal(c.name, c.price, c.category, c.size);
+        ASSERT_EQ(refusal, c.status) << c.warning;
+        EXPECT_EQ(closet::formWarning(*refusal, c.name, c.price, c.category, c.size), c.warning);
+    }
+}
+
+}  // namespace

@@ -123,7 +123,7 @@ test('adding an item through "Camera"', async () => {
   await tap(page, page.getByRole('button', { name: 'Take photo' }));
   // The shutter's one-second timer moves on by itself; the page hears of it through the stream.
   await fillForm(page, { description: 'Denim jacket', price: '12', category: 'Dress', size: 'L' });
-  assert.equal(await outlet(page, 'itemImageView').getAttribute('alt'), 'jeanJacketFinal');
+  assert.equal(await outlet(page, 'itemImageView').getAttribute('alt'), 'Photo of the new item');
   await tap(page, page.getByRole('button', { name: 'Save', exact: true }));
 
   await waitForScreen(page, 'ClosetViewController');

@@ -29,8 +29,10 @@ export function chromiumPath() {
 }
 
 // Starts the app on its own copy of the sample bundle. `prepareBundle(dir)` may change the
-// copy before launch.
-export async function startApp({ prepareBundle, screen } = {}) {
+// copy before launch. `keepOutput: false` drops the app's output after its address (a big
+// catalogue's console lines would fill this process's memory).
+// `port`: a fixed port (another launch on the same address), else any free one.
+export async function startApp({ prepareBundle, screen, keepOutput = true, port = 0 } = {}) {
   const workDirectory = mkdtempSync(join(tmpdir(), 'lendrobe-e2e-'));
   const bundle = join(workDirectory, 'Bundle');
   const documents = join(workDirectory, 'Documents');
@@ -38,10 +40,11 @@ export async function startApp({ prepareBundle, screen } = {}) {
   mkdirSync(documents);
   if (prepareBundle) prepareBundle(bundle);
 
-  const args = ['--port', '0', '--bundle', bundle, '--documents', documents, '--no-browser'];
+  const args = ['--port', String(port), '--bundle', bundle, '--documents', documents, '--no-browser'];
   if (screen) args.push('--screen', screen);
   const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
+  let addressSeen = false;
   let errors = '';
   child.stderr.on('data', (chunk) => { errors += chunk; });
 
@@ -54,9 +57,10 @@ export async function startApp({ prepareBundle, screen } = {}) {
       while ((newline = pending.indexOf('\n')) >= 0) {
         const line = pending.slice(0, newline);
         pending = pending.slice(newline + 1);
-        lines.push(line);
+        if (keepOutput || !addressSeen) lines.push(line);
         const match = /^Open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=[0-9a-f]{64})$/.exec(line);
         if (match) {
+          addressSeen = true;
           clearTimeout(timer);
           resolveAddress({ url: match[1], port: Number(match[2]) });
         }

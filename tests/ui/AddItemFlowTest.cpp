@@ -180,23 +180,26 @@ TEST_P(AddItemFromLibrary, ThePickedPhotoIsSavedAndShownInTheCloset) {
 INSTANTIATE_TEST_SUITE_P(Screens, AddItemFromLibrary,
                          ::testing::Values("SamplePhotos/jeans-on-bed.jpg", "Assets/logo.png"));
 
-// Each step adds one detail; the warning stays and nothing is written until the last.
+// Each step adds one detail; the warning names what is still missing and nothing is written
+// until the last.
 TEST_F(AddItemFlowTest, MissingDetailsOnlyShowTheWarning) {
     openCloset();
     openFormThroughCamera();
     EXPECT_TRUE(onScreen("missingDetailsLabel")->isHidden());
-    const std::string warning = textOn("missingDetailsLabel");
     const std::string before = shelltest::readText(documentFile());
 
     struct Step {
         const char* what;
         std::function<void()> act;
+        const char* warning;
     };
     const std::vector<Step> missing = {
-        {"nothing filled in", [] {}},
-        {"a description", [&] { expectOk(app().typeText("Description", "Tee", "AddItemViewController")); }},
-        {"a price", [&] { expectOk(app().typeText("Price", "12", "AddItemViewController")); }},
-        {"a size, no category", [&] { choose("sizeClicked", 1); }},
+        {"nothing filled in", [] {}, "Add a name, a price, a category and a size"},
+        {"a description", [&] { expectOk(app().typeText("Description", "Tee", "AddItemViewController")); },
+         "Add a price, a category and a size"},
+        {"a price", [&] { expectOk(app().typeText("Price", "12", "AddItemViewController")); },
+         "Add a category and a size"},
+        {"a size, no category", [&] { choose("sizeClicked", 1); }, "Add a category"},
     };
     for (const auto& step : missing) {
         SCOPED_TRACE(step.what);
@@ -204,7 +207,7 @@ TEST_F(AddItemFlowTest, MissingDetailsOnlyShowTheWarning) {
         tapAction("buttonTapped");
         EXPECT_EQ(visibleScreenClass(), "AddItemViewController");
         EXPECT_FALSE(onScreen("missingDetailsLabel")->isHidden());
-        EXPECT_EQ(textOn("missingDetailsLabel"), warning);
+        EXPECT_EQ(textOn("missingDetailsLabel"), step.warning);
         EXPECT_EQ(shelltest::readText(documentFile()), before);
     }
     choose("categoryClicked", 0);
@@ -219,13 +222,23 @@ TEST_F(AddItemFlowTest, APriceThatIsNoPriceIsNamedAndNothingIsSaved) {
     openCloset();
     openFormThroughCamera();
     const std::string before = shelltest::readText(documentFile());
-    for (const char* price : {"-5", "0x10", "1e308", "twelve", "100001"}) {
+    struct Case {
+        const char* price;
+        const char* warning;
+    } cases[] = {
+        {"-5", "The price can't be negative"},
+        {"0x10", "Enter the price per day as a number, like 4.50"},
+        {"1e308", "Enter the price per day as a number, like 4.50"},
+        {"twelve", "Enter the price per day as a number, like 4.50"},
+        {"100001", "Enter the price per day as a number, like 4.50"},
+    };
+    for (const auto& [price, warning] : cases) {
         SCOPED_TRACE(price);
         fillForm("Jean jacket", price);
         tapAction("buttonTapped");
         EXPECT_EQ(visibleScreenClass(), "AddItemViewController");
         EXPECT_FALSE(onScreen("missingDetailsLabel")->isHidden());
-        EXPECT_EQ(textOn("missingDetailsLabel"), "Enter the price per day as a number, like 4.50");
+        EXPECT_EQ(textOn("missingDetailsLabel"), warning);
         EXPECT_EQ(shelltest::readText(documentFile()), before);
     }
     // The form is held past its pop to see the warning go.
