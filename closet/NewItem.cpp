@@ -28,7 +28,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool detailsMissing(std::string_view description, std::string_view priceText,
                     std::string_view categoryTitle, std::string_view sizeTitle) {
-    return description.empty() || trimmed(priceText).empty() || categoryTitle == kCategoryButtonTitle ||
+    // A name of nothing but spaces names nothing.
+    return trimmed(description).empty() || trimmed(priceText).empty() || categoryTitle == kCategoryButtonTitle ||
            sizeTitle == kSizeButtonTitle;
 }
 
@@ -89,7 +90,7 @@ std::string formWarning(NewItemStatus status, std::string_view name, std::string
                         std::string_view categoryTitle, std::string_view sizeTitle) {
     if (status == NewItemStatus::MissingDetails) {
         std::vector<std::string_view> missing;
-        if (name.empty()) missing.push_back("a name");
+        if (trimmed(name).empty()) missing.push_back("a name");
         if (trimmed(priceText).empty()) missing.push_back("a price");
         if (categoryTitle == kCategoryButtonTitle) missing.push_back("a category");
         if (sizeTitle == kSizeButtonTitle) missing.push_back("a size");

@@ -226,6 +226,7 @@ TEST(FormWarning, NamesWhatIsMissingOrWrong) {
     } cases[] = {
         {"", "5", "Dress", "Size", NewItemStatus::MissingDetails, "Add a name and a size"},
         {"Coat", "", "Dress", "M", NewItemStatus::MissingDetails, "Add a price"},
+        {"   ", "5", "Dress", "M", NewItemStatus::MissingDetails, "Add a name"},
         {"", " ", "Category", "Size", NewItemStatus::MissingDetails, "Add a name, a price, a category and a size"},
         {"Coat", "-5", "Dress", "M", NewItemStatus::InvalidPrice, "The price can't be negative"},
         {"Coat", " -4.50 ", "Dress", "M", NewItemStatus::InvalidPrice, "The price can't be negative"},

@@ -6,11 +6,12 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { beforeEach, test } from 'node:test';
 
+import { axeViolations } from './axe.mjs';
 import {
   PHONE, appForFile, outlet, reachTabs, readJson, saveScreenshot, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-const session = appForFile({ device: PHONE, then: reachTabs });
+const session = appForFile({ device: PHONE, bypassCSP: true, then: reachTabs });
 
 beforeEach(async () => {
   const { page } = session;
@@ -46,6 +47,7 @@ test('a changed price shows on the item screen and again from the closet', async
   assert.equal(await outlet(page, 'Description').inputValue(), 'White linen shirt');
   assert.equal(await outlet(page, 'Price').inputValue(), '8');
   await outlet(page, 'Price').fill('9.50');
+  assert.deepEqual(await axeViolations(page, 'edit form'), []);
   await saveScreenshot(page, '50-edit-item-form');
   await tap(page, page.getByRole('button', { name: 'Save', exact: true }));
 
@@ -68,6 +70,7 @@ test('delete asks first, and Cancel keeps the item', async () => {
   await tap(page, page.getByRole('button', { name: 'Delete', exact: true }));
   const dialog = page.getByRole('alertdialog');
   assert.equal(await dialog.getByRole('heading').textContent(), 'Delete this item?');
+  assert.deepEqual(await axeViolations(page, 'delete confirmation'), []);
   await saveScreenshot(page, '52-delete-confirm');
   await tap(page, dialog.getByRole('button', { name: 'Cancel' }));
   assert.ok(wrensItem(1020), 'Cancel deletes nothing');
@@ -85,6 +88,7 @@ test('a lent-out item cannot be deleted until it is returned', async () => {
   const deleteButton = page.getByRole('button', { name: 'Delete', exact: true });
   assert.equal(await deleteButton.isDisabled(), true);
   assert.equal(await page.getByText('You can delete it once it is returned.').isVisible(), true);
+  assert.deepEqual(await axeViolations(page, 'lent-out item'), []);
   await saveScreenshot(page, '53-lent-out-cannot-delete');
 });
 
