@@ -12,6 +12,7 @@
 #include "host/web/MainLoopCall.h"
 #include "host/web/PhotoCheck.h"
 #include "host/web/PictureServer.h"
+#include "host/web/PictureSizes.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/StaticAnswer.h"
@@ -128,6 +129,7 @@ WebHost::WebHost(Device& device, WebHostOptions options)
       sessionHost_(web::makeSessionHostName()),
       imageWork_(options_.imageWork),
       pictures_(std::make_unique<web::PictureServer>(imageWork_)),
+      scaledPictures_(std::make_unique<web::ScaledPictures>(imageWork_)),
       publisher_(std::make_unique<web::RenderPublisher>()) {}
 
 WebHost::~WebHost() { stop(); }
@@ -375,7 +377,17 @@ void WebHost::handleImage(const Request& request, Response& response) {
     else if (formatName == "jpeg") format = web::PictureServer::Format::jpeg;
     else return answerText(response, 400, "The format is png or jpeg.");
 
+    std::optional<int> width;
+    if (request.has_param("w")) {
+        std::string problem;
+        width = web::pictureWidth(request.get_param_value("w"), problem);
+        if (!width) return answerText(response, 400, problem);
+    }
+
     auto picture = pictures_->picture(id, format);
+    if (width && std::holds_alternative<web::Picture>(picture)) {
+        picture = scaledPictures_->scaled(id, std::get<web::Picture>(picture), *width);
+    }
     if (auto* refusal = std::get_if<web::PictureRefusal>(&picture)) {
         return answerText(response, refusal->status, refusal->message);
     }

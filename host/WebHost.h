@@ -21,7 +21,7 @@
 // - Routes: "/" and the client's files (also under "/c/<version>/", kept for good; text
 //   gzipped once at start for browsers that take it: see web/ClientFiles.h), "/fonts/...",
 //   "/sample-photos/<name>",
-//   "/image?id=<content id>[&format=png|jpeg]", "/api/render", "/api/event" (POST JSON),
+//   "/image?id=<content id>[&format=png|jpeg][&w=<width>]" (w: see web/PictureSizes.h), "/api/render", "/api/event" (POST JSON),
 //   "/api/photo" (POST image bytes), "/api/sample-photos", "/api/stream" (event stream).
 
 #include <atomic>
@@ -44,6 +44,7 @@ namespace host {
 namespace web {
 class ClientFiles;
 class PictureServer;
+class ScaledPictures;
 class RenderPublisher;
 class RequestGuard;
 struct RenderSnapshot;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<web::ClientFiles> files_;
     web::ImageWorkBudget imageWork_;
     std::unique_ptr<web::PictureServer> pictures_;
+    std::unique_ptr<web::ScaledPictures> scaledPictures_;
     std::unique_ptr<web::RenderPublisher> publisher_;
     // Waits for new screens and hands them to the open event streams.
     std::thread streamThread_;

@@ -68,6 +68,9 @@ function px(value) {
   return `${Math.round(value * 1000) / 1000}px`;
 }
 
+// The widths the host scales pictures to (host/web/PictureSizes.h), in device pixels.
+const PICTURE_WIDTHS = [96, 192, 288, 384, 576, 768, 1152];
+
 const OBJECT_FIT = {
   scaleToFill: 'fill',
   scaleAspectFit: 'contain',
@@ -436,8 +439,23 @@ export class ScreenDrawer {
   // says nothing.
   applyImage(element, node, insideButton) {
     if (node.image) {
+      // The host scales a picture to any of these widths: the browser takes the one for the
+      // width the picture is drawn at on this screen (its scale and pixel density). Not for a
+      // picture drawn at its own size (centred) or a button's icon: those are small, and a
+      // width the picture does not have would change the size it is drawn at.
+      const scaled = !insideButton && OBJECT_FIT[node.contentMode] !== 'none';
+      if (scaled) {
+        const scale = Number(this.root.closest('.phone')?.style.getPropertyValue('--scale')) || 1;
+        setAttribute(element, 'sizes', `${Math.max(1, Math.ceil(node.frame.width * scale))}px`);
+        setAttribute(element, 'srcset', PICTURE_WIDTHS.map((width) => `${node.image.url}&w=${width} ${width}w`).join(', '));
+      } else {
+        element.removeAttribute('srcset');
+        element.removeAttribute('sizes');
+      }
       if (element.getAttribute('src') !== node.image.url) element.setAttribute('src', node.image.url);
     } else if (element.hasAttribute('src')) {
+      element.removeAttribute('srcset');
+      element.removeAttribute('sizes');
       element.removeAttribute('src');
     }
     const alt = insideButton ? '' : node.accessibilityLabel || (node.image?.photo ? 'Photo' : imageLabel(node.imageName));
