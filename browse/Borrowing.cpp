@@ -1,5 +1,6 @@
 #include "browse/Borrowing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::string_view alertTitleFor(BorrowOutcome outcome) {
     return kNotAvailableAlertTitle;
 }
 
-BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
+BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId, int days) {
     auto& users = model::users();
     auto& currentUser = model::currentUser();
     const std::int64_t borrowerId = currentUser.user_ID;
@@ -69,11 +70,14 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
     const bool borrowedBefore = lent.borrowed;
     const std::int64_t borrowedByBefore = lent.borrowed_by;
     std::optional<std::string> dueBefore = lent.due;
+    std::optional<std::string> fromBefore = lent.from;
     std::vector<model::Item> currentBorrowedBefore = std::move(currentUser.borrowed);
 
     lent.borrowed = true;
     lent.borrowed_by = borrowerId;
-    lent.due = model::dueDateForLoanMadeOn(model::today());
+    const model::Date today = model::today();
+    lent.due = model::dueDateForLoanMadeOn(today, std::clamp(days, model::kShortestLoanDays, model::kLongestLoanDays));
+    lent.from = model::isoDateText(today);
     auto& borrower = users[*borrowerIndex];
     borrower.borrowed.push_back(lent);
     currentUser.borrowed = borrower.borrowed;
@@ -87,6 +91,7 @@ BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId) {
         lent.borrowed = borrowedBefore;
         lent.borrowed_by = borrowedByBefore;
         lent.due = std::move(dueBefore);
+        lent.from = std::move(fromBefore);
         currentUser.borrowed = std::move(currentBorrowedBefore);
         platform::print("The borrow was not saved; nothing changed.");
         return BorrowOutcome::SaveFailed;

@@ -4,11 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "model/LoanDue.h"
+
 namespace browse {
 
 enum class BorrowOutcome {
-    // The item is marked borrowed in its owner's closet with its due date (kLoanDays from
-    // today), copied into the borrower's list in users() and currentUser(), and the document
+    // The item is marked borrowed in its owner's closet with the day the loan began and its due
+    // date (the chosen number of days from today), copied into the borrower's list in users() and currentUser(), and the document
     // is written.
     Borrowed,
     // No closet holds the item, it is already lent out, or it is in the current user's own
@@ -34,7 +36,8 @@ std::string_view alertTitleFor(BorrowOutcome outcome);
 
 // Borrows the item with this item_id (the selected catalogue item's "item_id"; nothing when it
 // has none) for currentUser(), prints the borrower's entry, "DIFF" and the owner's entry, and
-// writes the document "search"."json".
-BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId);
+// writes the document "search"."json". The loan lasts `days` days, held to
+// model::kShortestLoanDays .. model::kLongestLoanDays.
+BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId, int days = model::kLoanDays);
 
 }  // namespace browse

@@ -81,6 +81,31 @@ std::vector<std::string>& sizeKeys() {
     return value;
 }
 
+std::vector<std::string>& colorFilter() {
+    static std::vector<std::string> value;
+    return value;
+}
+
+std::optional<double>& maxPriceFilter() {
+    static std::optional<double> value;
+    return value;
+}
+
+std::optional<double>& maxDistanceFilter() {
+    static std::optional<double> value;
+    return value;
+}
+
+bool& savedOnlyFilter() {
+    static bool value = false;
+    return value;
+}
+
+std::vector<std::int64_t>& savedItemIDs() {
+    static std::vector<std::int64_t> value;
+    return value;
+}
+
 void fillKeyLists() {
     categoryKeys().assign(kCategoryKeys.begin(), kCategoryKeys.end());
     sizeKeys().assign(kSizeKeys.begin(), kSizeKeys.end());
@@ -115,6 +140,11 @@ void resetBrowseState() {
     sortIndex() = kPriceLowToHigh;
     categoryKeys().clear();
     sizeKeys().clear();
+    colorFilter().clear();
+    maxPriceFilter().reset();
+    maxDistanceFilter().reset();
+    savedOnlyFilter() = false;
+    savedItemIDs().clear();
     reloadHandler() = nullptr;
     forgetCatalogueAhead();
     forgetPreparedCatalogue();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -87,6 +88,16 @@ int& sizeIndex();                                   // 0 (the screen sets kAllSi
 int& sortIndex();                                   // 0: a SortOrder
 std::vector<std::string>& categoryKeys();           // empty until the screen fills it
 std::vector<std::string>& sizeKeys();               // empty until the screen fills it
+
+// The filters sheet's narrowings, each applied with the search, category and size. An item
+// that lacks what a set filter reads (a "color" text, a "price" number, a "distance" that
+// starts with a number) is left out only while that filter is set.
+std::vector<std::string>& colorFilter();            // colours to list, any of them: empty
+std::optional<double>& maxPriceFilter();            // the highest price per day: none
+std::optional<double>& maxDistanceFilter();         // the largest distance in miles: none
+// Only the items whose "item_id" is among the signed-in user's saved ones.
+bool& savedOnlyFilter();                            // false
+std::vector<std::int64_t>& savedItemIDs();          // the saved ids, as the user's record keeps them
 
 // The key lists the browse screen fills in; the row index is the choice list's row.
 // The second category key is "pant", four letters.

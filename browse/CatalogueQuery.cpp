@@ -1,6 +1,8 @@
 #include "browse/CatalogueQuery.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -132,6 +134,11 @@ struct Query {
     std::uint32_t category = 0;  // 0: no item can match
     bool filterSize = false;
     std::uint32_t size = 0;
+    bool filterColor = false;
+    std::vector<std::uint8_t> wantedColor;  // by colour number; empty when no colour is wanted
+    std::optional<double> maxPrice;
+    std::optional<double> maxDistance;
+    bool savedOnly = false;
 };
 
 // The number of keys[index] in `numbers`, or 0 when the index names no key or no item has
@@ -161,6 +168,17 @@ Query makeQuery(const PreparedCatalogue& prepared) {
     }
     query.filterSize = sizeIndex() != kAllSizesIndex;
     if (query.filterSize) query.size = keyNumber(sizeKeys(), sizeIndex(), prepared.sizes);
+    query.filterColor = !colorFilter().empty();
+    for (const std::string& color : colorFilter()) {
+        const std::uint32_t number = prepared.colors.find(canonicalForm(color));
+        if (number == 0) continue;  // a colour no item has
+        if (query.wantedColor.size() <= number) query.wantedColor.resize(number + 1, 0);
+        query.wantedColor[number] = 1;
+    }
+    // NaN as a ceiling would let nothing through by accident; the sheet never sets one.
+    if (maxPriceFilter() && !std::isnan(*maxPriceFilter())) query.maxPrice = maxPriceFilter();
+    if (maxDistanceFilter() && !std::isnan(*maxDistanceFilter())) query.maxDistance = maxDistanceFilter();
+    query.savedOnly = savedOnlyFilter();
     return query;
 }
 
@@ -221,8 +239,34 @@ void findItemsWithAnyWord(const PreparedCatalogue& prepared, const Query& query,
     found.resize(at);
 }
 
+// The candidates a narrowing can name from an index, in document order: the saved items, or
+// the items up to a price or distance ceiling when they are few. False when no narrowing
+// names few enough, and every item is a candidate.
+bool findFewCandidates(const PreparedCatalogue& prepared, const Query& query, std::vector<std::uint32_t>& found) {
+    found.clear();
+    const std::size_t count = prepared.items.size();
+    if (query.savedOnly) {
+        appendItemsWithIDs(prepared, savedItemIDs(), found);
+        return true;
+    }
+    std::span<const std::uint32_t> fewest;
+    bool any = false;
+    for (auto [ceiling, order] : {std::pair{query.maxPrice, int{kPriceLowToHigh}},
+                                  std::pair{query.maxDistance, int{kDistanceLowToHigh}}}) {
+        if (!ceiling) continue;
+        const std::span<const std::uint32_t> upTo = itemsUpTo(prepared, order, *ceiling);
+        if (!any || upTo.size() < fewest.size()) fewest = upTo;
+        any = true;
+    }
+    if (!any || !fewItems(fewest.size(), count)) return false;
+    found.assign(fewest.begin(), fewest.end());
+    std::sort(found.begin(), found.end());
+    return true;
+}
+
 // Fills `passing` with the items that pass every active test, in document order. A search
-// visits only the items that have one of its words.
+// visits only the items that have one of its words; a narrowing that an index answers with
+// few items, only those.
 void findPassingItems(const PreparedCatalogue& prepared, const std::vector<std::uint8_t>& ownUser,
                       const std::vector<std::uint8_t>& hidden, const Query& query,
                       std::vector<std::uint32_t>& passing) {
@@ -232,12 +276,33 @@ void findPassingItems(const PreparedCatalogue& prepared, const std::vector<std::
         if (query.filterCategory && (query.category == 0 || prepared.category[i] != query.category)) {
             return false;
         }
-        return !query.filterSize || (query.size != 0 && prepared.size[i] == query.size);
+        if (query.filterSize && (query.size == 0 || prepared.size[i] != query.size)) return false;
+        if (query.filterColor) {
+            const std::uint32_t color = prepared.color[i];
+            if (color >= query.wantedColor.size() || query.wantedColor[color] == 0) return false;
+        }
+        if (query.maxPrice && (prepared.hasPrice[i] == 0 || !(prepared.price[i] <= *query.maxPrice))) return false;
+        if (query.maxDistance && !(prepared.distance[i] <= *query.maxDistance)) return false;  // NaN: none
+        return true;
     };
     passing.clear();
+    std::vector<std::uint32_t>& found = scratch().found;
     if (query.searching) {
-        std::vector<std::uint32_t>& found = scratch().found;
         findItemsWithAnyWord(prepared, query, found);
+        if (query.savedOnly) {
+            // Both narrow: the saved items are few, the search's may be many.
+            std::vector<std::uint32_t> saved;
+            appendItemsWithIDs(prepared, savedItemIDs(), saved);
+            std::vector<std::uint32_t> both;
+            std::set_intersection(found.begin(), found.end(), saved.begin(), saved.end(), std::back_inserter(both));
+            found.swap(both);
+        }
+        for (std::uint32_t i : found) {
+            if (passes(i)) passing.push_back(i);
+        }
+        return;
+    }
+    if (findFewCandidates(prepared, query, found)) {
         for (std::uint32_t i : found) {
             if (passes(i)) passing.push_back(i);
         }
@@ -324,6 +389,35 @@ void updateShownItems() {
     shownItems().replace(prepared.items, passing);
 
     reloadBrowseGrid();
+}
+
+std::vector<std::string> offeredColors() {
+    const PreparedCatalogue& prepared = preparedCatalogueFor(catalogueTree());
+    const std::int64_t currentID = model::currentUser().user_ID;
+    std::vector<std::uint8_t> offered(prepared.colors.size() + 1, 0);
+    for (std::size_t i = 0; i < prepared.items.size(); ++i) {
+        const std::uint32_t user = prepared.itemUser[i];
+        if (prepared.userHasID[user] && prepared.userID[user] == currentID) continue;
+        offered[prepared.color[i]] = 1;
+    }
+    const std::vector<std::string_view> texts = prepared.colors.inOrder();
+    std::vector<std::string> colors;
+    for (std::size_t number = 1; number < offered.size(); ++number) {
+        if (offered[number]) colors.emplace_back(texts[number - 1]);
+    }
+    std::sort(colors.begin(), colors.end());
+    return colors;
+}
+
+std::vector<std::int64_t> savedIDsIn(const platform::JsonValue& userEntry) {
+    std::vector<std::int64_t> ids;
+    for (const platform::JsonValue& member : userEntry["saved"].members()) {
+        const std::optional<double> number = member.numberValue();
+        const std::optional<std::int64_t> id = member.integerValue();
+        if (!number || !id || static_cast<double>(*id) != *number) continue;
+        if (std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
+    }
+    return ids;
 }
 
 std::string describeWords(const std::vector<std::string>& words) {

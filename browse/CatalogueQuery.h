@@ -42,6 +42,14 @@ void forgetCatalogueSource();
 // that names no order leaves document order.
 void updateShownItems();
 
+// The "color" texts of the items the list can offer (the closets of users other than the
+// current one), each once, in alphabetical order: what the filters sheet offers to choose.
+std::vector<std::string> offeredColors();
+
+// The "saved" ids of a user object: its whole-number members in order, each once; members of
+// any other kind are passed over.
+std::vector<std::int64_t> savedIDsIn(const platform::JsonValue& userEntry);
+
 // Sets searchWords from the search bar's text (lower-cased, cut at single spaces, empty
 // words kept), prints them as one line (["red", "shirt"]), then runs updateShownItems.
 void updateSearchWords(std::string_view text);

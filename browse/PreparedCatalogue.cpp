@@ -62,7 +62,11 @@ void addItem(PreparedCatalogue& prepared, const platform::JsonValue& item, std::
 
     prepared.category.push_back(canonicalNumber(prepared.categories, item["category"]));
     prepared.size.push_back(canonicalNumber(prepared.sizes, item["size"]));
+    prepared.color.push_back(canonicalNumber(prepared.colors, item["color"]));
     prepared.itemIdHash.push_back(item["item_id"].hash());
+    const std::optional<std::int64_t> id = item["item_id"].integerValue();
+    prepared.itemID.push_back(id.value_or(0));
+    prepared.hasItemID.push_back(id.has_value());
 
     addNameWords(prepared.words, item, prepared.nameWords);
     prepared.nameWordStart.push_back(static_cast<std::uint32_t>(prepared.nameWords.size()));
@@ -108,7 +112,13 @@ bool replaceItemInPlace(PreparedCatalogue& prepared, std::size_t i, const platfo
     prepared.distance[i] = distance;
     prepared.category[i] = canonicalNumber(prepared.categories, item["category"]);
     prepared.size[i] = canonicalNumber(prepared.sizes, item["size"]);
+    prepared.color[i] = canonicalNumber(prepared.colors, item["color"]);
     prepared.itemIdHash[i] = item["item_id"].hash();
+    const std::optional<std::int64_t> id = item["item_id"].integerValue();
+    // The items by id no longer hold either.
+    keysChanged = keysChanged || prepared.hasItemID[i] != id.has_value() || prepared.itemID[i] != id.value_or(0);
+    prepared.itemID[i] = id.value_or(0);
+    prepared.hasItemID[i] = id.has_value();
     return true;
 }
 
@@ -138,6 +148,7 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
     next.words = std::move(prepared.words);
     next.categories = std::move(prepared.categories);
     next.sizes = std::move(prepared.sizes);
+    next.colors = std::move(prepared.colors);
     std::size_t change = 0;
     std::size_t i = 0;  // the next item of `prepared`
     for (std::size_t u = 0; u < prepared.users.size(); ++u) {
@@ -158,7 +169,10 @@ void rebuildItems(PreparedCatalogue& prepared, const std::vector<ReplacedUser>& 
             next.distance.push_back(prepared.distance[i]);
             next.category.push_back(prepared.category[i]);
             next.size.push_back(prepared.size[i]);
+            next.color.push_back(prepared.color[i]);
             next.itemIdHash.push_back(prepared.itemIdHash[i]);
+            next.itemID.push_back(prepared.itemID[i]);
+            next.hasItemID.push_back(prepared.hasItemID[i]);
             next.nameWords.insert(next.nameWords.end(), prepared.nameWords.begin() + prepared.nameWordStart[i],
                                   prepared.nameWords.begin() + prepared.nameWordStart[i + 1]);
             next.nameWordStart.push_back(static_cast<std::uint32_t>(next.nameWords.size()));
@@ -355,10 +369,14 @@ void appendPart(PreparedCatalogue& whole, const PreparedCatalogue& part) {
     append(whole.hasPrice, part.hasPrice);
     append(whole.distance, part.distance);
     append(whole.itemIdHash, part.itemIdHash);
+    append(whole.itemID, part.itemID);
+    append(whole.hasItemID, part.hasItemID);
     const std::vector<std::uint32_t> category = renumbering(whole.categories, part.categories);
     for (std::uint32_t number : part.category) whole.category.push_back(category[number]);
     const std::vector<std::uint32_t> size = renumbering(whole.sizes, part.sizes);
     for (std::uint32_t number : part.size) whole.size.push_back(size[number]);
+    const std::vector<std::uint32_t> color = renumbering(whole.colors, part.colors);
+    for (std::uint32_t number : part.color) whole.color.push_back(color[number]);
     const std::vector<std::uint32_t> word = renumbering(whole.words, part.words);
     const auto wordsBefore = static_cast<std::uint32_t>(whole.nameWords.size());
     for (std::uint32_t number : part.nameWords) whole.nameWords.push_back(word[number]);

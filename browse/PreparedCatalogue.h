@@ -56,7 +56,10 @@ struct PreparedCatalogue {
     std::vector<double> distance;               // distanceKey; NaN when there is none
     std::vector<std::uint32_t> category;        // TextNumbers of canonical "category"; 0: none
     std::vector<std::uint32_t> size;            // TextNumbers of canonical "size"; 0: none
+    std::vector<std::uint32_t> color;           // TextNumbers of canonical "color"; 0: none
     std::vector<std::uint64_t> itemIdHash;      // hash of the "item_id" member (null if missing)
+    std::vector<std::int64_t> itemID;           // "item_id" integer view; meaningful when hasItemID
+    std::vector<std::uint8_t> hasItemID;
     // Name words (lower-cased, canonical) as numbers of `words`: item i's words are
     // nameWords[nameWordStart[i] .. nameWordStart[i + 1]). An item without a "name" text has
     // none; a name always has at least one (possibly empty) word.
@@ -66,6 +69,7 @@ struct PreparedCatalogue {
     TextNumbers words;
     TextNumbers categories;
     TextNumbers sizes;
+    TextNumbers colors;
 
     // Every item in the order of each sort order, filled on first use (QueryIndex.cpp):
     // a rebuild then filters a sorted list instead of sorting the filtered one.
@@ -77,6 +81,11 @@ struct PreparedCatalogue {
     // (QueryIndex.cpp), as are the sort orders.
     mutable std::vector<std::uint32_t> itemsByWordStart;
     mutable std::vector<std::uint32_t> itemsByWord;
+
+    // The items with an integer "item_id", by id (equal ids in document order). Filled on
+    // first use (QueryIndex.cpp).
+    mutable std::vector<std::uint32_t> itemsByID;
+    mutable bool itemsByIDReady = false;
 };
 
 PreparedCatalogue prepareCatalogue(const platform::JsonValue& tree);

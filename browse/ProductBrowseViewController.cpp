@@ -11,8 +11,10 @@
 #include "browse/LentOut.h"
 #include "browse/PriceText.h"
 #include "browse/ProductCell.h"
+#include "browse/SavedHeart.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "model/SavedItems.h"
 #include "model/SpokenNames.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
@@ -62,15 +64,20 @@ void ProductBrowseViewController::viewDidLoad() {
     categoryFilterOn() = false;
     sizeIndex() = kAllSizesIndex;
     fillKeyLists();
+    // A new screen starts without the sheet's narrowings too, as it does without a category.
+    colorFilter().clear();
+    maxPriceFilter().reset();
+    maxDistanceFilter().reset();
+    savedOnlyFilter() = false;
 
     // The grid reloads whenever the query result is rebuilt, while this screen lives.
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     setReloadHandler([weakSelf] {
         auto self = std::static_pointer_cast<ProductBrowseViewController>(weakSelf.lock());
-        if (self && self->myCollectionView) {
-            self->myCollectionView->reloadData();
-            self->showEmptyState();
-        }
+        if (!self || !self->myCollectionView) return;
+        self->showActiveFilters();
+        self->myCollectionView->reloadData();
+        self->showEmptyState();
     });
 
     refreshCatalogue();
@@ -90,6 +97,7 @@ void ProductBrowseViewController::viewDidLoad() {
 
 void ProductBrowseViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
+    savedItemIDs() = model::savedIDs();
     refreshCatalogue();
     updateShownItems();
 }
@@ -167,7 +175,8 @@ void ProductBrowseViewController::categoryClicked(platform::UIView*) { categoryM
 // one tap; with neither, nobody lends anything yet.
 void ProductBrowseViewController::showEmptyState() {
     const bool empty = shownItems().empty();
-    const bool narrowed = !searchWords().empty() || categoryFilterOn() || sizeIndex() != kAllSizesIndex;
+    const bool narrowed = !searchWords().empty() || categoryFilterOn() || sizeIndex() != kAllSizesIndex ||
+                          !colorFilter().empty() || maxPriceFilter() || maxDistanceFilter() || savedOnlyFilter();
     std::string text(narrowed ? kNoItemsMatchText : kNobodyLendingText);
     if (narrowed && !searchFieldText->text().empty()) text += " \"" + searchFieldText->text() + "\"";
     emptyLabel->setText(text);
@@ -181,6 +190,10 @@ void ProductBrowseViewController::clearSearchButton(platform::UIView*) {
     searchWords().clear();
     categoryFilterOn() = false;
     sizeIndex() = kAllSizesIndex;
+    colorFilter().clear();
+    maxPriceFilter().reset();
+    maxDistanceFilter().reset();
+    savedOnlyFilter() = false;
     categoryButton->titleLabel()->setText(categoryTitle_);
     filterButton->titleLabel()->setText(sizeTitle_);
     showingLabel->setText(showingText_);
@@ -190,6 +203,146 @@ void ProductBrowseViewController::clearSearchButton(platform::UIView*) {
 void ProductBrowseViewController::filterClicked(platform::UIView*) { sizeMenu().show(); }
 
 void ProductBrowseViewController::sortByClicked(platform::UIView*) { sortMenu().show(); }
+
+void ProductBrowseViewController::savedFilterClicked(platform::UIView*) {
+    savedOnlyFilter() = !savedOnlyFilter();
+    savedItemIDs() = model::savedIDs();
+    updateShownItems();
+}
+
+void ProductBrowseViewController::showSavedFilterButton() {
+    if (!savedFilterButton) return;
+    const bool on = savedOnlyFilter();
+    savedFilterButton->setTitle(std::string(heartText(on)) + " Saved", platform::UIControlStateNormal);
+    savedFilterButton->setSelected(on);
+    savedFilterButton->setBackgroundColor(on ? platform::UIColor::initWithHue(0.075, 0.45, 0.62, 1.0)
+                                             : platform::UIColor::whiteColor());
+    savedFilterButton->setTitleColor(on ? platform::UIColor::whiteColor()
+                                        : platform::UIColor::colorWithRed(51 / 255.0, 48 / 255.0, 44 / 255.0, 1.0),
+                                     platform::UIControlStateNormal);
+}
+
+void ProductBrowseViewController::filtersSheetClicked(platform::UIView*) {
+    searchFieldText->endEditing(true);
+    sheet_.open({filtersSheet, colorChoices, maxPriceField, priceProblemLabel, distancePicker});
+}
+
+void ProductBrowseViewController::applyFilters(platform::UIView*) {
+    if (sheet_.apply()) updateShownItems();
+}
+
+void ProductBrowseViewController::cancelFilters(platform::UIView*) { sheet_.cancel(); }
+
+namespace {
+
+constexpr CGFloat kChipHeight = 28;
+constexpr CGFloat kChipGap = 6;
+constexpr CGFloat kChipPadding = 22;
+
+std::shared_ptr<platform::UIButton> makeChip(const std::string& title, bool strong) {
+    auto chip = std::make_shared<platform::UIButton>(platform::CGRect{0, 0, 10, kChipHeight});
+    chip->setTitle(title, platform::UIControlStateNormal);
+    chip->titleLabel()->setFont(platform::UIFont::fontWithName("Alike-Regular", 14));
+    chip->setTitleColor(strong ? platform::UIColor::whiteColor()
+                               : platform::UIColor::colorWithRed(51 / 255.0, 48 / 255.0, 44 / 255.0, 1.0),
+                        platform::UIControlStateNormal);
+    chip->setBackgroundColor(strong ? platform::UIColor::initWithHue(0.075, 0.45, 0.62, 1.0)
+                                    : platform::UIColor::colorWithRed(251 / 255.0, 247 / 255.0, 242 / 255.0, 1.0));
+    chip->layer().setCornerRadius(kChipHeight / 2);
+    chip->layer().setBorderWidth(1);
+    chip->layer().setBorderColor(platform::UIColor::colorWithRed(217 / 255.0, 210 / 255.0, 201 / 255.0, 1.0));
+    const CGFloat width = chip->titleLabel()->intrinsicContentSize().width + kChipPadding;
+    chip->setFrame({0, 0, width, kChipHeight});
+    return chip;
+}
+
+}  // namespace
+
+// One chip per narrowing ("Dresses ×"), then "Clear all", flowing onto as many lines as they
+// need; the grid starts below them.
+void ProductBrowseViewController::showActiveFilters() {
+    showSavedFilterButton();
+    if (!activeFiltersView) return;
+    const std::vector<std::shared_ptr<platform::UIView>> old = activeFiltersView->subviews();
+    for (const auto& view : old) view->removeFromSuperview();
+    shownChips_ = activeFilterChips();
+
+    std::vector<std::shared_ptr<platform::UIButton>> chips;
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    for (std::size_t k = 0; k < shownChips_.size(); ++k) {
+        auto chip = makeChip(shownChips_[k].text + " \u00d7", false);
+        chip->addAction(
+            [weakSelf, k](platform::UIView*) {
+                if (auto self = std::static_pointer_cast<ProductBrowseViewController>(weakSelf.lock())) self->chipTapped(k);
+            },
+            platform::UIControlEventTouchUpInside, "removeFilter");
+        chips.push_back(std::move(chip));
+    }
+    if (!chips.empty()) {
+        auto clear = makeChip(kClearAllText, true);
+        clear->addAction(
+            [weakSelf](platform::UIView*) {
+                if (auto self = std::static_pointer_cast<ProductBrowseViewController>(weakSelf.lock())) self->clearAllFilters();
+            },
+            platform::UIControlEventTouchUpInside, "clearAllFilters");
+        chips.push_back(std::move(clear));
+    }
+
+    const platform::CGRect area = activeFiltersView->frame();
+    CGFloat x = 0;
+    CGFloat y = 0;
+    for (auto& chip : chips) {
+        const CGFloat width = std::min(chip->frame().width(), area.width());
+        if (x > 0 && x + width > area.width()) {
+            x = 0;
+            y += kChipHeight + kChipGap;
+        }
+        chip->setFrame({x, y, width, kChipHeight});
+        x += width + kChipGap;
+        activeFiltersView->addSubview(std::move(chip));
+    }
+    const CGFloat height = chips.empty() ? 0 : y + kChipHeight + kChipGap;
+    activeFiltersView->setFrame({area.minX(), area.minY(), area.width(), height});
+    activeFiltersView->setHidden(chips.empty());
+    // The grid takes what is left of the screen below the chips.
+    const CGFloat top = area.minY() + height;
+    const CGFloat bottom = view()->bounds().height();
+    const platform::CGRect grid = myCollectionView->frame();
+    myCollectionView->setFrame({grid.minX(), top, grid.width(), std::max<CGFloat>(0, bottom - top)});
+}
+
+void ProductBrowseViewController::chipTapped(std::size_t chip) {
+    if (chip >= shownChips_.size()) return;
+    const FilterChip taken = shownChips_[chip];
+    // The category and size go back to "All" with the texts their lists give.
+    if (taken.kind == ChipKind::Category) {
+        categoryChosen(kAllCategoriesIndex, std::string(kCategoryMenuTexts[kAllCategoriesIndex]));
+        return;
+    }
+    removeFilterChip(taken);
+    if (taken.kind == ChipKind::Size) {
+        sizeChosen(std::string(kSizeMenuTexts[kAllSizesIndex]));
+        return;
+    }
+    updateShownItems();
+}
+
+void ProductBrowseViewController::clearAllFilters() {
+    const std::vector<FilterChip> chips = shownChips_;
+    bool category = false;
+    bool size = false;
+    for (const FilterChip& chip : chips) {
+        category = category || chip.kind == ChipKind::Category;
+        size = size || chip.kind == ChipKind::Size;
+        if (chip.kind != ChipKind::Category) removeFilterChip(chip);
+    }
+    if (size) filterButton->titleLabel()->setText(std::string(kSizeMenuTexts[kAllSizesIndex]));
+    if (category) {
+        categoryChosen(kAllCategoriesIndex, std::string(kCategoryMenuTexts[kAllCategoriesIndex]));
+        return;
+    }
+    updateShownItems();
+}
 
 void ProductBrowseViewController::searchBarSearchButtonClicked(platform::UISearchBar*) {
     searchFieldText->endEditing(true);
@@ -231,6 +384,10 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     }
     cell->setAlpha(lentOut ? kLentOutAlpha : 1.0);
     cell->setBackgroundColor(platform::UIColor::whiteColor());
+    const auto itemId = item["item_id"].integerValue();
+    const bool saved = itemId && model::isSaved(*itemId);
+    cell->savedMark->setText(saved ? std::string(kSavedHeart) : std::string());
+    cell->savedMark->setHidden(!saved);
     return cell;
 }
 

@@ -3,6 +3,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "browse/ActiveFilters.h"
+#include "browse/FiltersSheet.h"
 
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DropDown.h"
@@ -10,6 +14,8 @@
 #include "platform/ui/UICollectionView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISearchBar.h"
+#include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
 
 namespace browse {
@@ -28,6 +34,15 @@ public:
     platform::UIButton* filterButton = nullptr;
     platform::UIButton* sortByButton = nullptr;
     platform::UISearchBar* searchFieldText = nullptr;
+    // The filters sheet's button, and the chips that name what narrows the list.
+    platform::UIButton* filtersSheetButton = nullptr;
+    platform::UIButton* savedFilterButton = nullptr;
+    platform::UIView* activeFiltersView = nullptr;
+    platform::UIView* filtersSheet = nullptr;
+    platform::UIView* colorChoices = nullptr;
+    platform::UITextField* maxPriceField = nullptr;
+    platform::UILabel* priceProblemLabel = nullptr;
+    platform::UISegmentedControl* distancePicker = nullptr;
     platform::UILabel* emptyLabel = nullptr;
     platform::UIButton* clearButton = nullptr;
 
@@ -38,6 +53,18 @@ public:
         b.outlet("filterButton", &ProductBrowseViewController::filterButton);
         b.outlet("sortByButton", &ProductBrowseViewController::sortByButton);
         b.outlet("searchFieldText", &ProductBrowseViewController::searchFieldText);
+        b.outlet("filtersSheetButton", &ProductBrowseViewController::filtersSheetButton);
+        b.outlet("savedFilterButton", &ProductBrowseViewController::savedFilterButton);
+        b.action("savedFilterClicked", &ProductBrowseViewController::savedFilterClicked);
+        b.outlet("activeFiltersView", &ProductBrowseViewController::activeFiltersView);
+        b.outlet("filtersSheet", &ProductBrowseViewController::filtersSheet);
+        b.outlet("colorChoices", &ProductBrowseViewController::colorChoices);
+        b.outlet("maxPriceField", &ProductBrowseViewController::maxPriceField);
+        b.outlet("priceProblemLabel", &ProductBrowseViewController::priceProblemLabel);
+        b.outlet("distancePicker", &ProductBrowseViewController::distancePicker);
+        b.action("filtersSheetClicked", &ProductBrowseViewController::filtersSheetClicked);
+        b.action("applyFilters", &ProductBrowseViewController::applyFilters);
+        b.action("cancelFilters", &ProductBrowseViewController::cancelFilters);
         b.action("categoryClicked", &ProductBrowseViewController::categoryClicked);
         b.action("filterClicked", &ProductBrowseViewController::filterClicked);
         b.action("sortByClicked", &ProductBrowseViewController::sortByClicked);
@@ -52,6 +79,10 @@ public:
     void categoryClicked(platform::UIView* sender);
     void filterClicked(platform::UIView* sender);
     void sortByClicked(platform::UIView* sender);
+    void filtersSheetClicked(platform::UIView* sender);
+    void savedFilterClicked(platform::UIView* sender);
+    void applyFilters(platform::UIView* sender);
+    void cancelFilters(platform::UIView* sender);
     void clearSearchButton(platform::UIView* sender);
 
     void searchBarSearchButtonClicked(platform::UISearchBar* searchBar) override;
@@ -72,6 +103,14 @@ private:
 
     void categoryChosen(int index, const std::string& text);
     void sizeChosen(const std::string& text);
+
+    // The row of chips, built again after every rebuild of the list, and the grid below it.
+    void showActiveFilters();
+    void chipTapped(std::size_t chip);
+    void clearAllFilters();
+    void showSavedFilterButton();
+    std::vector<FilterChip> shownChips_;
+    FiltersSheet sheet_;
     void showEmptyState();
 
     // The layout's titles, which clearing the search and filters puts back.

@@ -13,11 +13,15 @@ public:
     platform::UIImageView* productImage = nullptr;
     platform::UILabel* productPrice = nullptr;
     platform::UILabel* productDistance = nullptr;
+    // A heart on the tile of a saved item. Not a control: a tile is one control already, and
+    // a control inside it would be one nobody can reach on its own (the item's screen saves).
+    platform::UILabel* savedMark = nullptr;
 
     static void bind(platform::ClassBinder<ProductCell>& b) {
         b.outlet("productImage", &ProductCell::productImage);
         b.outlet("productPrice", &ProductCell::productPrice);
         b.outlet("productDistance", &ProductCell::productDistance);
+        b.outlet("savedMark", &ProductCell::savedMark);
     }
 };
 

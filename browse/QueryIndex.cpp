@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "browse/BrowseState.h"
 
@@ -182,11 +183,54 @@ std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, 
     return {first + prepared.itemsByWordStart[word], first + prepared.itemsByWordStart[word + 1]};
 }
 
+std::span<const std::uint32_t> itemsUpTo(const PreparedCatalogue& prepared, int order, double ceiling) {
+    const std::vector<std::uint32_t>& ordered = itemsInOrder(prepared, order);
+    const bool byPrice = order != kDistanceLowToHigh;
+    // Items with the key come first, ascending, so "has a key at most the ceiling" holds for a
+    // prefix and the search can halve.
+    auto within = [&](std::uint32_t i) {
+        if (byPrice) return prepared.hasPrice[i] != 0 && prepared.price[i] <= ceiling;
+        return !std::isnan(prepared.distance[i]) && prepared.distance[i] <= ceiling;
+    };
+    const auto end = std::partition_point(ordered.begin(), ordered.end(), within);
+    return {ordered.data(), static_cast<std::size_t>(end - ordered.begin())};
+}
+
+void appendItemsWithIDs(const PreparedCatalogue& prepared, const std::vector<std::int64_t>& ids,
+                        std::vector<std::uint32_t>& out) {
+    if (!prepared.itemsByIDReady) {
+        std::vector<std::uint32_t> byID;
+        for (std::uint32_t i = 0; i < prepared.items.size(); ++i) {
+            if (prepared.hasItemID[i]) byID.push_back(i);
+        }
+        std::stable_sort(byID.begin(), byID.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return prepared.itemID[a] < prepared.itemID[b]; });
+        prepared.itemsByID = std::move(byID);
+        prepared.itemsByIDReady = true;
+    }
+    const std::size_t first = out.size();
+    for (std::int64_t id : ids) {
+        auto [from, to] = std::equal_range(prepared.itemsByID.begin(), prepared.itemsByID.end(), id,
+                                           [&](auto a, auto b) {
+                                               if constexpr (std::is_same_v<decltype(a), std::int64_t>) {
+                                                   return a < prepared.itemID[b];
+                                               } else {
+                                                   return prepared.itemID[a] < b;
+                                               }
+                                           });
+        out.insert(out.end(), from, to);
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+}
+
 void forgetQueryIndex(const PreparedCatalogue& prepared) {
     for (std::vector<std::uint32_t>& order : prepared.itemsBySortOrder) order = {};
     prepared.sortOrderReady = {};
     prepared.itemsByWordStart = {};
     prepared.itemsByWord = {};
+    prepared.itemsByID = {};
+    prepared.itemsByIDReady = false;
 }
 
 void buildQueryIndex(const PreparedCatalogue& prepared) {

@@ -26,6 +26,15 @@ void sortFewItems(const PreparedCatalogue& prepared, std::vector<std::uint32_t>&
 // each once. Empty for 0 (a word no name has).
 std::span<const std::uint32_t> itemsWithWord(const PreparedCatalogue& prepared, std::uint32_t word);
 
+// The items whose key in the order `order` (kPriceLowToHigh or kDistanceLowToHigh) is at most
+// `ceiling`, ascending by key as itemsInOrder has them: a prefix of that order. Items without
+// the key are never among them.
+std::span<const std::uint32_t> itemsUpTo(const PreparedCatalogue& prepared, int order, double ceiling);
+
+// Appends the items whose "item_id" is one of `ids` to `out`, in document order, each once.
+void appendItemsWithIDs(const PreparedCatalogue& prepared, const std::vector<std::int64_t>& ids,
+                        std::vector<std::uint32_t>& out);
+
 // Drops every lookup above, and the values kept for the shown list: whoever changes the items
 // of a prepared catalogue in place calls it, and the lookups are built again on next use.
 void forgetQueryIndex(const PreparedCatalogue& prepared);

@@ -42,6 +42,7 @@ std::string describeItem(const model::Item& item) {
            ", color: " + quoted(item.color) + ", size: " + quoted(item.size) +
            ", price: " + platform::formatDouble(item.price) + ", category: " + quoted(item.category) +
            ", distance: " + quoted(item.distance) + (item.due ? ", due: " + quoted(*item.due) : "") +
+           (item.from ? ", from: " + quoted(*item.from) : "") +
            (item.description ? ", description: " + quoted(*item.description) : "") + ")";
 }
 

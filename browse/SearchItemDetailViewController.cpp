@@ -1,6 +1,7 @@
 #include "browse/SearchItemDetailViewController.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +11,11 @@
 #include "browse/BrowseState.h"
 #include "browse/DistanceText.h"
 #include "browse/LentOut.h"
+#include "browse/LoanChoice.h"
 #include "browse/PreparedCatalogue.h"
 #include "browse/PriceText.h"
+#include "browse/SavedHeart.h"
+#include "model/SavedItems.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
 #include "platform/foundation/Console.h"
@@ -67,14 +71,47 @@ void SearchItemDetailViewController::viewDidLoad() {
     if (auto distance = item["distance"].textValue()) distanceText->setText(withMilesSuffix(*distance));
     itemImage->setClipsToBounds(true);
     showOwner(item);
+    showLoanChoice(model::kLoanDays);
+    const auto itemId = item["item_id"].integerValue();
+    saveHeartButton->setHidden(!itemId);
+    if (itemId) saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
     // An item already out cannot be borrowed: the button says why instead of offering it. The
     // borrow itself still refuses such an item, in case the document changed meanwhile.
     if (isLentOut(item)) {
         borrowButton->setTitle(std::string(kLentOutText), platform::UIControlStateDisabled);
         borrowButton->setEnabled(false);
         borrowButton->setAlpha(kLentOutAlpha);
+        for (platform::UIView* view : std::initializer_list<platform::UIView*>{
+                 fewerDaysButton, loanDaysLabel, moreDaysButton, loanCostLabel}) {
+            view->setHidden(true);
+        }
     }
 }
+
+void SearchItemDetailViewController::showLoanChoice(int days) {
+    const LoanChoice choice = loanChoiceFor(days, selectedItem()["price"].numberValue());
+    loanDays_ = choice.days;
+    loanDaysLabel->setText(choice.daysText);
+    loanCostLabel->setText(choice.costText);
+    fewerDaysButton->setEnabled(choice.canShorten);
+    moreDaysButton->setEnabled(choice.canLengthen);
+}
+
+void SearchItemDetailViewController::saveHeartClicked(platform::UIView*) {
+    const auto itemId = selectedItem()["item_id"].integerValue();
+    if (!itemId) return;
+    if (model::toggleSaved(*itemId) == model::SaveToggle::SaveFailed) {
+        auto alert = platform::UIAlertController::alertControllerWithTitle(
+            std::string(model::kSaveFailedText), "", platform::UIAlertControllerStyleAlert);
+        alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault, nullptr));
+        presentViewController(alert, true);
+    }
+    saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
+}
+
+void SearchItemDetailViewController::fewerDaysClicked(platform::UIView*) { showLoanChoice(loanDays_ - 1); }
+
+void SearchItemDetailViewController::moreDaysClicked(platform::UIView*) { showLoanChoice(loanDays_ + 1); }
 
 // Every user entry whose id equals the item's owner is applied in order (two missing ids are
 // equal), so a later entry overwrites an earlier one.
@@ -98,7 +135,7 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
 }
 
 void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
-    const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue());
+    const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
 
     auto alert = platform::UIAlertController::alertControllerWithTitle(
         std::string(alertTitleFor(outcome)), "", platform::UIAlertControllerStyleAlert);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LoanDue.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/json/JsonValue.h"
 #include "platform/ui/UIButton.h"
@@ -20,6 +21,12 @@ public:
     platform::UILabel* itemDescrip = nullptr;
     platform::UILabel* itemSize = nullptr;
     platform::UIButton* borrowButton = nullptr;
+    // The loan's length, chosen beside Borrow, and its total.
+    platform::UIButton* fewerDaysButton = nullptr;
+    platform::UILabel* loanDaysLabel = nullptr;
+    platform::UIButton* moreDaysButton = nullptr;
+    platform::UILabel* loanCostLabel = nullptr;
+    platform::UIButton* saveHeartButton = nullptr;
 
     static void bind(platform::ClassBinder<SearchItemDetailViewController>& b) {
         b.outlet("priceDetail", &SearchItemDetailViewController::priceDetail);
@@ -30,14 +37,29 @@ public:
         b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
         b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
+        b.outlet("fewerDaysButton", &SearchItemDetailViewController::fewerDaysButton);
+        b.outlet("loanDaysLabel", &SearchItemDetailViewController::loanDaysLabel);
+        b.outlet("moreDaysButton", &SearchItemDetailViewController::moreDaysButton);
+        b.outlet("loanCostLabel", &SearchItemDetailViewController::loanCostLabel);
+        b.outlet("saveHeartButton", &SearchItemDetailViewController::saveHeartButton);
+        b.action("saveHeartClicked", &SearchItemDetailViewController::saveHeartClicked);
         b.action("borrowItemButton", &SearchItemDetailViewController::borrowItemButton);
+        b.action("fewerDaysClicked", &SearchItemDetailViewController::fewerDaysClicked);
+        b.action("moreDaysClicked", &SearchItemDetailViewController::moreDaysClicked);
     }
 
     void viewDidLoad() override;
     void borrowItemButton(platform::UIView* sender);
+    void fewerDaysClicked(platform::UIView* sender);
+    void moreDaysClicked(platform::UIView* sender);
+    void saveHeartClicked(platform::UIView* sender);
 
 private:
     void showOwner(const platform::JsonValue& item);
+    void showLoanChoice(int days);
+
+    // The loan's length in days: the only choice this screen keeps, for this visit alone.
+    int loanDays_ = model::kLoanDays;
 };
 
 }  // namespace browse

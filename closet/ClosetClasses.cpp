@@ -5,6 +5,8 @@
 #include "closet/BorrowedItemDetailViewController.h"
 #include "closet/CameraViewController.h"
 #include "closet/ClosetViewController.h"
+#include "closet/HistoryCell.h"
+#include "closet/HistoryViewController.h"
 #include "closet/ItemCell.h"
 #include "closet/LentItemViewController.h"
 #include "platform/storyboard/ClassRegistry.h"
@@ -19,6 +21,8 @@ void registerClosetClasses() {
     platform::registerViewController<AddItemViewController>("AddItemViewController");
     platform::registerView<ItemCell>("ItemCell");
     platform::registerView<BorrowedCell>("BorrowedCell");
+    platform::registerViewController<HistoryViewController>("HistoryViewController");
+    platform::registerView<HistoryCell>("HistoryCell");
 }
 
 }  // namespace closet

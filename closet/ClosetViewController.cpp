@@ -157,6 +157,8 @@ void ClosetViewController::collectionViewDidSelectItemAtIndexPath(platform::UICo
 
 void ClosetViewController::uploadItemButton(platform::UIView*) { showActionSheet(); }
 
+void ClosetViewController::historyClicked(platform::UIView*) { performSegueWithIdentifier("toHistory", this); }
+
 void ClosetViewController::showActionSheet() {
     auto picker = std::make_shared<platform::UIImagePickerController>();
     picker->setDelegate(this);

@@ -45,6 +45,7 @@ public:
         b.action("indexChanged", &ClosetViewController::indexChanged);
         b.action("uploadItemButton", &ClosetViewController::uploadItemButton);
         b.action("showActionSheet", &ClosetViewController::showActionSheet);
+        b.action("historyClicked", &ClosetViewController::historyClicked);
     }
 
     void viewDidLoad() override;
@@ -52,6 +53,8 @@ public:
 
     void indexChanged(platform::UIView* sender);
     void uploadItemButton(platform::UIView* sender);
+    // Opens the loans that have ended, with their totals.
+    void historyClicked(platform::UIView* sender);
     void showActionSheet();
     void browseItemsButton(platform::UIView* sender);
 

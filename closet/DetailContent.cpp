@@ -1,5 +1,6 @@
 #include "closet/DetailContent.h"
 
+#include "model/LoanCost.h"
 #include "model/LoanDue.h"
 #include "platform/foundation/NumberText.h"
 
@@ -21,6 +22,14 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
     for (const auto& item : closetItems) {
         if (item.item_id != selectedItemID) continue;
         content.daysLeft = detailDaysLeftText(model::daysUntilDue(item, today));
+        content.dueDate.reset();
+        content.loanCost.reset();
+        if (model::daysUntilDue(item, today)) {
+            content.dueDate = "Due back " + model::readableDateText(*model::parseIsoDate(*item.due));
+            if (const std::optional<int> days = model::loanDaysOf(item)) {
+                content.loanCost = model::loanCostText(*days, item.price);
+            }
+        }
         content.priceDisplay = dailyPriceText(item.price);
         content.distDisplay = item.distance;
         content.sizeDetail = item.size;

@@ -33,6 +33,9 @@ struct PictureContent {
 // outlet; an empty field keeps what the storyboard laid out.
 struct LentItemContent {
     std::string daysLeft{kDetailFixedDaysLeft};
+    // "Due back 5 Jan 2027" and "3 days × $5/day = $15", for a loan that carries its dates.
+    std::optional<std::string> dueDate;
+    std::optional<std::string> loanCost;
     std::optional<std::string> sizeDetail;
     std::optional<std::string> userName;
     std::optional<PictureContent> profPic;

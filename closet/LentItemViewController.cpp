@@ -19,6 +19,8 @@ void LentItemViewController::viewDidLoad() {
     showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
+    showText(*dueDateDisplay, content.dueDate);
+    showText(*loanCostDisplay, content.loanCost);
     nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
     stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
     stack_.layOut();

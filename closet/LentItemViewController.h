@@ -20,6 +20,8 @@ public:
     platform::UILabel* priceDisplay = nullptr;
     platform::UIImageView* imgDisplay = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* dueDateDisplay = nullptr;
+    platform::UILabel* loanCostDisplay = nullptr;
     platform::UILabel* itemDetails = nullptr;
     platform::UIScrollView* detailScroll = nullptr;
 
@@ -32,6 +34,8 @@ public:
         b.outlet("priceDisplay", &LentItemViewController::priceDisplay);
         b.outlet("imgDisplay", &LentItemViewController::imgDisplay);
         b.outlet("itemDescrip", &LentItemViewController::itemDescrip);
+        b.outlet("dueDateDisplay", &LentItemViewController::dueDateDisplay);
+        b.outlet("loanCostDisplay", &LentItemViewController::loanCostDisplay);
         b.outlet("itemDetails", &LentItemViewController::itemDetails);
         b.outlet("detailScroll", &LentItemViewController::detailScroll);
     }

@@ -5,6 +5,8 @@
 
 #include "model/AppState.h"
 #include "model/DocumentStore.h"
+#include "model/LoanHistory.h"
+#include "model/Today.h"
 #include "platform/foundation/Console.h"
 
 namespace closet {
@@ -13,6 +15,7 @@ namespace {
 struct EndedLoan {
     std::int64_t borrower;
     std::int64_t owner;
+    model::Item item;  // as it was while lent
 };
 
 // Takes the item back in every closet of the owner that lends it; the borrowers it was lent to.
@@ -23,10 +26,16 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
         if (user.user_ID != ownerId) continue;
         for (auto& item : user.closet) {
             if (item.item_id != itemId || !item.borrowed) continue;
-            ended.push_back({item.borrowed_by, item.owner});
+            ended.push_back({item.borrowed_by, item.owner, item});
+            // The owner's side of the loan is kept in this entry's history.
+            const model::LoanRecord lent =
+                model::endedLoanRecord(item, model::kLentRole, item.borrowed_by, model::today());
+            if (!user.history) user.history.emplace();
+            user.history->push_back(lent);
             item.borrowed = false;
             item.borrowed_by = 0;
             item.due.reset();
+            item.from.reset();
         }
     }
     return ended;
@@ -35,6 +44,8 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
 void removeBorrowedCopies(std::vector<model::a_User>& users, const EndedLoan& loan, std::int64_t itemId) {
     for (auto& user : users) {
         if (user.user_ID != loan.borrower) continue;
+        if (!user.history) user.history.emplace();
+        user.history->push_back(model::endedLoanRecord(loan.item, model::kBorrowedRole, loan.owner, model::today()));
         std::erase_if(user.borrowed, [&](const model::Item& copy) {
             return copy.item_id == itemId && copy.owner == loan.owner;
         });

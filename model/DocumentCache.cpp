@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -100,6 +101,7 @@ std::uint64_t itemHash(const Item& item) {
     sum += textHash(item.distance) * 0xc4ceb9fe1a85ec53ULL;
     sum += (item.due ? textHash(*item.due) : 0x5851f42d4c957f2dULL) * 0x94d049bb133111ebULL;
     sum += (item.description ? textHash(*item.description) : 0x2545f4914f6cdd1dULL) * 0xbf58476d1ce4e5b9ULL;
+    sum += (item.from ? textHash(*item.from) : 0x8cb92ba72f3d8dd7ULL) * 0xd1342543de82ef95ULL;
     return sum;
 }
 
@@ -352,6 +354,22 @@ UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
             hasher.add(user.distance);
             addItems(hasher, user.borrowed);
             addItems(hasher, user.closet);
+            if (user.saved) {
+                hasher.add(user.saved->size() + 1);
+                for (std::int64_t id : *user.saved) hasher.add(static_cast<std::uint64_t>(id));
+            }
+            if (user.history) {
+                hasher.add(user.history->size() + 0x9e37u);
+                for (const LoanRecord& loan : *user.history) {
+                    hasher.add(static_cast<std::uint64_t>(loan.item_id));
+                    hasher.add(loan.name);
+                    hasher.add(loan.role);
+                    hasher.add(static_cast<std::uint64_t>(loan.other));
+                    hasher.add(loan.from);
+                    hasher.add(loan.to);
+                    hasher.add(std::bit_cast<std::uint64_t>(loan.price));
+                }
+            }
             fingerprint.perUser[i] = hasher.state;
         }
     });

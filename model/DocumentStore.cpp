@@ -6,6 +6,7 @@
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
 #include "model/FileBytes.h"
+#include "model/SavedItems.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Console.h"
@@ -96,6 +97,8 @@ std::set<std::filesystem::path>& foldersWrittenInPlace() {
 }  // namespace
 
 bool saveUserDocument(std::string_view resourceName, bool echoText) {
+    // A saved item whose owner took it away is no use to keep: every save drops it.
+    dropGoneSavedItems(users());
     SteadyUsers steady;
     SharedText text = encodedUsers();
     platform::print(text ? "DONE ENCODING" : "array didn't work");

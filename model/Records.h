@@ -24,11 +24,29 @@ struct Item {
     // items at home and on loans from before due dates; kept as read, date or not, so a
     // document is written back as it came (see LoanDue.h for how screens read it).
     std::optional<std::string> due;
+    // The day that loan began, written beside "due" by the same borrow; kept as read, as "due"
+    // is. Loans from before it was written have none.
+    std::optional<std::string> from = std::nullopt;  // a default, so records built without it are whole
     // What the owner says about the item (fabric, fit, condition, care). Absent on items that
     // have none, so a document without descriptions is written back as it came.
     std::optional<std::string> description = std::nullopt;
 
     bool operator==(const Item&) const = default;
+};
+
+// One loan that has ended, as the people on both sides keep it: the item, whether this user
+// lent it or borrowed it, the other person, the days it began and ended ("YYYY-MM-DD"), and
+// the price per day it went for.
+struct LoanRecord {
+    std::int64_t item_id = 0;
+    std::string name;
+    std::string role;  // "lent" or "borrowed"
+    std::int64_t other = 0;  // the other person's user_ID
+    std::string from;
+    std::string to;
+    double price = 0.0;
+
+    bool operator==(const LoanRecord&) const = default;
 };
 
 // A person, with the items they own (closet) and the items they have borrowed.
@@ -39,6 +57,11 @@ struct a_User {
     std::string distance;
     std::vector<Item> borrowed;
     std::vector<Item> closet;
+    // The item_id numbers of the items this user keeps a heart on, each once. Absent on users
+    // who never saved one, so a document without saved lists is written back as it came.
+    std::optional<std::vector<std::int64_t>> saved = std::nullopt;
+    // The loans of this user that have ended, oldest first. Absent until one ends.
+    std::optional<std::vector<LoanRecord>> history = std::nullopt;
 
     bool operator==(const a_User&) const = default;
 };

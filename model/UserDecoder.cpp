@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/FileBytes.h"
+#include "model/Today.h"
 #include "model/UserCodec.h"
 #include "platform/system/HugePages.h"
 #include "platform/system/InParts.h"
@@ -22,6 +23,46 @@ namespace {
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
+
+// One entry of a user's "history" when it is a whole record: every member present with its
+// kind, a role of "lent" or "borrowed", two real days with "to" not before "from", and a
+// finite price. Nothing otherwise.
+std::optional<LoanRecord> readLoanRecord(element entry) {
+    if (entry.type() != element_type::OBJECT) return std::nullopt;
+    const simdjson::dom::object object = entry.get_object().value_unsafe();
+    LoanRecord loan;
+    auto text = [&](const char* key, std::string& out) {
+        auto value = object[key];
+        if (value.error() || value.value_unsafe().type() != element_type::STRING) return false;
+        out.assign(value.value_unsafe().get_string().value_unsafe());
+        return true;
+    };
+    auto integer = [&](const char* key, std::int64_t& out) {
+        auto value = object[key];
+        if (value.error() || value.value_unsafe().type() != element_type::INT64) return false;
+        out = value.value_unsafe().get_int64().value_unsafe();
+        return true;
+    };
+    auto price = object["price"];
+    if (price.error()) return std::nullopt;
+    const element_type priceType = price.value_unsafe().type();
+    if (priceType == element_type::DOUBLE) {
+        loan.price = price.value_unsafe().get_double().value_unsafe();
+    } else if (priceType == element_type::INT64) {
+        loan.price = static_cast<double>(price.value_unsafe().get_int64().value_unsafe());
+    } else {
+        return std::nullopt;
+    }
+    if (!integer("item_id", loan.item_id) || !text("name", loan.name) || !text("role", loan.role) ||
+        !integer("other", loan.other) || !text("from", loan.from) || !text("to", loan.to)) {
+        return std::nullopt;
+    }
+    if (loan.role != "lent" && loan.role != "borrowed") return std::nullopt;
+    const std::optional<Date> from = parseIsoDate(loan.from);
+    const std::optional<Date> to = parseIsoDate(loan.to);
+    if (!from || !to || daysBetween(*from, *to) < 0 || !std::isfinite(loan.price)) return std::nullopt;
+    return loan;
+}
 
 // Where the reader is, for error texts: "user 2, closet item 5".
 struct Place {
@@ -112,8 +153,8 @@ public:
         return true;
     }
 
-    // "due" is optional and only a text means anything; any other value is left out like an
-    // unknown key, so an odd "due" never costs the whole document.
+    // "due" and "from" are optional and only a text means anything; any other value is left out
+    // like an unknown key, so an odd one never costs the whole document.
     static void readDue(const element* value, std::optional<std::string>& out) {
         if (value && value->type() == element_type::STRING) {
             out.emplace(value->get_string().value_unsafe());
@@ -136,10 +177,10 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kDescription, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due", "description"};
+        "color", "size", "price", "category", "distance", "due", "description", "from"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -147,6 +188,7 @@ public:
                 if (key == "due") return kDue;
                 break;
             case 4:
+                if (key == "from") return kFrom;
                 if (key == "name") return kName;
                 if (key == "size") return kSize;
                 break;
@@ -173,9 +215,48 @@ public:
     }
 
     enum UserKey { kUserId, kProfPic, kUserOwner, kUserBorrowed, kCloset, kUserDistance,
-                   kUserKeyCount };
+                   kSaved, kHistory, kUserKeyCount };
     static constexpr std::array<std::string_view, kUserKeyCount> kUserKeys = {
-        "user_ID", "profPic", "owner", "borrowed", "closet", "distance"};
+        "user_ID", "profPic", "owner", "borrowed", "closet", "distance", "saved", "history"};
+
+    // "history" is optional: a list keeps the entries that are whole loan records (see
+    // readLoanRecord); any other entry, and a "history" that is not a list, is left out
+    // (lendrobe check says where and why).
+    static void readHistory(const element* value, std::optional<std::vector<LoanRecord>>& out) {
+        out.reset();
+        if (!value || value->type() != element_type::ARRAY) return;
+        std::vector<LoanRecord> loans;
+        const simdjson::dom::array list = value->get_array().value_unsafe();
+        for (element entry : list) {
+            if (std::optional<LoanRecord> loan = readLoanRecord(entry)) loans.push_back(std::move(*loan));
+        }
+        out = std::move(loans);
+    }
+
+    // "saved" is optional: a list keeps its whole numbers, each once, in order; anything else
+    // in it, and a "saved" that is not a list, is left out (lendrobe check says where).
+    static void readSaved(const element* value, std::optional<std::vector<std::int64_t>>& out) {
+        out.reset();
+        if (!value || value->type() != element_type::ARRAY) return;
+        std::vector<std::int64_t> ids;
+        const simdjson::dom::array list = value->get_array().value_unsafe();
+        for (element entry : list) {
+            std::int64_t id = 0;
+            if (entry.type() == element_type::INT64) {
+                id = entry.get_int64().value_unsafe();
+            } else if (entry.type() == element_type::DOUBLE) {
+                const double number = entry.get_double().value_unsafe();
+                if (!(number >= -9.2e18 && number <= 9.2e18) || number != static_cast<double>(static_cast<std::int64_t>(number))) {
+                    continue;
+                }
+                id = static_cast<std::int64_t>(number);
+            } else {
+                continue;
+            }
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        out = std::move(ids);
+    }
 
     static int userKeyIndex(std::string_view key) {
         for (int i = 0; i < kUserKeyCount; ++i) {
@@ -239,6 +320,9 @@ public:
                 case kDescription:
                     readDescription(&value, item.description);
                     break;
+                case kFrom:
+                    readDue(&value, item.from);
+                    break;
                 default: {
                     if (type != element_type::STRING) return false;
                     const std::string_view text = value.get_string().value_unsafe();
@@ -253,7 +337,7 @@ public:
             }
         }
         constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
-                                   ~(1u << kDescription);
+                                   ~(1u << kDescription) & ~(1u << kFrom);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -285,6 +369,7 @@ public:
                              item.distance),
                 readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
                 readDescription(present[kDescription] ? &values[kDescription] : nullptr, item.description),
+                readDue(present[kFrom] ? &values[kFrom] : nullptr, item.from),
                 true);
     }
 
@@ -328,7 +413,8 @@ public:
                need(kUserBorrowed) && readItems(place, "borrowed", values[kUserBorrowed], user.borrowed) &&
                need(kCloset) && readItems(place, "closet", values[kCloset], user.closet) &&
                (readDistance(present[kUserDistance] ? &values[kUserDistance] : nullptr, user.distance),
-                true);
+                readSaved(present[kSaved] ? &values[kSaved] : nullptr, user.saved),
+                readHistory(present[kHistory] ? &values[kHistory] : nullptr, user.history), true);
     }
 };
 

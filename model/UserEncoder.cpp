@@ -97,6 +97,10 @@ void appendItem(std::string& out, const Item& item) {
         out.append(",\n        \"due\": ");
         appendString(out, *item.due);
     }
+    if (item.from) {
+        out.append(",\n        \"from\": ");
+        appendString(out, *item.from);
+    }
     if (item.description) {
         out.append(",\n        \"description\": ");
         appendString(out, *item.description);
@@ -123,6 +127,11 @@ bool allPricesFinite(const a_User& user) {
             if (!std::isfinite(item.price)) return false;
         }
     }
+    if (user.history) {
+        for (const LoanRecord& loan : *user.history) {
+            if (!std::isfinite(loan.price)) return false;
+        }
+    }
     return true;
 }
 
@@ -132,11 +141,16 @@ std::size_t estimatedSize(const a_User& user) {
     // below the text makes the buffer move (a copy into fresh memory) part way through.
     constexpr std::size_t kItemFrame = 320;
     constexpr std::size_t kUserFrame = 120;
-    std::size_t size = kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size();
+    std::size_t size = kUserFrame + user.profPic.size() + user.owner.size() + user.distance.size() +
+                       (user.saved ? user.saved->size() * 21 + 16 : 0);
+    if (user.history) {
+        for (const LoanRecord& loan : *user.history) size += kItemFrame + loan.name.size() + loan.role.size();
+    }
     for (const auto* list : {&user.borrowed, &user.closet}) {
         for (const auto& item : *list) {
             size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
                     item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0) +
+                    (item.from ? item.from->size() + 20 : 0) +
                     (item.description ? item.description->size() + 30 : 0);
         }
     }
@@ -161,6 +175,39 @@ bool appendEncodedUser(std::string& out, const a_User& user) {
     appendItems(out, user.borrowed);
     out.append(",\n    \"closet\": ");
     appendItems(out, user.closet);
+    if (user.saved) {
+        out.append(",\n    \"saved\": [");
+        for (std::size_t i = 0; i < user.saved->size(); ++i) {
+            if (i > 0) out.append(", ");
+            appendInteger(out, (*user.saved)[i]);
+        }
+        out.push_back(']');
+    }
+    if (user.history) {
+        out.append(",\n    \"history\": ");
+        if (user.history->empty()) out.append("[]");
+        for (std::size_t i = 0; i < user.history->size(); ++i) {
+            const LoanRecord& loan = (*user.history)[i];
+            out.append(i == 0 ? "[" : ",");
+            out.append(kItemOpen);
+            out.append("\n        \"item_id\": ");
+            appendInteger(out, loan.item_id);
+            out.append(",\n        \"name\": ");
+            appendString(out, loan.name);
+            out.append(",\n        \"role\": ");
+            appendString(out, loan.role);
+            out.append(",\n        \"other\": ");
+            appendInteger(out, loan.other);
+            out.append(",\n        \"from\": ");
+            appendString(out, loan.from);
+            out.append(",\n        \"to\": ");
+            appendString(out, loan.to);
+            out.append(",\n        \"price\": ");
+            appendDouble(out, loan.price);
+            out.append(kItemClose);
+            if (i + 1 == user.history->size()) out.append(kListClose);
+        }
+    }
     out.append(kUserClose);
     // A text that is not UTF-8 would make the document unreadable: refuse to produce it.
     if (!simdjson::validate_utf8(out.data() + start, out.size() - start)) {

@@ -35,7 +35,7 @@ void appendItem(std::string& json, const GeneratedItem& item, std::string_view i
     json += "{\"item_id\":" + std::to_string(item.itemId) + ",\"name\":\"" + item.name +
             "\",\"owner\":" + std::to_string(item.owner) +
             ",\"borrowed\":false,\"borrowed_by\":0,\"image\":\"" + std::string(image) +
-            "\",\"color\":\"red\",\"size\":\"" + item.size + "\",\"price\":" +
+            "\",\"color\":\"" + item.color + "\",\"size\":\"" + item.size + "\",\"price\":" +
             std::to_string(item.price) + ",\"category\":\"" + item.category +
             "\",\"distance\":\"" + distance + "\"}";
 }
@@ -53,7 +53,9 @@ GeneratedCatalogue generateCatalogue(std::size_t itemCount) {
         std::size_t user = i / kPerUser;
         item.owner = user == 0 ? kCurrentUser : static_cast<std::int64_t>(1000 + user);
         std::size_t kind = random.below(kCategories.size());
-        item.name = std::string(kColours[random.below(kColours.size())]) + " " +
+        const std::string_view colour = kColours[random.below(kColours.size())];
+        for (char c : colour) item.color += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        item.name = std::string(colour) + " " +
                     std::string(kMaterials[random.below(kMaterials.size())]) + " " +
                     std::string(kNouns[kind]);
         item.category = std::string(kCategories[kind]);

@@ -14,6 +14,7 @@ struct GeneratedItem {
     std::string name;
     std::string category;
     std::string size;
+    std::string color;  // the name's colour word, lower-cased
     std::int64_t price;
     double distance;
     bool borrowedByCurrentUser;  // an equal copy sits in user 123's "borrowed" list

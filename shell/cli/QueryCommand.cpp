@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "browse/CatalogueQuery.h"
+#include "browse/FilterInputs.h"
 #include "model/AppState.h"
 #include "platform/foundation/Console.h"
 #include "shell/cli/Commands.h"
@@ -22,6 +24,10 @@ struct QueryOptions {
     int category = browse::kAllCategoriesIndex;
     int size = browse::kAllSizesIndex;
     int sort = browse::kPriceLowToHigh;
+    std::vector<std::string> colors;
+    std::string maxPrice;
+    std::string within = "any";
+    bool saved = false;
 };
 
 // A field of the tab-separated output: tabs, line breaks and other control characters are
@@ -63,11 +69,25 @@ int runQuery(const QueryOptions& options) {
     browse::categoryFilterOn() = options.category != browse::kAllCategoriesIndex;
     browse::categoryIndex() = browse::categoryFilterOn() ? options.category : 0;
     browse::sizeIndex() = options.size;
+    browse::colorFilter() = options.colors;
+    const browse::PriceCeilingReading price = browse::readPriceCeiling(options.maxPrice);
+    if (!price.ok()) {
+        std::cerr << "lendrobe query: --max-price " << options.maxPrice << ": " << price.problem << "\n";
+        return 1;
+    }
+    browse::maxPriceFilter() = price.ceiling;
+    if (options.within != "any") browse::maxDistanceFilter() = std::stod(options.within);
 
     browse::CatalogueLoad load = browse::loadCatalogueFrom(options.document);
     if (!load.loaded) {
         std::cerr << "lendrobe query: " << load.problem << "\n";
         return 1;
+    }
+    if (options.saved) {
+        // The saved ids are the signed-in user's, as the document holds them.
+        browse::updateShownItems();
+        browse::savedItemIDs() = browse::savedIDsIn(browse::currentUserEntry());
+        browse::savedOnlyFilter() = true;
     }
     if (options.search) {
         browse::updateSearchWords(*options.search);
@@ -98,6 +118,16 @@ const CLI::Validator wholeInt64(
     },
     "INT64");
 
+const CLI::Validator milesOrAny(
+    [](std::string& text) -> std::string {
+        if (text == "any") return {};
+        double miles = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), miles);
+        if (error == std::errc() && end == text.data() + text.size() && std::isfinite(miles) && miles >= 0) return {};
+        return "a distance is a number of miles, 0 or more, or any; not " + text;
+    },
+    "MILES|any");
+
 }  // namespace
 
 void addQueryCommand(CLI::App& app, int& exitCode) {
@@ -119,6 +149,13 @@ void addQueryCommand(CLI::App& app, int& exitCode) {
                         "0 price low to high, 1 price high to low, 2 distance low to high")
         ->check(CLI::Range(0, 2))
         ->capture_default_str();
+    command->add_option("--color", options->colors, "list only items of these colours (several: red,blue)")
+        ->delimiter(',');
+    command->add_option("--max-price", options->maxPrice, "the highest price per day, in dollars");
+    command->add_option("--within", options->within, "the largest distance in miles, or any")
+        ->check(milesOrAny)
+        ->capture_default_str();
+    command->add_flag("--saved", options->saved, "list only the items the user has saved");
     command->callback([options, &exitCode] { exitCode = runQuery(*options); });
 }
 

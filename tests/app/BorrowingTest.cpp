@@ -42,6 +42,7 @@ TEST_F(Borrowing, MarksTheItemCopiesItToTheBorrowerAndWritesTheDocument) {
     expectedCopy.borrowed = true;
     expectedCopy.borrowed_by = 123;
     expectedCopy.due = "2026-12-26";
+    expectedCopy.from = "2026-12-16";  // the day the loan began, for its length and its history
     EXPECT_EQ(model::users()[0].closet[0], expectedCopy) << "stays in the owner's closet, marked";
     EXPECT_EQ(model::users()[1].borrowed, std::vector{expectedCopy});
     EXPECT_EQ(model::currentUser().borrowed, std::vector{expectedCopy});

@@ -74,7 +74,7 @@ TEST_F(StoryboardSceneTest, EverySceneLoadsAndBindsWithoutAComplaint) {
         ASSERT_NE(controller->view(), nullptr);
         for (const auto& line : lines_) EXPECT_EQ(line.find("Storyboard"), std::string::npos) << line;
     }
-    EXPECT_EQ(storyboard_->sceneIds().size(), 14u);
+    EXPECT_EQ(storyboard_->sceneIds().size(), 15u);  // the closet's history is the fifteenth
 }
 
 TEST_F(StoryboardSceneTest, SceneIdentifiersMakeTheScreensTheCodeAsksFor) {
@@ -108,6 +108,7 @@ TEST_F(StoryboardSceneTest, SeguesLeadFromTheRightScreenToTheRightScreen) {
         {"ProductBrowseViewController", "toItemDetail", false, "SearchItemDetailViewController"},
         {"ClosetViewController", "toCameraPage", false, "CameraViewController"},
         {"ClosetViewController", "toAddItemPage", false, "AddItemViewController"},
+        {"ClosetViewController", "toHistory", false, "HistoryViewController"},
         {"CameraViewController", "toAddItemPage", false, "AddItemViewController"},
         {"NewsViewController", "goToItemYouBorrowed", false, "LentItemViewController"},
         {"NewsViewController", "goToItemYouLent", false, "BorrowedItemDetailViewController"},

@@ -1,0 +1,59 @@
+#include "model/SavedItems.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "model/AppState.h"
+#include "model/DocumentStore.h"
+#include "platform/foundation/Console.h"
+
+namespace model {
+
+bool isSaved(std::int64_t itemId) {
+    const auto& saved = currentUser().saved;
+    return saved && std::find(saved->begin(), saved->end(), itemId) != saved->end();
+}
+
+std::vector<std::int64_t> savedIDs() { return currentUser().saved.value_or(std::vector<std::int64_t>{}); }
+
+SaveToggle toggleSaved(std::int64_t itemId) {
+    auto& all = users();
+    a_User& current = currentUser();
+    const bool wasSaved = isSaved(itemId);
+    const std::vector<a_User> usersBefore = all;
+    const a_User currentBefore = current;
+
+    bool found = false;
+    for (a_User& user : all) {
+        if (user.user_ID != current.user_ID) continue;
+        found = true;
+        std::vector<std::int64_t> ids = user.saved.value_or(std::vector<std::int64_t>{});
+        std::erase(ids, itemId);
+        if (!wasSaved) ids.push_back(itemId);
+        user.saved = std::move(ids);
+        current.saved = user.saved;
+    }
+    if (!found) return SaveToggle::NoUser;
+    if (!saveUserDocument("search", false)) {
+        all = usersBefore;
+        current = currentBefore;
+        platform::print("The saved items were not written; nothing changed.");
+        return SaveToggle::SaveFailed;
+    }
+    return wasSaved ? SaveToggle::Forgotten : SaveToggle::Saved;
+}
+
+void dropGoneSavedItems(std::vector<a_User>& all) {
+    bool anySaved = false;
+    for (const a_User& user : all) anySaved = anySaved || (user.saved && !user.saved->empty());
+    if (!anySaved) return;
+    std::unordered_set<std::int64_t> present;
+    for (const a_User& user : all) {
+        for (const Item& item : user.closet) present.insert(item.item_id);
+    }
+    for (a_User& user : all) {
+        if (user.saved) std::erase_if(*user.saved, [&](std::int64_t id) { return !present.contains(id); });
+    }
+}
+
+}  // namespace model
