@@ -32,6 +32,12 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
+std::string quotedList(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i > 0 ? ", " : "") + quoted(texts[i]);
+    return out + "]";
+}
+
 }  // namespace
 
 std::string describeItem(const model::Item& item) {
@@ -43,7 +49,8 @@ std::string describeItem(const model::Item& item) {
            ", price: " + platform::formatDouble(item.price) + ", category: " + quoted(item.category) +
            ", distance: " + quoted(item.distance) + (item.due ? ", due: " + quoted(*item.due) : "") +
            (item.from ? ", from: " + quoted(*item.from) : "") +
-           (item.description ? ", description: " + quoted(*item.description) : "") + ")";
+           (item.description ? ", description: " + quoted(*item.description) : "") +
+           (item.photos ? ", photos: " + quotedList(*item.photos) : "") + ")";
 }
 
 std::string describeUserHeader(const model::a_User& user) {

@@ -102,6 +102,11 @@ std::uint64_t itemHash(const Item& item) {
     sum += (item.due ? textHash(*item.due) : 0x5851f42d4c957f2dULL) * 0x94d049bb133111ebULL;
     sum += (item.description ? textHash(*item.description) : 0x2545f4914f6cdd1dULL) * 0xbf58476d1ce4e5b9ULL;
     sum += (item.from ? textHash(*item.from) : 0x8cb92ba72f3d8dd7ULL) * 0xd1342543de82ef95ULL;
+    if (item.photos) {
+        std::uint64_t photos = 0x9e3779b97f4a7c15ULL + item.photos->size();
+        for (const std::string& photo : *item.photos) photos = photos * 0x100000001b3ULL + textHash(photo);
+        sum += photos * 0xa0761d6478bd642fULL;
+    }
     return sum;
 }
 

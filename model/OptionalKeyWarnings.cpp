@@ -113,6 +113,16 @@ std::optional<std::string> loanRecordProblem(const platform::JsonValue& entry) {
     return std::nullopt;
 }
 
+// An item's "photos": a list of image references (texts) or nothing.
+std::optional<std::string> photosProblem(const platform::JsonValue& photos) {
+    if (photos.isNull()) return std::nullopt;
+    if (photos.kind() != Kind::List) return std::string("found ") + kindName(photos.kind());
+    for (const platform::JsonValue& entry : photos.members()) {
+        if (entry.kind() != Kind::Text) return std::string("found an array holding ") + kindName(entry.kind());
+    }
+    return std::nullopt;
+}
+
 void addHistoryWarnings(const platform::JsonValue& user, std::size_t userNumber, std::vector<std::string>& warnings) {
     const platform::JsonValue history = user["history"];
     if (history.isNull()) return;
@@ -155,6 +165,12 @@ std::vector<std::string> optionalKeyWarnings(const platform::JsonValue& document
                                        std::to_string(itemNumber) + ", \"" + std::string(optional.key) +
                                        "\": expected " + optional.expected + ", found " +
                                        kindName(value.kind()) + "; read as absent");
+                }
+                if (std::optional<std::string> problem = photosProblem(item["photos"])) {
+                    warnings.push_back("user " + std::to_string(userNumber) + ", " + list + " item " +
+                                       std::to_string(itemNumber) +
+                                       ", \"photos\": expected an array of image references, " + *problem +
+                                       "; read as absent");
                 }
             }
         }

@@ -30,6 +30,9 @@ struct Item {
     // What the owner says about the item (fabric, fit, condition, care). Absent on items that
     // have none, so a document without descriptions is written back as it came.
     std::optional<std::string> description = std::nullopt;
+    // The item's further photos, after the one in `image`, as image references in the order the
+    // owner put them. Absent on items that have one photo, so such documents stay as they came.
+    std::optional<std::vector<std::string>> photos = std::nullopt;
 
     bool operator==(const Item&) const = default;
 };

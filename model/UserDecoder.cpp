@@ -166,6 +166,20 @@ public:
     // "description" likewise: a text or nothing.
     static void readDescription(const element* value, std::optional<std::string>& out) { readDue(value, out); }
 
+    // "photos" is a list of image references or nothing: a list holding anything but texts, or
+    // a value that is not a list, reads as no further photos (lendrobe check says where).
+    static void readPhotos(const element* value, std::optional<std::vector<std::string>>& out) {
+        out.reset();
+        if (!value || value->type() != element_type::ARRAY) return;
+        std::vector<std::string> photos;
+        const simdjson::dom::array list = value->get_array().value_unsafe();
+        for (element entry : list) {
+            if (entry.type() != element_type::STRING) return;
+            photos.emplace_back(entry.get_string().value_unsafe());
+        }
+        out = std::move(photos);
+    }
+
     static void readDistance(const element* value, std::string& out) {
         if (value && value->type() == element_type::STRING) {
             out.assign(value->get_string().value_unsafe());
@@ -177,10 +191,10 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kPhotos, kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due", "description", "from"};
+        "color", "size", "price", "category", "distance", "due", "description", "from", "photos"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -205,6 +219,9 @@ public:
                 if (key == "borrowed") return kBorrowed;
                 if (key == "category") return kCategory;
                 if (key == "distance") return kItemDistance;
+                break;
+            case 6:
+                if (key == "photos") return kPhotos;
                 break;
             case 11:
                 if (key == "borrowed_by") return kBorrowedBy;
@@ -323,6 +340,9 @@ public:
                 case kFrom:
                     readDue(&value, item.from);
                     break;
+                case kPhotos:
+                    readPhotos(&value, item.photos);
+                    break;
                 default: {
                     if (type != element_type::STRING) return false;
                     const std::string_view text = value.get_string().value_unsafe();
@@ -337,7 +357,7 @@ public:
             }
         }
         constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
-                                   ~(1u << kDescription) & ~(1u << kFrom);
+                                   ~(1u << kDescription) & ~(1u << kFrom) & ~(1u << kPhotos);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
         return true;
@@ -370,6 +390,7 @@ public:
                 readDue(present[kDue] ? &values[kDue] : nullptr, item.due),
                 readDescription(present[kDescription] ? &values[kDescription] : nullptr, item.description),
                 readDue(present[kFrom] ? &values[kFrom] : nullptr, item.from),
+                readPhotos(present[kPhotos] ? &values[kPhotos] : nullptr, item.photos),
                 true);
     }
 

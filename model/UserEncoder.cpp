@@ -105,6 +105,14 @@ void appendItem(std::string& out, const Item& item) {
         out.append(",\n        \"description\": ");
         appendString(out, *item.description);
     }
+    if (item.photos) {
+        out.append(",\n        \"photos\": [");
+        for (std::size_t i = 0; i < item.photos->size(); ++i) {
+            if (i > 0) out.append(", ");
+            appendString(out, (*item.photos)[i]);
+        }
+        out.append("]");
+    }
     out.append(kItemClose);
 }
 
@@ -119,6 +127,13 @@ void appendItems(std::string& out, const std::vector<Item>& items) {
         appendItem(out, items[i]);
     }
     out.append(kListClose);
+}
+
+std::size_t photosSize(const std::optional<std::vector<std::string>>& photos) {
+    if (!photos) return 0;
+    std::size_t size = 20;
+    for (const std::string& photo : *photos) size += photo.size() + 8;
+    return size;
 }
 
 bool allPricesFinite(const a_User& user) {
@@ -151,7 +166,7 @@ std::size_t estimatedSize(const a_User& user) {
             size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
                     item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0) +
                     (item.from ? item.from->size() + 20 : 0) +
-                    (item.description ? item.description->size() + 30 : 0);
+                    (item.description ? item.description->size() + 30 : 0) + photosSize(item.photos);
         }
     }
     return size;
