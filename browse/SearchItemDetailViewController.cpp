@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browse/Borrowing.h"
 #include "browse/BrowseState.h"
@@ -56,6 +57,22 @@ std::string describeSelectedItem(const platform::JsonValue& item) {
     return line;
 }
 
+// The item's photos in order, "image" first. Further photos count only as a list of texts
+// (anything else reads as none, as the document's reading does).
+std::vector<platform::UIImagePtr> photosOf(const platform::JsonValue& item) {
+    std::vector<platform::UIImagePtr> photos;
+    const std::optional<std::string_view> image = item["image"].textValue();
+    if (!image) return photos;
+    photos.push_back(model::imageForReference(*image));
+    const platform::JsonValue more = item["photos"];
+    if (more.kind() != platform::JsonValue::Kind::List) return photos;
+    for (const platform::JsonValue& entry : more.members()) {
+        if (!entry.textValue()) return {photos.front()};
+    }
+    for (const platform::JsonValue& entry : more.members()) photos.push_back(model::imageForReference(*entry.textValue()));
+    return photos;
+}
+
 }  // namespace
 
 void SearchItemDetailViewController::viewDidLoad() {
@@ -71,6 +88,8 @@ void SearchItemDetailViewController::viewDidLoad() {
     itemDetails->setText(std::string(description.value_or("")));
     itemDetails->setHidden(!description || description->empty());
     if (auto image = item["image"].textValue()) itemImage->setImage(model::imageForReference(*image));
+    photos_.capture(*itemImage, *previousPhotoButton, *nextPhotoButton, *photoDots);
+    photos_.show(photosOf(item));
     itemImage->setAccessibilityLabel(model::itemPhotoLabel(item["name"].textValue().value_or("")));
     if (auto price = item["price"].numberValue()) priceDetail->setText(dailyPriceText(*price));
     if (auto distance = item["distance"].textValue()) distanceText->setText(withMilesSuffix(*distance));

@@ -4,6 +4,7 @@
 #include "platform/json/JsonValue.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DetailStack.h"
+#include "platform/ui/PhotoPager.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -23,6 +24,9 @@ public:
     platform::UILabel* itemDescrip = nullptr;
     platform::UILabel* itemDetails = nullptr;
     platform::UIScrollView* detailScroll = nullptr;
+    platform::UIButton* previousPhotoButton = nullptr;
+    platform::UIButton* nextPhotoButton = nullptr;
+    platform::UILabel* photoDots = nullptr;
     platform::UILabel* itemSize = nullptr;
     platform::UIButton* borrowButton = nullptr;
     // The loan's length, chosen beside Borrow, and its total.
@@ -41,6 +45,11 @@ public:
         b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
         b.outlet("itemDetails", &SearchItemDetailViewController::itemDetails);
         b.outlet("detailScroll", &SearchItemDetailViewController::detailScroll);
+        b.outlet("previousPhotoButton", &SearchItemDetailViewController::previousPhotoButton);
+        b.outlet("nextPhotoButton", &SearchItemDetailViewController::nextPhotoButton);
+        b.outlet("photoDots", &SearchItemDetailViewController::photoDots);
+        b.action("previousPhotoClicked", &SearchItemDetailViewController::previousPhotoClicked);
+        b.action("nextPhotoClicked", &SearchItemDetailViewController::nextPhotoClicked);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
         b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
         b.outlet("fewerDaysButton", &SearchItemDetailViewController::fewerDaysButton);
@@ -56,6 +65,8 @@ public:
 
     void viewDidLoad() override;
     void borrowItemButton(platform::UIView* sender);
+    void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
+    void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
     void fewerDaysClicked(platform::UIView* sender);
     void moreDaysClicked(platform::UIView* sender);
     void saveHeartClicked(platform::UIView* sender);
@@ -67,6 +78,7 @@ private:
     // The loan's length in days: the only choice this screen keeps, for this visit alone.
     int loanDays_ = model::kLoanDays;
     platform::DetailStack stack_;
+    platform::PhotoPager photos_;
 };
 
 }  // namespace browse

@@ -23,6 +23,7 @@ constexpr double kDisabledAlpha = 0.4;
 void BorrowedItemDetailViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    photos_.capture(*itemImage, *previousPhotoButton, *nextPhotoButton, *photoDots);
     showSelectedItem();
 }
 
@@ -32,6 +33,7 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     showText(*priceDetail, content.priceDetail);
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*itemImage, content.itemImage);
+    showPhotos(photos_, content.photos);
     showText(*itemDescrip, content.itemDescrip);
     showDetails(*itemDetails, content.itemDetails);
     showText(*distanceText, content.distanceText);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/ui/DetailStack.h"
+#include "platform/ui/PhotoPager.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -29,6 +30,9 @@ public:
     platform::UIButton* editButton = nullptr;
     platform::UIButton* deleteButton = nullptr;
     platform::UILabel* deleteNote = nullptr;
+    platform::UIButton* previousPhotoButton = nullptr;
+    platform::UIButton* nextPhotoButton = nullptr;
+    platform::UILabel* photoDots = nullptr;
 
     static void bind(platform::ClassBinder<BorrowedItemDetailViewController>& b) {
         b.outlet("sizeDetail", &BorrowedItemDetailViewController::sizeDetail);
@@ -44,6 +48,11 @@ public:
         b.outlet("editButton", &BorrowedItemDetailViewController::editButton);
         b.outlet("deleteButton", &BorrowedItemDetailViewController::deleteButton);
         b.outlet("deleteNote", &BorrowedItemDetailViewController::deleteNote);
+        b.outlet("previousPhotoButton", &BorrowedItemDetailViewController::previousPhotoButton);
+        b.outlet("nextPhotoButton", &BorrowedItemDetailViewController::nextPhotoButton);
+        b.outlet("photoDots", &BorrowedItemDetailViewController::photoDots);
+        b.action("previousPhotoClicked", &BorrowedItemDetailViewController::previousPhotoClicked);
+        b.action("nextPhotoClicked", &BorrowedItemDetailViewController::nextPhotoClicked);
         b.action("markReturnedButton", &BorrowedItemDetailViewController::markReturnedButton);
         b.action("editItemButton", &BorrowedItemDetailViewController::editItemButton);
         b.action("deleteItemButton", &BorrowedItemDetailViewController::deleteItemButton);
@@ -54,6 +63,8 @@ public:
     void markReturnedButton(platform::UIView* sender);
     void editItemButton(platform::UIView* sender);
     void deleteItemButton(platform::UIView* sender);
+    void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
+    void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
 private:
     void showSelectedItem();
@@ -64,6 +75,7 @@ private:
     // item again, as the form may have changed it.
     bool shownBefore_ = false;
     platform::DetailStack stack_;
+    platform::PhotoPager photos_;
 };
 
 }  // namespace closet

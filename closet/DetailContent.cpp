@@ -9,6 +9,12 @@ namespace {
 
 PictureContent itemPicture(const model::Item& item) { return {item.image, true, false}; }
 
+std::vector<std::string> allPhotos(const model::Item& item) {
+    std::vector<std::string> photos{item.image};
+    if (item.photos) photos.insert(photos.end(), item.photos->begin(), item.photos->end());
+    return photos;
+}
+
 PictureContent profilePicture(const model::a_User& user) { return {user.profPic, true, true}; }
 
 }  // namespace
@@ -34,6 +40,7 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
         content.distDisplay = item.distance;
         content.sizeDetail = item.size;
         content.imgDisplay = itemPicture(item);
+        content.photos = allPhotos(item);
         content.itemDescrip = item.name;
         content.itemDetails = item.description;
         for (const auto& user : users) {
@@ -55,6 +62,7 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         content.priceDetail = dailyPriceText(item.price);
         content.sizeDetail = item.size;
         content.itemImage = itemPicture(item);
+        content.photos = allPhotos(item);
         content.itemDescrip = item.name;
         content.itemDetails = item.description;
         content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);

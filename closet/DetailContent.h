@@ -45,6 +45,8 @@ struct LentItemContent {
     std::optional<std::string> itemDescrip;
     // The owner's description of the item, shown under its name; nothing when it has none.
     std::optional<std::string> itemDetails;
+    // Every photo of the item in order, its "image" first; shown one at a time.
+    std::vector<std::string> photos;
     // The shown person's display name, which names their picture for a screen reader.
     std::optional<std::string> personName;
 };
@@ -61,6 +63,7 @@ struct BorrowedItemContent {
     std::optional<PictureContent> itemImage;
     std::optional<std::string> itemDescrip;
     std::optional<std::string> itemDetails;
+    std::vector<std::string> photos;
     std::optional<std::string> personName;
 };
 

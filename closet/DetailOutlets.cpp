@@ -35,6 +35,12 @@ void showItemPicture(platform::UIImageView& view, const std::optional<PictureCon
     applyShape(view, *picture);
 }
 
+void showPhotos(platform::PhotoPager& pager, const std::vector<std::string>& references) {
+    std::vector<platform::UIImagePtr> images;
+    for (const std::string& reference : references) images.push_back(model::imageForReference(reference));
+    pager.show(std::move(images));
+}
+
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
     view.setImage(model::imageForReference(picture->imageName));

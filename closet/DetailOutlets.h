@@ -4,6 +4,7 @@
 #include <string>
 
 #include "closet/DetailContent.h"
+#include "platform/ui/PhotoPager.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
@@ -21,6 +22,8 @@ void showDetails(platform::UILabel& label, const std::optional<std::string>& tex
 // Item pictures follow the image-reference rule (a saved photo or a catalogue name); profile
 // pictures too (a person may have picked a photo), drawn as circles.
 void showItemPicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
+// The item's photos by their references, the first shown (nothing when there are none).
+void showPhotos(platform::PhotoPager& pager, const std::vector<std::string>& references);
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture);
 
 }  // namespace closet

@@ -15,6 +15,8 @@ void LentItemViewController::viewDidLoad() {
     showText(*distDisplay, content.distDisplay);
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*imgDisplay, content.imgDisplay);
+    photos_.capture(*imgDisplay, *previousPhotoButton, *nextPhotoButton, *photoDots);
+    showPhotos(photos_, content.photos);
     showText(*itemDescrip, content.itemDescrip);
     showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "platform/ui/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/DetailStack.h"
+#include "platform/ui/PhotoPager.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
@@ -24,6 +26,9 @@ public:
     platform::UILabel* loanCostDisplay = nullptr;
     platform::UILabel* itemDetails = nullptr;
     platform::UIScrollView* detailScroll = nullptr;
+    platform::UIButton* previousPhotoButton = nullptr;
+    platform::UIButton* nextPhotoButton = nullptr;
+    platform::UILabel* photoDots = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -38,12 +43,20 @@ public:
         b.outlet("loanCostDisplay", &LentItemViewController::loanCostDisplay);
         b.outlet("itemDetails", &LentItemViewController::itemDetails);
         b.outlet("detailScroll", &LentItemViewController::detailScroll);
+        b.outlet("previousPhotoButton", &LentItemViewController::previousPhotoButton);
+        b.outlet("nextPhotoButton", &LentItemViewController::nextPhotoButton);
+        b.outlet("photoDots", &LentItemViewController::photoDots);
+        b.action("previousPhotoClicked", &LentItemViewController::previousPhotoClicked);
+        b.action("nextPhotoClicked", &LentItemViewController::nextPhotoClicked);
     }
 
     void viewDidLoad() override;
+    void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
+    void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
 private:
     platform::DetailStack stack_;
+    platform::PhotoPager photos_;
 };
 
 }  // namespace closet
