@@ -416,7 +416,9 @@ export class ScreenDrawer {
     setData(element, 'lines', lines > 0 ? lines : 'any');
     this.applyText(element, node);
     setStyle(element.style, 'justifyContent', JUSTIFY[node.textAlignment] ?? '');
-    setStyle(element.style, 'textAlign', node.textAlignment ?? '');
+    setStyle(element.style, 'textAlign', node.textAlignment ?? '');    // A label that names itself for a screen reader (a row of dots, say) is read by that name.
+    setAttribute(element, 'role', node.accessibilityLabel ? 'img' : null);
+    setAttribute(element, 'aria-label', node.accessibilityLabel);
   }
 
   applyInput(element, node, kind, context) {

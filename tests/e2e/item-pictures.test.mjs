@@ -1,5 +1,6 @@
 // An item's own words and photos on the screen a neighbour opens from the browse grid, in a real
-// browser at phone size: the description under the name, nothing below it covered.
+// browser at phone size: the description under the name, nothing below it covered, and every
+// photo whole, one at a time, with buttons that a pointer and a keyboard both press.
 
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -12,13 +13,19 @@ import {
 
 const JACKET_DESCRIPTION = 'Soft lambskin, a little big on the shoulders.\nWipe clean only.';
 
-// Orla lends the jacket with a description.
+// Orla lends the jacket with a description and two more photos.
 function describeJacket(bundle) {
   const file = join(bundle, 'search.json');
   const users = readJson(file);
-  users.find((user) => user.user_ID === 102).closet.find((item) => item.item_id === 1007).description =
-    JACKET_DESCRIPTION;
+  const jacket = users.find((user) => user.user_ID === 102).closet.find((item) => item.item_id === 1007);
+  jacket.description = JACKET_DESCRIPTION;
+  jacket.photos = ['jacket_grey_coat', 'shirt_blue'];
   writeJson(file, users);
+}
+
+// The picture the item's image view shows now.
+async function shownPhoto(page) {
+  return decodeURIComponent(await outlet(page, 'itemImage').getAttribute('src'));
 }
 
 async function searchFor(page, words) {
@@ -53,5 +60,26 @@ test('a neighbour reads the description under the name of an item opened from br
     assert.ok(buttonBox.y >= detailsBox.y + detailsBox.height, 'the button covers nothing');
     assert.deepEqual(await axeViolations(page, 'browse item with a description'), []);
     await saveScreenshot(page, '62-browse-item-with-description');
+
+    const previous = page.getByRole('button', { name: 'Previous photo' });
+    const next = page.getByRole('button', { name: 'Next photo' });
+    const dots = outlet(page, 'photoDots');
+    assert.match(await shownPhoto(page), /jacket_black|leather/);
+    assert.equal(await previous.isDisabled(), true, 'nothing before the first');
+    await tap(page, next);
+    assert.match(await shownPhoto(page), /jacket_grey_coat/);
+    assert.equal(await dots.getAttribute('aria-label'), 'Photo 2 of 3');
+    await saveScreenshot(page, '63-browse-second-photo');
+    await next.focus();
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await shownPhoto(page), /shirt_blue/);
+    assert.equal(await next.isDisabled(), true, 'nothing after the last');
+    await previous.focus();
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.match(await shownPhoto(page), /jacket_grey_coat/);
+    const picture = await outlet(page, 'itemImage').evaluate((element) => getComputedStyle(element).objectFit);
+    assert.equal(picture, 'contain', 'the photo is shown whole');
   });
 });
