@@ -91,6 +91,8 @@ public:
     HttpServerLimits limits;
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
+    // After a failed accept (out of descriptors, say), the next waits a moment.
+    asio::steady_timer acceptPause{io};
     asio::thread_pool workers;
     std::thread ioThread;
     std::mutex lifecycle;
@@ -120,9 +122,15 @@ public:
     // Closes connections, least claim first, until `address` may open one more. False when
     // none may be closed for it.
     bool makeRoomFor(const std::string& address);
-    // The connection to close for room, or null: of `address` alone unless it is null; of those
-    // without the credential alone when `uncredentialedOnly`.
-    Session* leastClaim(const std::string* address, bool uncredentialedOnly) const;
+    // Which connections leastClaim may choose: for the share of those without the credential,
+    // only such connections whose bytes the server has read (a browser's connection, accepted a
+    // moment before its head is read, is not pushed out by a burst of newer ones); for a full
+    // address or server, any but those busy in a handler or streaming.
+    enum class Candidates { talkativeStrangers, any };
+    // The connection to close for room, or null: of `address` alone unless it is null. Strangers
+    // whose bytes were read go first (the oldest), then the others, then the credentialed
+    // connection that has waited longest on its client.
+    Session* leastClaim(const std::string* address, Candidates candidates) const;
     void dispatch(HttpRequest& request, HttpResponse& response) const;
 };
 
@@ -175,6 +183,12 @@ public:
 
     const std::string& address() const { return address_; }
     bool credentialed() const { return credentialed_; }
+    // True once the server has read some of what the client sent (the parser takes a head's
+    // lines as they come) and found no credential in it. Bytes not read yet may be the
+    // person's whole head.
+    bool shownSomething() const {
+        return answeredBefore_ || headBytes_ > 0 || (parser_ && parser_->got_some());
+    }
     Clock::time_point openedAt() const { return openedAt_; }
     // Waiting on the client (its head, its body, its reading of an answer): so not busy in a
     // handler and no event stream.
@@ -546,6 +560,15 @@ private:
 void HttpServer::Impl::accept() {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (error) {
+            // Accepting again at once would fail again at once, and spin the I/O thread; the
+            // connections wait in the listen queue a moment instead.
+            acceptPause.expires_after(std::chrono::milliseconds(50));
+            acceptPause.async_wait([this](beast::error_code waited) {
+                if (!waited && acceptor.is_open()) accept();
+            });
+            return;
+        }
         if (!error) {
             beast::error_code ignored;
             const auto remote = socket.remote_endpoint(ignored);
@@ -573,35 +596,42 @@ bool HttpServer::Impl::makeRoomFor(const std::string& address) {
     };
     // The newcomer has shown nothing yet: it takes the place of the oldest of its kind.
     if (credentialCheck && count().uncredentialed >= std::max<std::size_t>(limits.maxUncredentialedPerAddress, 1)) {
-        if (Session* oldest = leastClaim(&address, true)) oldest->closeForRoom();
+        if (Session* oldest = leastClaim(&address, Candidates::talkativeStrangers)) oldest->closeForRoom();
     }
     if (count().open >= limits.maxConnectionsPerAddress) {
-        Session* victim = leastClaim(&address, false);
+        Session* victim = leastClaim(&address, Candidates::any);
         if (!victim) return false;
         victim->closeForRoom();
     }
     if (sessions.size() >= limits.maxConnections) {
-        Session* victim = leastClaim(nullptr, false);
+        Session* victim = leastClaim(nullptr, Candidates::any);
         if (!victim) return false;
         victim->closeForRoom();
     }
     return true;
 }
 
-HttpServer::Session* HttpServer::Impl::leastClaim(const std::string* address, bool uncredentialedOnly) const {
-    // A scan, not an index: it runs only when an address or the server is full, over at most
-    // maxConnections sessions.
-    Session* oldestStranger = nullptr;
+HttpServer::Session* HttpServer::Impl::leastClaim(const std::string* address, Candidates candidates) const {
+    // A scan, not an index: it runs only when an address's share or the server is full, over at
+    // most maxConnections sessions.
+    Session* oldestTalkative = nullptr;
+    Session* oldestSilent = nullptr;
     Session* longestWaiting = nullptr;
+    const auto older = [](Session* session, Session* than) { return !than || session->openedAt() < than->openedAt(); };
     for (Session* session : sessions) {
         if (!session->waitingOnClient() || (address && session->address() != *address)) continue;
         if (!session->credentialed()) {
-            if (!oldestStranger || session->openedAt() < oldestStranger->openedAt()) oldestStranger = session;
-        } else if (!uncredentialedOnly) {
+            if (session->shownSomething()) {
+                if (older(session, oldestTalkative)) oldestTalkative = session;
+            } else if (candidates == Candidates::any && older(session, oldestSilent)) {
+                oldestSilent = session;
+            }
+        } else if (candidates == Candidates::any) {
             if (!longestWaiting || session->waitingSince() < longestWaiting->waitingSince()) longestWaiting = session;
         }
     }
-    return oldestStranger ? oldestStranger : longestWaiting;
+    if (oldestTalkative) return oldestTalkative;
+    return oldestSilent ? oldestSilent : longestWaiting;
 }
 
 void HttpServer::Impl::dispatch(HttpRequest& request, HttpResponse& response) const {

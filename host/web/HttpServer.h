@@ -15,10 +15,12 @@
 //   - connections in all and per client address. Every local program shares 127.0.0.1 with
 //     the person's browser, so the slots are not first come, first served: a connection that
 //     has not shown the launch's credential (see setCredentialCheck) may hold only a small
-//     share of its address's slots, and when a slot is needed the server closes, first, the
-//     oldest connection without the credential, then the connection with it that has waited
-//     longest on its client (a half-sent head or body, an answer it does not read, an idle
-//     keep-alive). A connection whose handler runs, and an event stream, is never closed for
+//     share of its address's slots (one whose bytes the server has not read yet is not pushed
+//     out for the share: a browser's connection may be accepted a moment before its head is
+//     read), and when a slot
+//     is needed the server closes, first, the oldest connection without the credential, then
+//     the connection with it that has waited longest on its client (a half-sent head or body,
+//     an answer it does not read, an idle keep-alive). A connection whose handler runs, and an event stream, is never closed for
 //     room. Only when nothing can be closed is the new one told 503 and closed at once;
 //   - bodies, sized or chunked, at most the route's limit, counted as they arrive (413, closed);
 //   - the whole body within a deadline that grows with its size (`bodyDeadline` plus

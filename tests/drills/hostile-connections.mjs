@@ -14,6 +14,7 @@
 //
 //   node tests/drills/hostile-connections.mjs [--seconds 20] [--slow 300] [--flood 8]
 //        [--slowhttptest 1000]   (connections per slowhttptest phase; 0 or absent: skipped)
+//        [--only 'own address']  (only the phases whose name contains the text)
 
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
@@ -29,6 +30,9 @@ const seconds = option('seconds', 20);
 const slowCount = option('slow', 300);
 const floodCount = option('flood', 8);
 const slowhttptestCount = option('slowhttptest', 0);
+// Runs only the phases whose name contains this text.
+const onlyAt = process.argv.indexOf('--only');
+const only = onlyAt > 0 ? process.argv[onlyAt + 1] : null;
 
 function residentMiB(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -180,6 +184,7 @@ function hasSlowhttptest() {
 }
 
 async function phase(name, start) {
+  if (only && !name.includes(only)) return;
   const app = await startApp();
   const token = /token=([0-9a-f]{64})/.exec(app.url)[1];
   const cookie = `lendrobe_${app.port}=${token}`;

@@ -158,6 +158,40 @@ TEST(RequestGuardTest, EveryOtherRequestNeedsTheCookie) {
     }
 }
 
+// Whose connection it is: only the launch's own secret makes it the person's (and so keeps its
+// slot when other local programs crowd the address).
+TEST(RequestGuardTest, OnlyTheLaunchsSecretShowsTheCredential) {
+    std::string almost = kToken;
+    almost.back() = 'b';
+    struct Case {
+        const char* what;
+        std::string method;
+        std::string path;
+        std::vector<std::string> cookies;
+        std::optional<std::string> token;
+        bool shown;
+    } cases[] = {
+        {"the cookie", "GET", "/api/render", {"lendrobe_8080=" + kToken}, std::nullopt, true},
+        {"the cookie among others", "POST", "/api/event", {"a=1; lendrobe_8080=" + kToken + "; b=2"}, std::nullopt, true},
+        {"a cookie almost right", "GET", "/api/render", {"lendrobe_8080=" + almost}, std::nullopt, false},
+        {"the token under another port's name", "GET", "/api/render", {"lendrobe_8081=" + kToken}, std::nullopt, false},
+        {"the token cut short", "GET", "/api/render", {"lendrobe_8080=" + kToken.substr(1)}, std::nullopt, false},
+        {"no cookie", "GET", "/api/render", {}, std::nullopt, false},
+        {"the token on the start address", "GET", "/", {}, kToken, true},
+        {"the token elsewhere", "GET", "/api/render", {}, kToken, false},
+        {"the token in a POST", "POST", "/", {}, kToken, false},
+        {"a token almost right, with the cookie", "GET", "/", {"lendrobe_8080=" + kToken}, almost, false},
+    };
+    const RequestGuard guard = loopbackGuard();
+    for (const auto& c : cases) {
+        RequestFacts facts = request(c.path);
+        facts.method = c.method;
+        facts.cookies = c.cookies;
+        facts.token = c.token;
+        EXPECT_EQ(guard.showsCredential(facts), c.shown) << c.what;
+    }
+}
+
 TEST(RequestGuardTest, ListenAddressAddsItsOwnName) {
     const RequestGuard guard(kToken, 8080, host::web::allowedHostNames("192.168.7.20"));
     EXPECT_TRUE(guard.isOwnHost("192.168.7.20:8080"));

@@ -157,15 +157,17 @@ TEST_F(WebHostileTest, SlowClientsDoNotDelayOthers) {
         EXPECT_EQ(render->status, 200);
         EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
     }
-    // Connections without the cookie hold at most their share of an address's slots: each
-    // newcomer over it took the place of the oldest, which was told so and closed.
+    // One address never holds more than its slots: the ones over them were told so and closed.
+    // Connections without the cookie hold about their share (one whose head the server had not
+    // read yet when a newcomer came is not pushed out for it), and never less.
     std::size_t turnedAway = 0;
     for (auto& connection : slow) {
         const std::string answer = connection->receive(10);
         if (statusOf(answer) == 503) ++turnedAway;
     }
     const host::web::HttpServerLimits limits;
-    EXPECT_EQ(turnedAway, 200 - limits.maxUncredentialedPerAddress);
+    EXPECT_GE(turnedAway, 200 - limits.maxConnectionsPerAddress);
+    EXPECT_LE(turnedAway, 200 - limits.maxUncredentialedPerAddress);
 }
 
 TEST(WebHostOwnAddressTest, StrangersOnThePersonsOwnAddressCannotLockThePersonOut) {
@@ -200,6 +202,16 @@ TEST(WebHostOwnAddressTest, StrangersOnThePersonsOwnAddressCannotLockThePersonOu
         strangers.push_back(std::make_unique<RawConnection>(server.port()));
         strangers.back()->send("GET / HTTP/1.1\r\n");
     }
+    // A browser's connection accepted a moment before its head arrives is not pushed out by a
+    // burst of strangers that came after it.
+    RawConnection early(server.port());
+    ASSERT_TRUE(early.connected());
+    for (int i = 0; i < 40; ++i) {
+        strangers.push_back(std::make_unique<RawConnection>(server.port()));
+        strangers.back()->send("GET / HTTP/1.1\r\n");
+    }
+    early.send(render);
+    EXPECT_EQ(statusOf(early.receive()), 200) << "the connection that had sent nothing yet";
     // The token on the start address counts as much as the cookie.
     RawConnection start(server.port());
     start.send("GET /?token=" + server.token() + " HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\n\r\n");
