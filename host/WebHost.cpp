@@ -7,6 +7,7 @@
 #include "host/RenderTree.h"
 #include "host/web/AccessToken.h"
 #include "host/web/ClientFiles.h"
+#include "host/web/ContentEncoding.h"
 #include "host/web/HostNames.h"
 #include "host/web/HttpServer.h"
 #include "host/web/MainLoopCall.h"
@@ -386,7 +387,9 @@ void WebHost::handleImage(const Request& request, Response& response) {
 
     auto picture = pictures_->picture(id, format);
     if (width && std::holds_alternative<web::Picture>(picture)) {
-        picture = scaledPictures_->scaled(id, std::get<web::Picture>(picture), *width);
+        const bool webp = web::acceptsMediaType(request.get_header_value("Accept"), "image/webp");
+        picture = scaledPictures_->scaled(id, std::get<web::Picture>(picture), *width, webp);
+        response.set_header("Vary", "Accept");
     }
     if (auto* refusal = std::get_if<web::PictureRefusal>(&picture)) {
         return answerText(response, refusal->status, refusal->message);

@@ -77,6 +77,18 @@ bool acceptsGzip(std::string_view acceptEncoding) {
     return any > 0;
 }
 
+bool acceptsMediaType(std::string_view accept, std::string_view mediaType) {
+    while (!accept.empty()) {
+        const auto end = accept.find(',');
+        const std::string_view element = trimmed(accept.substr(0, end));
+        accept = end == std::string_view::npos ? std::string_view{} : accept.substr(end + 1);
+        const auto semicolon = element.find(';');
+        if (!sameWord(trimmed(element.substr(0, semicolon)), mediaType)) continue;
+        return semicolon == std::string_view::npos || weightOf(element.substr(semicolon + 1)) > 0;
+    }
+    return false;
+}
+
 bool isCompressibleType(std::string_view contentType) {
     return contentType.rfind("text/", 0) == 0 || contentType.rfind("application/json", 0) == 0 ||
            contentType.rfind("application/manifest+json", 0) == 0 || contentType.rfind("image/svg+xml", 0) == 0;

@@ -8,6 +8,7 @@
 
 #include "host/web/PhotoCheck.h"
 #include "host/web/PngEncoder.h"
+#include "host/web/WebpEncoder.h"
 #include "platform/graphics/ImageCodec.h"
 
 namespace host::web {
@@ -78,8 +79,8 @@ platform::PixelImage scaledToWidth(const platform::PixelImage& image, int width)
 }
 
 std::variant<Picture, PictureRefusal> ScaledPictures::scaled(const std::string& id, const Picture& original,
-                                                             int width) {
-    const std::string key = id + "@" + std::to_string(width);
+                                                             int width, bool webp) {
+    const std::string key = id + "@" + std::to_string(width) + (webp ? ".webp" : "");
     {
         std::lock_guard lock(mutex_);
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -104,9 +105,10 @@ std::variant<Picture, PictureRefusal> ScaledPictures::scaled(const std::string& 
     const platform::PixelImage& source = *decoded.image;
     const platform::PixelImage small = scaledToWidth(source, width);
     const bool opaque = isOpaque(small);
-    auto bytes = opaque ? platform::encodeJpeg(small, 0.85) : encodePng(small);
+    auto bytes = webp ? encodeWebp(small, 82) : opaque ? platform::encodeJpeg(small, 0.85) : encodePng(small);
     if (!bytes) return PictureRefusal{500, "The picture could not be encoded."};
-    Picture picture{opaque ? "image/jpeg" : "image/png", std::make_shared<const std::string>(bytes->begin(), bytes->end())};
+    const char* type = webp ? "image/webp" : opaque ? "image/jpeg" : "image/png";
+    Picture picture{type, std::make_shared<const std::string>(bytes->begin(), bytes->end())};
     std::lock_guard lock(mutex_);
     for (const auto& entry : kept_) {
         if (entry.first == key) return entry.second;  // another request scaled it meanwhile

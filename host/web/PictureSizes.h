@@ -2,7 +2,8 @@
 
 // Pictures at the size the page draws them: "/image?id=...&w=<width>" asks for the picture
 // scaled to a width of a small set (in device pixels; the page's srcset names them all), its
-// height following from its own proportions, so it is never stretched. Each picture is scaled
+// height following from its own proportions, so it is never stretched. Browsers that take
+// WebP (their Accept header says so) get WebP. Each picture is scaled
 // once per width and kept; a picture narrower than the width asked is sent at its own size.
 
 #include <cstddef>
@@ -32,9 +33,11 @@ class ScaledPictures {
 public:
     explicit ScaledPictures(ImageWorkBudget& budget) : budget_(budget) {}
 
-    // `original` (the picture as PictureServer answers it for `id`) at `width`: JPEG when it
-    // is opaque, PNG when it has transparency. Any thread.
-    std::variant<Picture, PictureRefusal> scaled(const std::string& id, const Picture& original, int width);
+    // `original` (the picture as PictureServer answers it for `id`) at `width`: WebP when the
+    // browser takes it (`webp`), else JPEG when it is opaque and PNG when it has transparency.
+    // Any thread.
+    std::variant<Picture, PictureRefusal> scaled(const std::string& id, const Picture& original, int width,
+                                                 bool webp = false);
 
     static constexpr std::size_t kCacheEntries = 256;
 

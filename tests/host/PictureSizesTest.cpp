@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include <webp/decode.h>
+
 #include "TestApp.h"
 #include "WebHostHarness.h"
 #include "host/web/PictureSizes.h"
@@ -99,6 +101,17 @@ TEST(PictureSizesTest, EachWidthIsScaledOnceAndKept) {
     auto wide = pictures.scaled("asset:wide", original, 1152);
     ASSERT_TRUE(std::holds_alternative<Picture>(wide));
     EXPECT_EQ(std::get<Picture>(wide).bytes, original.bytes);
+    // WebP for a browser that takes it: its own kept copy, of the same size.
+    auto webp = pictures.scaled("asset:wide", original, 288, true);
+    ASSERT_TRUE(std::holds_alternative<Picture>(webp));
+    const auto& webpPicture = std::get<Picture>(webp);
+    EXPECT_EQ(webpPicture.contentType, "image/webp");
+    const auto* webpBytes = reinterpret_cast<const std::uint8_t*>(webpPicture.bytes->data());
+    int webpWidth = 0, webpHeight = 0;
+    ASSERT_TRUE(WebPGetInfo(webpBytes, webpPicture.bytes->size(), &webpWidth, &webpHeight));
+    EXPECT_EQ(webpWidth, 288);
+    EXPECT_EQ(webpHeight, 374);
+    EXPECT_NE(webpPicture.bytes, picture.bytes);
     // Bytes that are no picture: a refusal, never a wrong picture.
     const Picture broken{"image/png", std::make_shared<const std::string>("not a picture")};
     EXPECT_TRUE(std::holds_alternative<PictureRefusal>(pictures.scaled("asset:broken", broken, 96)));
@@ -119,6 +132,16 @@ TEST(PictureSizesTest, TheImageRouteRefusesWidthsOutsideTheSet) {
     ASSERT_TRUE(plain && sized);
     EXPECT_EQ(sized->status, 200);
     EXPECT_EQ(sized->body, plain->body) << "a 4 x 4 picture is not enlarged";
+    // The format follows what the browser says it takes, and the answer says it varies so.
+    for (const auto& [accept, type] : {std::pair<std::string, std::string>{"image/webp,image/*", "image/webp"},
+                                       {"image/png,image/*", "image/jpeg"}}) {
+        SCOPED_TRACE(accept);
+        auto answer = client.Get("/image?id=asset:wide&w=96", {{"Accept", accept}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Type"), type);
+        EXPECT_EQ(answer->get_header_value("Vary"), "Accept");
+    }
     auto missing = client.Get("/image?id=asset:nothing&w=96");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);

@@ -206,6 +206,8 @@ std::filesystem::path makeBundle(const std::string& name, bool withStoryboard) {
                       bundle / "Main.storyboard.json");
     }
     std::ofstream(bundle / "Assets" / "dot.jpg", std::ios::binary) << jpegBytes(4, 4);
+    // Wider than the smallest picture width the page asks for: a picture that is scaled.
+    std::ofstream(bundle / "Assets" / "wide.jpg", std::ios::binary) << jpegBytes(200, 260);
     return bundle;
 }
 

@@ -60,6 +60,27 @@ TEST(ContentEncodingTest, AcceptEncodingTakesGzipOnlyWhenItIsOfferedWithAWeight)
     for (const auto& c : cases) EXPECT_EQ(host::web::acceptsGzip(c.header), c.gzip) << '"' << c.header << '"';
 }
 
+TEST(ContentEncodingTest, AcceptTakesAMediaTypeOnlyWhenItIsNamed) {
+    struct Case {
+        const char* header;
+        bool webp;
+    };
+    const Case cases[] = {
+        {"image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8", true},
+        {"image/webp", true},
+        {"IMAGE/WEBP", true},
+        {"image/webp;q=0.5", true},
+        {"image/webp;q=0", false},
+        {"image/png,image/svg+xml,image/*;q=0.8,*/*;q=0.5", false},
+        {"*/*", false},
+        {"", false},
+        {"image/webpx", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::web::acceptsMediaType(c.header, "image/webp"), c.webp) << '"' << c.header << '"';
+    }
+}
+
 TEST(ContentEncodingTest, GzipOnceGivesBackTheSameBytesOrNothing) {
     std::string text;
     for (int i = 0; i < 500; ++i) text += "export function draw(node) { return node; }\n";
