@@ -28,13 +28,11 @@ void readInto(const std::filesystem::path& path, std::uint64_t maxBytes, FileByt
     result.error.clear();
     const struct timespec observedAt = realTimeNow();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Held while it is read, so that a later save does not write over it should it become a
+    // spare meanwhile.
+    int fd = platform::openHeldForReading(path, O_NONBLOCK);
     if (fd < 0) return fail(result, path, std::strerror(errno));
     Closer closer{fd};
-    // Held while it is read, so that a later save does not write over it should it become a
-    // spare meanwhile. Not held only while a save is exchanging it into place, when no save
-    // can write over it yet.
-    platform::holdForReading(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(result, path, std::strerror(errno));

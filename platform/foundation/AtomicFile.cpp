@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -521,6 +522,37 @@ void stopPreparingSpares() {
 bool holdForReading(int descriptor) {
     // Where files cannot be locked at all, no writer can take a spare either: the file is safe.
     return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+int openHeldForReading(const std::filesystem::path& path, int flags) {
+    // Writers lock a file only while they write it or exchange it into place, and let go at
+    // once after, so each round here ends soon; the bound only keeps a pathological folder (a
+    // name exchanged without end) from holding a reader for ever.
+    constexpr int kRounds = 64;
+    constexpr int kWaitSteps = 2000;  // of 1 ms each
+    for (int round = 0;; ++round) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+        if (fd < 0 || holdForReading(fd) || round == kRounds) return fd;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            // Still the file of that name: its writer is putting it in place. Once it lets go the
+            // file is whole, unless the write was abandoned and the file unlinked. Waited for a
+            // while in small steps, never for ever: another program may hold a lock on it and
+            // never let go, and the file is then read as it is.
+            for (int step = 0; step < kWaitSteps; ++step) {
+                if (holdForReading(fd)) {
+                    if (::fstat(fd, &opened) == 0 && opened.st_nlink > 0) return fd;
+                    break;
+                }
+                const struct timespec pause {0, 1'000'000};
+                ::nanosleep(&pause, nullptr);
+            }
+            if (opened.st_nlink > 0) return fd;
+        }
+        ::close(fd);
+    }
 }
 
 AtomicCreateResult createFileAtomically(const std::filesystem::path& target, std::string_view bytes,

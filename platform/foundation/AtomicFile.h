@@ -65,6 +65,13 @@ void stopPreparingSpares();
 // writer takes a spare: true.)
 bool holdForReading(int descriptor);
 
+// Opens `path` (with `flags` besides O_RDONLY | O_CLOEXEC) and holds it for reading, so the
+// bytes read from the descriptor are one whole version for as long as it stays open. A file
+// opened by name may be exchanged out of that name and taken as a spare before it is held; the
+// name is then opened again. A file still under its name that a writer holds is being exchanged
+// into place or written in place, and is waited for. -1 with errno when it cannot be opened.
+int openHeldForReading(const std::filesystem::path& path, int flags = 0);
+
 // Like writeFileAtomically, but only where nothing exists yet: the file appears whole or not
 // at all, and an existing file (or link, or anything else) of that name is never replaced.
 enum class AtomicCreateResult { created, taken, failed };

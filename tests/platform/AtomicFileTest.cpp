@@ -225,9 +225,8 @@ TEST(AtomicFile, RewritersSideBySideNeverShowAReaderAMix) {
     }
     int mixed = 0;
     for (int read = 0; read < 200; ++read) {
-        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = platform::openHeldForReading(target);
         ASSERT_GE(fd, 0);
-        platform::holdForReading(fd);
         const std::string text = readAll(fd);
         ::close(fd);
         if (std::find(std::begin(versions), std::end(versions), text) == std::end(versions)) ++mixed;
