@@ -5,9 +5,9 @@
 #include "browse/BrowseState.h"
 #include "browse/QueryIndex.h"
 #include "model/DocumentCache.h"
+#include "model/DocumentStore.h"
 #include "model/FileBytes.h"
 #include "model/WorkAhead.h"
-#include "platform/foundation/NSBundle.h"
 
 namespace browse {
 namespace {
@@ -64,8 +64,7 @@ std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& docume
 }  // namespace
 
 void prepareCatalogueAhead() {
-    std::optional<std::filesystem::path> document =
-        platform::NSBundle::mainBundle().pathForResource("search", "json");
+    std::optional<std::filesystem::path> document = model::userDocumentLocation();
     if (document) prepareCatalogueAheadFrom(*document);
 }
 

@@ -14,15 +14,14 @@
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
 #include "model/DocumentCache.h"
+#include "model/DocumentStore.h"
 #include "model/FileBytes.h"
 #include "platform/foundation/Console.h"
-#include "platform/foundation/NSBundle.h"
 
 namespace browse {
 
 void loadCatalogue() {
-    std::optional<std::filesystem::path> document =
-        platform::NSBundle::mainBundle().pathForResource("search", "json");
+    std::optional<std::filesystem::path> document = model::userDocumentLocation();
     if (!document) return;
     loadCatalogueFrom(*document);
 }

@@ -7,7 +7,7 @@
 #include "browse/BrowseState.h"
 #include "browse/PreparedCatalogue.h"
 #include "model/DocumentCache.h"
-#include "platform/foundation/NSBundle.h"
+#include "model/DocumentStore.h"
 
 namespace browse {
 namespace {
@@ -54,8 +54,7 @@ bool catchUp(const std::filesystem::path& document) {
 }  // namespace
 
 void refreshCatalogue() {
-    std::optional<std::filesystem::path> document =
-        platform::NSBundle::mainBundle().pathForResource("search", "json");
+    std::optional<std::filesystem::path> document = model::userDocumentLocation();
     if (!document) return;
     refreshCatalogueFrom(*document);
 }

@@ -30,9 +30,13 @@ void prepareSparesAhead(const std::filesystem::path& document, std::uintmax_t by
 
 }  // namespace
 
+std::optional<std::filesystem::path> userDocumentLocation() {
+    return platform::NSBundle::mainBundle().URLForResource("search", "json");
+}
+
 void loadUserDocument() {
     // A bundle without its document is an incomplete installation: the app shows empty screens.
-    auto location = platform::NSBundle::mainBundle().URLForResource("search", "json");
+    auto location = userDocumentLocation();
     if (!location) return;
     SteadyUsers steady;
     // users() already holds what this file decodes to: reading it again would change nothing.
@@ -162,7 +166,7 @@ void refreshFromDocument() {
     loadUserDocument();
     if (saveUserDocument("test2", true)) loadUserDocument();
     selectCurrentUser();
-    if (auto location = platform::NSBundle::mainBundle().URLForResource("search", "json")) {
+    if (auto location = userDocumentLocation()) {
         if (const auto identity = identityOf(*location)) prepareSparesAhead(*location, identity->size);
     }
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace model {
+
+// Where the bundle's user document "search"."json" is, when it has one: the one place that
+// names it for every reader outside the store (the browse catalogue).
+std::optional<std::filesystem::path> userDocumentLocation();
 
 // Reads the user document "search"."json" of the main bundle into users(). A failure prints
 // one line and leaves users() as it was; a missing document prints nothing. A document that
