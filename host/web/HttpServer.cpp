@@ -115,6 +115,7 @@ public:
     std::unordered_set<Session*> sessions;
     std::unordered_map<std::string, AddressCount> perAddress;
     std::unordered_set<std::shared_ptr<Session>> streams;
+    std::atomic<std::size_t> bodyBytesReserved{0};
     std::uint64_t latestVersion = 0;
     std::string latestMessage;
 
@@ -161,6 +162,7 @@ public:
             socket_.close(ignored);
         }
         deadline_.cancel();
+        releaseBody(phase_ != Phase::handler);
         server_.sessions.erase(this);
         auto& count = server_.perAddress[address_];
         if (!credentialed_) --count.uncredentialed;
@@ -234,6 +236,27 @@ private:
         });
     }
 
+    // Bodies are held whole until their handler is done: what all of them may hold at once is
+    // bounded, each reserving what it declares (a chunked one, its route's limit).
+    // The handler's worker gives the room back as soon as it is done, before the answer goes
+    // out: whoever reads the answer finds the room free.
+    bool reserveBody(std::size_t bytes) {
+        const std::size_t before = server_.bodyBytesReserved.fetch_add(bytes);
+        if (before + bytes > server_.limits.maxBodyBytesAtOnce) {
+            server_.bodyBytesReserved -= bytes;
+            return false;
+        }
+        bodyReserved_ = bytes;
+        return true;
+    }
+
+    // Any thread, once. `dropBody`: no handler reads the body any more (one still running when
+    // the server stops reads it until it returns).
+    void releaseBody(bool dropBody) {
+        server_.bodyBytesReserved -= bodyReserved_.exchange(0);
+        if (dropBody) request_.body = std::string();
+    }
+
     std::chrono::milliseconds bodyDeadline(std::size_t bytes) const {
         constexpr std::size_t kStep = 64 * 1024;
         const auto steps = static_cast<std::chrono::milliseconds::rep>((bytes + kStep - 1) / kStep);
@@ -302,10 +325,14 @@ private:
         if (parser_->content_length() && *parser_->content_length() > limit) return refuseBody(limit);
         parser_->body_limit(limit);
         if (parser_->is_done()) return runHandler();
+        const std::size_t expected =
+            parser_->content_length() ? static_cast<std::size_t>(*parser_->content_length()) : limit;
+        if (!reserveBody(expected)) {
+            return refuse(503, "The server is taking in too many large requests at once; try again.");
+        }
         phase_ = Phase::body;
         bodyExpired_ = false;
-        bodyDeadline_ = bodyDeadline(parser_->content_length() ? static_cast<std::size_t>(*parser_->content_length())
-                                                               : limit);
+        bodyDeadline_ = bodyDeadline(expected);
         armDeadline(bodyDeadline_);
         const auto expect = head[http::field::expect];
         if (beast::iequals(expect, "100-continue")) {
@@ -376,6 +403,7 @@ private:
         asio::post(server_.workers, [self = shared_from_this()] {
             HttpResponse response = self->freshResponse();
             self->server_.dispatch(self->request_, response);
+            self->releaseBody(true);
             if (response.streamVersion) {
                 asio::post(self->server_.io, [self, response = std::move(response)]() mutable {
                     self->answer(std::move(response));
@@ -451,6 +479,7 @@ private:
 
     void afterAnswer() {
         answeredBefore_ = true;
+        releaseBody(true);
         if (keepAlive_) return readHead();
         closeAfterDraining();
     }
@@ -543,6 +572,7 @@ private:
     const Clock::time_point openedAt_ = Clock::now();
     Clock::time_point waitingSince_ = openedAt_;
     std::chrono::milliseconds bodyDeadline_{0};
+    std::atomic<std::size_t> bodyReserved_{0};
     bool bodyExpired_ = false;
     // A worker sends an answer while the I/O thread may be closing the connection.
     std::mutex socketMutex_;

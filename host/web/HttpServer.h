@@ -22,7 +22,8 @@
 //     the connection with it that has waited longest on its client (a half-sent head or body,
 //     an answer it does not read, an idle keep-alive). A connection whose handler runs, and an event stream, is never closed for
 //     room. Only when nothing can be closed is the new one told 503 and closed at once;
-//   - bodies, sized or chunked, at most the route's limit, counted as they arrive (413, closed);
+//   - bodies, sized or chunked, at most the route's limit, counted as they arrive (413, closed),
+//     and all bodies at once at most maxBodyBytesAtOnce (503, closed);
 //   - the whole body within a deadline that grows with its size (`bodyDeadline` plus
 //     `bodyDeadlinePer64KiB` for every 64 KiB declared, or of the route's limit when the body
 //     is chunked), else 408 and the connection closes;
@@ -98,6 +99,10 @@ struct HttpServerLimits {
     // Of an address's slots, those that connections without the credential may hold at once.
     std::size_t maxUncredentialedPerAddress = 16;
     std::size_t maxEventStreams = 32;
+    // The bodies of all requests at once (each counts what it declares, a chunked one its
+    // route's limit, until its answer is sent); one more is told 503. Two photos of the
+    // largest size fit.
+    std::size_t maxBodyBytesAtOnce = 64 * 1024 * 1024;
     std::size_t workers = 32;
 };
 

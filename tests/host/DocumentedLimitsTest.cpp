@@ -46,6 +46,7 @@ TEST(DocumentedLimitsTest, TheReliabilityPageStatesTheEnforcedLimits) {
         {"maxConnections", server.maxConnections, " in all"},
         {"maxConnectionsPerAddress", server.maxConnectionsPerAddress, " from one address"},
         {"maxUncredentialedPerAddress", server.maxUncredentialedPerAddress, ""},
+        {"maxBodyBytesAtOnce", server.maxBodyBytesAtOnce, " bytes"},
         {"slots", images.slots, " at a time"},
         {"bytes", images.bytes, " bytes"},
     };

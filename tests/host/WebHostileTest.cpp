@@ -256,6 +256,31 @@ TEST(WebHostBodyDeadlineTest, ABodyThatDoesNotArriveInTimeIsToldSoAndClosed) {
     EXPECT_NE(tap->status, 408);
 }
 
+TEST(WebHostBodiesAtOnceTest, TheBodiesOfAllRequestsAtOnceAreBounded) {
+    host::WebHostOptions options;
+    // Room for one event body of 10,000 bytes, not two.
+    options.limits.maxBodyBytesAtOnce = 15000;
+    WebHostHarness server("bodies-at-once", options);
+    ASSERT_EQ(server.startError(), "");
+    const std::string head = "POST /api/event HTTP/1.1\r\nHost: " + server.hostHeader() + "\r\nCookie: " +
+                             server.cookie() + "\r\nContent-Length: 10000\r\nExpect: 100-continue\r\n\r\n";
+    // The first holds its 10,000 bytes: told to go on, it sends nothing yet.
+    RawConnection first(server.port());
+    first.send(head);
+    ASSERT_NE(first.receive(5000).find("100 Continue"), std::string::npos);
+    RawConnection second(server.port());
+    second.send(head);
+    const std::string refused = second.receive();
+    EXPECT_EQ(statusOf(refused), 503) << refused;
+    EXPECT_TRUE(second.closedByServer());
+    // Once the first is answered, its room is free again.
+    first.send(std::string(10000, ' '));
+    EXPECT_EQ(statusOf(first.receive()), 400) << "a body of spaces is no event";
+    RawConnection third(server.port());
+    third.send(head);
+    EXPECT_NE(third.receive(5000).find("100 Continue"), std::string::npos);
+}
+
 // A small JPEG whose header declares `width` x `height`: decoding it allocates the pixels the
 // header declares before it finds the data missing.
 std::string jpegDeclaring(std::uint16_t width, std::uint16_t height) {
