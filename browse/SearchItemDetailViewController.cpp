@@ -60,11 +60,16 @@ std::string describeSelectedItem(const platform::JsonValue& item) {
 
 void SearchItemDetailViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
+    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
     const platform::JsonValue item = selectedItem();
     platform::print(describeSelectedItem(item));
 
     if (auto size = item["size"].textValue()) itemSize->setText("Size: " + std::string(*size));
     itemDescrip->setText(std::string(item["name"].textValue().value_or("")));
+    // A description that is not text reads as none, as on the closet's detail screens.
+    const std::optional<std::string_view> description = item["description"].textValue();
+    itemDetails->setText(std::string(description.value_or("")));
+    itemDetails->setHidden(!description || description->empty());
     if (auto image = item["image"].textValue()) itemImage->setImage(model::imageForReference(*image));
     itemImage->setAccessibilityLabel(model::itemPhotoLabel(item["name"].textValue().value_or("")));
     if (auto price = item["price"].numberValue()) priceDetail->setText(dailyPriceText(*price));
@@ -86,6 +91,7 @@ void SearchItemDetailViewController::viewDidLoad() {
             view->setHidden(true);
         }
     }
+    stack_.layOut();
 }
 
 void SearchItemDetailViewController::showLoanChoice(int days) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/LoanDue.h"
-#include "platform/storyboard/ClassRegistry.h"
 #include "platform/json/JsonValue.h"
+#include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/DetailStack.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 namespace browse {
@@ -19,6 +21,8 @@ public:
     platform::UILabel* distanceText = nullptr;
     platform::UIImageView* itemImage = nullptr;
     platform::UILabel* itemDescrip = nullptr;
+    platform::UILabel* itemDetails = nullptr;
+    platform::UIScrollView* detailScroll = nullptr;
     platform::UILabel* itemSize = nullptr;
     platform::UIButton* borrowButton = nullptr;
     // The loan's length, chosen beside Borrow, and its total.
@@ -35,6 +39,8 @@ public:
         b.outlet("distanceText", &SearchItemDetailViewController::distanceText);
         b.outlet("itemImage", &SearchItemDetailViewController::itemImage);
         b.outlet("itemDescrip", &SearchItemDetailViewController::itemDescrip);
+        b.outlet("itemDetails", &SearchItemDetailViewController::itemDetails);
+        b.outlet("detailScroll", &SearchItemDetailViewController::detailScroll);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
         b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
         b.outlet("fewerDaysButton", &SearchItemDetailViewController::fewerDaysButton);
@@ -60,6 +66,7 @@ private:
 
     // The loan's length in days: the only choice this screen keeps, for this visit alone.
     int loanDays_ = model::kLoanDays;
+    platform::DetailStack stack_;
 };
 
 }  // namespace browse

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "closet/DetailStack.h"
+#include "platform/ui/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -63,7 +63,7 @@ private:
     // False until the screen has been on screen once: coming back from the form shows the
     // item again, as the form may have changed it.
     bool shownBefore_ = false;
-    DetailStack stack_;
+    platform::DetailStack stack_;
 };
 
 }  // namespace closet

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "closet/DetailStack.h"
+#include "platform/ui/DetailStack.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -43,7 +43,7 @@ public:
     void viewDidLoad() override;
 
 private:
-    DetailStack stack_;
+    platform::DetailStack stack_;
 };
 
 }  // namespace closet

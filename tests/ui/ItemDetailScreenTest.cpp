@@ -92,6 +92,34 @@ TEST_F(ItemDetailScreenTest, ABorrowPrintsTheDumpsAndTheSaveLinesThenOkGoesBackT
     EXPECT_EQ(stackDepth(), 1u);
 }
 
+// The owner's description shows under the name and pushes the rest down; a long name wraps
+// instead of being cut; a description of another kind than text reads as none.
+TEST_F(ItemDetailScreenTest, TheDescriptionShowsUnderTheNameAndAnotherKindShowsNothing) {
+    json document = detailDocument();
+    json& dress = document[1]["closet"][0];
+    dress["name"] = "Red midi dress with a wrap front, puffed sleeves and a tie belt";
+    dress["description"] = "Viscose, true to size.\nCool wash, line dry.";
+    document[1]["closet"][1]["description"] = json::array({"not", "text"});
+    useDocument(document);
+    bootIntoTabs();
+    pressTab(0);
+    expectOk(app().tapCell("myCollectionView", 0));
+    ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
+    EXPECT_EQ(textOn("itemDetails"), "Viscose, true to size.\nCool wash, line dry.");
+    EXPECT_FALSE(onScreen("itemDetails")->isHidden());
+    EXPECT_GT(onScreen("itemDescrip")->frame().height(), 30) << "the long name takes more than one line";
+    EXPECT_GE(onScreen("itemDetails")->frame().minY(), onScreen("itemDescrip")->frame().maxY());
+    for (const char* below : {"itemSize", "priceDetail", "distanceText", "profPic", "userName"}) {
+        EXPECT_GE(onScreen(below)->frame().minY(), onScreen("itemDetails")->frame().maxY()) << below;
+    }
+
+    expectOk(app().tapBackButton());
+    expectOk(app().tapCell("myCollectionView", 1));
+    ASSERT_EQ(textOn("itemDescrip"), "Pink pleated skirt");
+    EXPECT_TRUE(onScreen("itemDetails")->isHidden());
+    EXPECT_EQ(textOn("itemDetails"), "");
+}
+
 // A save that cannot write says so in the alert; "Ok" still goes back one screen.
 TEST_F(ItemDetailScreenTest, AFailedSaveIsToldInTheAlert) {
     openDetail(0);

@@ -9,13 +9,13 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 
-namespace closet {
+namespace platform {
 
 // The lines a text takes in a label of this width and font: words wrap, a word wider than the
 // line breaks inside, and every "\n" starts a line. An empty text takes one line.
 int wrappedLineCount(const platform::UIFont& font, std::string_view text, platform::CGFloat width);
 
-// The column of a closet detail screen inside its scroll view, laid out around the item's name
+// The column of an item detail screen inside its scroll view, laid out around the item's name
 // and description: the name takes the lines it needs (up to its label's limit), the
 // description (when there is one) the lines it needs right below it, and every view that the
 // layout put below the name moves down by the room they took; the content then ends below the
@@ -35,4 +35,4 @@ private:
     std::vector<std::pair<platform::UIView*, platform::CGRect>> below_;
 };
 
-}  // namespace closet
+}  // namespace platform

@@ -1,9 +1,9 @@
-#include "closet/DetailStack.h"
+#include "platform/ui/DetailStack.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace closet {
+namespace platform {
 namespace {
 
 using platform::CGFloat;
@@ -99,4 +99,4 @@ void DetailStack::layOut() {
     scroll_->setContentSize({visible.width(), std::max(lowest + kBottomMargin, visible.height())});
 }
 
-}  // namespace closet
+}  // namespace platform
