@@ -5,6 +5,9 @@
 
 #include "browse/CatalogueAhead.h"
 #include "closet/TabSwitch.h"
+#include "model/AppState.h"
+#include "model/Today.h"
+#include "news/Reminders.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/storyboard/UIStoryboard.h"
@@ -17,6 +20,7 @@ void MainViewController::bind(platform::ClassBinder<MainViewController>& b) {
     b.outlet("searchView", &MainViewController::searchView);
     b.outlet("closetView", &MainViewController::closetView);
     b.outlet("newsView", &MainViewController::newsView);
+    b.outlet("newsBadge", &MainViewController::newsBadge);
     b.action("didPressTab", &MainViewController::didPressTab);
 }
 
@@ -86,6 +90,21 @@ void MainViewController::didPressTab(platform::UIButton* sender) {
     showing->view()->setFrame(contentView->bounds());
     contentView->addSubview(showing->viewPointer());
     showing->didMoveToParentViewController(this);
+    // The closet tab has just read the document again, if it was the one shown.
+    showReminderBadge();
+}
+
+// Back from a pushed screen (a borrow, a return): the loans may have changed.
+void MainViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    showReminderBadge();
+}
+
+void MainViewController::showReminderBadge() {
+    if (!newsBadge) return;
+    const int count = news::loansDueSoon(model::currentUser(), model::today());
+    newsBadge->setText(std::to_string(count));
+    newsBadge->setHidden(count == 0);
 }
 
 platform::UIViewController* MainViewController::screenAt(long index) const {

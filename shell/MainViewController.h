@@ -9,6 +9,7 @@
 
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"
@@ -29,6 +30,8 @@ public:
     platform::UIView* searchView = nullptr;
     platform::UIView* closetView = nullptr;
     platform::UIView* newsView = nullptr;
+    // On the news tab: how many loans are due within two days or overdue (hidden at none).
+    platform::UILabel* newsBadge = nullptr;
 
     static void bind(platform::ClassBinder<MainViewController>& b);
 
@@ -37,6 +40,7 @@ public:
     static platform::UIColorPtr shownStripColor();
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void didPressTab(platform::UIButton* sender);
 
 private:
@@ -44,6 +48,7 @@ private:
     platform::UIViewController* screenAt(long index) const;
     platform::UIView* stripAt(long index) const;
     platform::UIButton* buttonAt(long index) const;
+    void showReminderBadge();
 };
 
 }  // namespace shell

@@ -44,7 +44,7 @@ test('red at up to $8 a day shows only matching tiles, and a chip takes a filter
   await price.click();
   await price.fill('8');
   await settle(page);
-  await saveScreenshot(page, '52-filters-sheet');
+  await saveScreenshot(page, '72-filters-sheet');
   await tap(page, page.getByRole('button', { name: 'Apply', exact: true }));
 
   // The shipped catalogue's red pieces at $8 or less: the flannel shirt ($7) and the running
@@ -53,7 +53,7 @@ test('red at up to $8 a day shows only matching tiles, and a chip takes a filter
   const chips = await outlet(page, 'activeFiltersView').getByRole('button').allTextContents();
   assert.deepEqual(chips, ['Red ×', 'Up to $8/day ×', 'Clear all']);
   assert.equal(await outlet(page, 'showingLabel').textContent(), 'Showing: All Items');
-  await saveScreenshot(page, '53-filtered-with-chips');
+  await saveScreenshot(page, '73-filtered-with-chips');
 
   await tap(page, page.getByRole('button', { name: 'Red ×', exact: true }));
   const cheap = await tilePrices(page);

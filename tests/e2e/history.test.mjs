@@ -59,7 +59,7 @@ test('a returned loan shows in the history with its cost', async () => {
   assert.equal(await rows.first().locator('[data-outlet="loanLine"]').textContent(),
     'Lent to Tamsin B., 16 Dec 2026 to 19 Dec 2026');
   assert.equal(await rows.first().locator('[data-outlet="loanCost"]').textContent(), '3 days × $6.5/day = $19.5');
-  await saveScreenshot(page, '57-history');
+  await saveScreenshot(page, '77-history');
 
   const users = readJson(join(app.bundle, 'search.json'));
   assert.deepEqual(users.find((user) => user.user_ID === 104).history,

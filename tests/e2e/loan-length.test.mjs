@@ -49,7 +49,7 @@ test('borrowing for three days is due three days on and the borrower sees its co
   for (let tapCount = 0; tapCount < 7; tapCount += 1) await tap(page, outlet(page, 'fewerDaysButton'));
   assert.equal(await outlet(page, 'loanDaysLabel').textContent(), '3 days');
   assert.equal(await outlet(page, 'loanCostLabel').textContent(), '3 days × $7/day = $21');
-  await saveScreenshot(page, '50-borrow-for-three-days');
+  await saveScreenshot(page, '70-borrow-for-three-days');
   await tap(page, page.getByRole('button', { name: 'Borrow', exact: true }));
   const alert = page.getByRole('alertdialog');
   assert.match(await alert.textContent(), /You borrowed an item! Go check out your closet\./);
@@ -72,6 +72,6 @@ test('borrowing for three days is due three days on and the borrower sees its co
   assert.equal(await outlet(page, 'dueDateDisplay').textContent(), 'Due back 19 Dec 2026');
   assert.equal(await outlet(page, 'daysLeft').textContent(), '3 days left');
   assert.equal(await outlet(page, 'loanCostDisplay').textContent(), '3 days × $7/day = $21');
-  await saveScreenshot(page, '51-borrowed-due-date-and-total');
+  await saveScreenshot(page, '71-borrowed-due-date-and-total');
   assert.deepEqual(browser.problems, []);
 });

@@ -53,11 +53,11 @@ test('a saved item shows under Saved, after a restart too', async () => {
   await waitForScreen(page, 'SearchItemDetailViewController');
   await tap(page, outlet(page, 'saveHeartButton'));
   assert.equal(await outlet(page, 'saveHeartButton').textContent(), '♥');
-  await saveScreenshot(page, '56-item-saved');
+  await saveScreenshot(page, '76-item-saved');
   await tap(page, page.locator('#window-layer [data-nav="back"]'));
   await waitForScreen(page, 'ProductBrowseViewController');
   assert.equal(await tiles(page).first().locator('[data-outlet="savedMark"]').textContent(), '♥');
-  await saveScreenshot(page, '54-browse-hearts');
+  await saveScreenshot(page, '74-browse-hearts');
 
   const bundle = app.bundle;
   const users = readJson(join(bundle, 'search.json'));
@@ -74,7 +74,7 @@ test('a saved item shows under Saved, after a restart too', async () => {
   assert.equal(await tiles(page).first().locator('[data-outlet="productPrice"]').textContent(), '$7/day');
   const chips = await outlet(page, 'activeFiltersView').getByRole('button').allTextContents();
   assert.deepEqual(chips, ['Saved ×', 'Clear all']);
-  await saveScreenshot(page, '55-saved-only');
+  await saveScreenshot(page, '75-saved-only');
 
   await tap(page, tiles(page).first());
   await waitForScreen(page, 'SearchItemDetailViewController');
