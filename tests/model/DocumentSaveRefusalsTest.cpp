@@ -105,6 +105,55 @@ TEST_F(DocumentSaveRefusals, AFolderThatRefusesNewFilesGetsTheDocumentWrittenInP
     }
 }
 
+// The folder's immutable flag, set or cleared; false when this file system or process cannot.
+bool setImmutable(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// An immutable folder refuses new names even to root (EPERM rather than EACCES): the document is
+// written in place there too, the folder told once, the hard link still the document.
+TEST_F(DocumentSaveRefusals, AnImmutableFolderGetsTheDocumentWrittenInPlaceToo) {
+    model_test::TempDir root("immutable");
+    const fs::path dir = root / "Bundle";
+    fs::create_directory(dir);
+    platform::NSBundle::setMainBundleDirectory(dir);
+    writeText(dir / "search.json", textOf(kUsers));
+    fs::create_hard_link(dir / "search.json", root / "link.json");
+    if (!setImmutable(dir, true)) GTEST_SKIP() << "no immutable folders here";
+    const std::vector<std::string> namesBefore = namesIn(dir);
+    model::loadUserDocument();
+    auto changed = kUsers;
+    changed[0].owner = "Changed";
+    model::users() = changed;
+    Lines lines;
+    bool wrote = false;
+    {
+        model_test::ConsoleCapture captured;
+        wrote = model::saveUserDocument("search", false);
+        model::users()[0].owner = "Twice";
+        wrote = model::saveUserDocument("search", false) && wrote;
+        lines = captured.lines();
+    }
+    const std::vector<std::string> namesAfter = namesIn(dir);
+    setImmutable(dir, false);
+    changed[0].owner = "Twice";
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(lines, (Lines{"DONE ENCODING", "continuing", "tried to write",
+                            "The change is saved, but not crash-safe: " + dir.string() +
+                                " lets no new file be made, so its files are written over in place",
+                            "DONE ENCODING", "continuing", "tried to write"}));
+    EXPECT_EQ(readText(dir / "search.json"), textOf(changed));
+    EXPECT_EQ(readText(root / "link.json"), textOf(changed)) << "the hard link is the document";
+    EXPECT_EQ(namesAfter, namesBefore);
+}
+
 // A copy target that is there but cannot be written is the failure the refresh tells with
 // "oh no", whatever it is; the document and the target stay as they were.
 TEST_F(DocumentSaveRefusals, ACopyTargetThatCannotBeWrittenSaysOhNo) {
