@@ -271,6 +271,7 @@ void ProductBrowseViewController::showActiveFilters() {
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     for (std::size_t k = 0; k < shownChips_.size(); ++k) {
         auto chip = makeChip(shownChips_[k].text + " \u00d7", false);
+        chip->setAccessibilityLabel("Remove " + shownChips_[k].text);
         chip->addAction(
             [weakSelf, k](platform::UIView*) {
                 if (auto self = std::static_pointer_cast<ProductBrowseViewController>(weakSelf.lock())) self->chipTapped(k);

@@ -98,7 +98,7 @@ void SearchItemDetailViewController::viewDidLoad() {
     showLoanChoice(model::kLoanDays);
     const auto itemId = item["item_id"].integerValue();
     saveHeartButton->setHidden(!itemId);
-    if (itemId) saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
+    if (itemId) showHeart(model::isSaved(*itemId));
     // An item already out cannot be borrowed: the button says why instead of offering it. The
     // borrow itself still refuses such an item, in case the document changed meanwhile.
     if (isLentOut(item)) {
@@ -131,7 +131,12 @@ void SearchItemDetailViewController::saveHeartClicked(platform::UIView*) {
         alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault, nullptr));
         presentViewController(alert, true);
     }
-    saveHeartButton->setTitle(std::string(heartText(model::isSaved(*itemId))), platform::UIControlStateNormal);
+    showHeart(model::isSaved(*itemId));
+}
+
+void SearchItemDetailViewController::showHeart(bool saved) {
+    saveHeartButton->setTitle(std::string(heartText(saved)), platform::UIControlStateNormal);
+    saveHeartButton->setAccessibilityLabel(saved ? "Saved; forget this item" : "Save this item");
 }
 
 void SearchItemDetailViewController::fewerDaysClicked(platform::UIView*) { showLoanChoice(loanDays_ - 1); }

@@ -74,6 +74,7 @@ public:
 private:
     void showOwner(const platform::JsonValue& item);
     void showLoanChoice(int days);
+    void showHeart(bool saved);
 
     // The loan's length in days: the only choice this screen keeps, for this visit alone.
     int loanDays_ = model::kLoanDays;

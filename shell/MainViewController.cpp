@@ -105,6 +105,12 @@ void MainViewController::showReminderBadge() {
     const int count = news::loansDueSoon(model::currentUser(), model::today());
     newsBadge->setText(std::to_string(count));
     newsBadge->setHidden(count == 0);
+    // The badge is drawn on the news tab; its count is spoken with the tab's name.
+    if (platform::UIButton* news = buttonAt(2)) {
+        news->setAccessibilityLabel(count == 0 ? "News"
+                                               : "News, " + std::to_string(count) +
+                                                     (count == 1 ? " loan due soon" : " loans due soon"));
+    }
 }
 
 platform::UIViewController* MainViewController::screenAt(long index) const {

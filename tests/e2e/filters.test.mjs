@@ -55,7 +55,7 @@ test('red at up to $8 a day shows only matching tiles, and a chip takes a filter
   assert.equal(await outlet(page, 'showingLabel').textContent(), 'Showing: All Items');
   await saveScreenshot(page, '73-filtered-with-chips');
 
-  await tap(page, page.getByRole('button', { name: 'Red ×', exact: true }));
+  await tap(page, page.getByRole('button', { name: 'Remove Red', exact: true }));
   const cheap = await tilePrices(page);
   assert.ok(cheap.length > 2, cheap.join(' '));
   assert.ok(cheap.every((text) => Number(text.slice(1, -4)) <= 8), cheap.join(' '));

@@ -56,10 +56,13 @@ test('the first load is light: one redirect, compressed text, subset fonts, unde
     const seen = new Set();
     for (const answer of answers) {
       const address = answer.url.pathname + answer.url.search;
-      // The tab's icon is the logo the screen shows: the browser asks again, and gets a 304.
-      assert.ok(!seen.has(address) || answer.type === 'Other', `asked twice: ${address}\n${report}`);
-      seen.add(address);
-      assert.ok(answer.status === 200, `${answer.status} for ${address}`);
+      // The tab's icon is the logo the screen shows: the browser asks for it once more, before
+      // or after the picture, whichever comes first.
+      if (answer.type !== 'Other') {
+        assert.ok(!seen.has(address), `asked twice: ${address}\n${report}`);
+        seen.add(address);
+      }
+      assert.ok(answer.status === 200 || (answer.type === 'Other' && answer.status === 304), `${answer.status} for ${address}`);
       // The page's own files (not the app's answers) come compressed when they are text.
       const text = /^(text\/|application\/json|application\/manifest)/.test(answer.contentType);
       if (text && !answer.url.pathname.startsWith('/api/') && answer.bytes > 1024) {

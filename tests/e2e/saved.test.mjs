@@ -69,7 +69,7 @@ test('a saved item shows under Saved, after a restart too', async () => {
   await page.goto('about:blank');
   await app.stop();
   await openBrowse(page, (fresh) => cpSync(join(kept, 'search.json'), join(fresh, 'search.json')));
-  await tap(page, page.getByRole('button', { name: '♡ Saved', exact: true }));
+  await tap(page, page.getByRole('button', { name: 'Show only saved items', exact: true }));
   assert.equal(await tiles(page).count(), 1);
   assert.equal(await tiles(page).first().locator('[data-outlet="productPrice"]').textContent(), '$7/day');
   const chips = await outlet(page, 'activeFiltersView').getByRole('button').allTextContents();
