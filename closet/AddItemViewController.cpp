@@ -30,6 +30,8 @@ using platform::CGFloat;
 constexpr CGFloat kMenuRowHeight = 40;
 constexpr const char* kEditTitle = "Edit item";
 constexpr const char* kNewPhotoLabel = "Photo of the new item";
+// How faint a photo button that cannot be pressed now is drawn.
+constexpr double kUnusableAlpha = 0.4;
 
 }  // namespace
 
@@ -55,13 +57,15 @@ void AddItemViewController::viewDidLoad() {
     styleMenus();
     setUpMenus();
 
+    pager_.capture(*itemImageView, *previousPhotoButton, *nextPhotoButton, *photoDots);
     editedItem_ = std::exchange(itemToEdit(), std::nullopt);
     if (editedItem_) {
         showEditedItem();
     } else {
-        itemImageView->setImage(model::pickedImage());
+        photos_.reset({pickedFormPhoto()});
         itemImageView->setAccessibilityLabel(kNewPhotoLabel);
     }
+    showPhotos();
 
     auto& item = navigationItem();
     item.setHidesBackButton(true);
@@ -76,7 +80,11 @@ void AddItemViewController::showEditedItem() {
     setTitle(kEditTitle);
     for (const auto& item : model::currentUser().closet) {
         if (item.item_id != *editedItem_) continue;
-        itemImageView->setImage(model::imageForReference(item.image));
+        std::vector<FormPhoto> photos{{model::imageForReference(item.image), item.image}};
+        for (const std::string& reference : item.photos.value_or(std::vector<std::string>{})) {
+            photos.push_back({model::imageForReference(reference), reference});
+        }
+        photos_.reset(std::move(photos));
         itemImageView->setAccessibilityLabel(model::itemPhotoLabel(item.name));
         Description->setText(item.name);
         Price->setText(priceFieldText(item.price));
@@ -133,9 +141,9 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
     const std::string category = categoryButton->titleLabel()->text();
     const std::string size = sizeButton->titleLabel()->text();
     const std::string description = itemDescription->text();
-    const SaveNewItemOutcome outcome = editedItem_
-                                           ? saveEditedItem(*editedItem_, name, price, category, size, description)
-                                           : saveNewItem(name, price, category, size, description);
+    const SaveNewItemOutcome outcome =
+        editedItem_ ? saveEditedItem(*editedItem_, name, price, category, size, description, photos_.all())
+                    : saveNewItem(name, price, category, size, description, photos_.all());
     if (outcome.status == NewItemStatus::Saved) {
         missingDetailsLabel->setHidden(true);
         // The detail screen below reads the changed item from the list it looks items up in.
@@ -150,6 +158,68 @@ void AddItemViewController::buttonTapped(platform::UIView*) {
 
 // A changed item's form was opened from its detail screen, one screen back.
 void AddItemViewController::backWithSender(platform::UIView*) { goBack(editedItem_ ? 1 : backLevels()); }
+
+void AddItemViewController::showPhotos() {
+    std::vector<platform::UIImagePtr> images;
+    for (const FormPhoto& photo : photos_.all()) images.push_back(photo.image);
+    pager_.show(std::move(images), photos_.shown());
+    const bool several = photos_.all().size() > 1;
+    earlierPhotoButton->setEnabled(photos_.shown() > 0);
+    earlierPhotoButton->setAlpha(photos_.shown() > 0 ? 1.0 : kUnusableAlpha);
+    removePhotoButton->setEnabled(several);
+    removePhotoButton->setAlpha(several ? 1.0 : kUnusableAlpha);
+}
+
+// A refusal shows in the form's warning line; a change that was made clears it.
+void AddItemViewController::say(std::optional<std::string_view> refusal) {
+    missingDetailsLabel->setText(std::string(refusal.value_or("")));
+    missingDetailsLabel->setHidden(!refusal);
+}
+
+void AddItemViewController::previousPhotoClicked(platform::UIView*) {
+    photos_.step(-1);
+    showPhotos();
+}
+
+void AddItemViewController::nextPhotoClicked(platform::UIView*) {
+    photos_.step(1);
+    showPhotos();
+}
+
+void AddItemViewController::addPhotoClicked(platform::UIView*) {
+    if (photos_.all().size() >= kMostPhotos) return say(kTooManyPhotosMessage);
+    auto picker = std::make_shared<platform::UIImagePickerController>();
+    picker->setDelegate(this);
+    picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
+    presentViewController(picker, true);
+}
+
+void AddItemViewController::earlierPhotoClicked(platform::UIView*) {
+    photos_.moveShownEarlier();
+    showPhotos();
+}
+
+void AddItemViewController::removePhotoClicked(platform::UIView*) {
+    say(photos_.removeShown());
+    showPhotos();
+}
+
+void AddItemViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    platform::UIImagePickerController*, const platform::UIImagePickerInfo& info) {
+    platform::UIImagePtr image;
+    for (const std::string& key : {platform::UIImagePickerControllerEditedImage, platform::UIImagePickerControllerOriginalImage}) {
+        auto found = info.find(key);
+        if (!image && found != info.end() && found->second && found->second->hasPixels()) image = found->second;
+    }
+    if (!image) return;
+    dismissViewControllerAnimated(true);
+    say(photos_.add({image, std::nullopt}));
+    showPhotos();
+}
+
+void AddItemViewController::imagePickerControllerDidCancel(platform::UIImagePickerController*) {
+    dismissViewControllerAnimated(true);
+}
 
 void AddItemViewController::goBack(int levels) { platform::popBack(navigationController(), levels, true); }
 

@@ -1,6 +1,7 @@
 #include "closet/ItemEditing.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "closet/AddItemState.h"
@@ -35,20 +36,41 @@ struct Snapshot {
     }
 };
 
+// Whether these references are the item's photos as it holds them.
+bool samePhotos(const model::Item& item, const std::vector<std::string>& references) {
+    std::vector<std::string> held{item.image};
+    if (item.photos) held.insert(held.end(), item.photos->begin(), item.photos->end());
+    return held == references;
+}
+
 }  // namespace
 
 SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, std::string_view priceText,
                                   std::string_view categoryTitle, std::string_view sizeTitle,
-                                  std::string_view descriptionText) {
+                                  std::string_view descriptionText, std::span<const FormPhoto> photos) {
     if (auto refusal = detailsRefusal(name, priceText, categoryTitle, sizeTitle, descriptionText)) {
         return {*refusal, 0};
     }
     const std::vector<model::Item*> items = ownItems(itemId);
     if (items.empty()) return {NewItemStatus::ItemGone, 0};
 
+    if (photos.size() > kMostPhotos) return {NewItemStatus::TooManyPhotos, 0};
+
     const Snapshot before;
+    const std::int64_t counterBefore = model::imageCounter();
+    std::vector<std::string> written;
+    std::optional<std::vector<std::string>> references;
+    if (!photos.empty()) {
+        references = storePhotos(photos, written);
+        if (!references) {
+            model::imageCounter() = counterBefore;
+            return {NewItemStatus::PhotosNotSaved, 0};
+        }
+    }
     const double price = *readPrice(priceText);
     for (model::Item* item : items) {
+        // Photos as they were stay as they were written (an empty "photos" list included).
+        if (references && !samePhotos(*item, *references)) setPhotoReferences(*item, *references);
         item->name = std::string(name);
         item->price = price;
         item->category = chosenCategory();
@@ -58,9 +80,13 @@ SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, st
     model::selectCurrentUser();
     if (!model::saveUserDocument("search", false)) {
         before.restore();
+        removeStoredPhotos(written);
+        model::imageCounter() = counterBefore;
         platform::print("The changed item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }
+    // As after a new item: the next photo is written under the next name.
+    if (!written.empty() && model::imageCounter() < std::numeric_limits<std::int64_t>::max()) model::imageCounter() += 1;
     return {NewItemStatus::Saved, 1};
 }
 

@@ -12,9 +12,11 @@ namespace closet {
 // price, category, size and description (id, owner, photo and loan state stay), currentUser() is reselected
 // and the document written. A failed save puts users() and currentUser() back as they were.
 // Status ItemGone (a stale form: another save removed the item) changes nothing.
+// `photos` (when there are any) become the item's photos in that order; the new ones are written
+// as files, which a failed save removes again. No photos keeps the item's own.
 SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, std::string_view priceText,
                                   std::string_view categoryTitle, std::string_view sizeTitle,
-                                  std::string_view descriptionText = {});
+                                  std::string_view descriptionText = {}, std::span<const FormPhoto> photos = {});
 
 enum class DeleteOutcome {
     // The item left the current user's closet and the document is written.

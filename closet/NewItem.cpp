@@ -50,18 +50,17 @@ void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
     }
 }
 
-struct NewItemImage {
-    std::string reference;  // what the item's "image" holds
-    std::optional<std::string> savedName;  // the photo file written for it, if any
-};
-
-NewItemImage imageForNewItem() {
-    if (fromCamera()) return {std::string(kCameraImageName), std::nullopt};
+// The flow's one picked photo, stored as a caller without a list of photos always had it: the
+// camera's catalogue name, or the file written for the library's photo (named even when the
+// write failed, after "Error saving image").
+std::string pickedPhotoReference(std::vector<std::string>& written) {
+    if (fromCamera()) return std::string(kCameraImageName);
     model::ImageRetriever store;
     const std::string name = "SavedImage" + std::to_string(model::imageCounter());
     // The store may pass over taken names: the item points at the file it really wrote.
     const auto saved = store.saveImage(model::pickedImage());
-    return {store.savedImageURL(saved.value_or(name)), saved};
+    if (saved) written.push_back(*saved);
+    return store.savedImageURL(saved.value_or(name));
 }
 
 int levelsBack() {
@@ -80,6 +79,8 @@ std::optional<std::string_view> messageFor(NewItemStatus status) {
         case NewItemStatus::ItemGone: return kItemGoneMessage;
         case NewItemStatus::DescriptionTooLong: return kDescriptionTooLongMessage;
         case NewItemStatus::DescriptionUnreadable: return kDescriptionUnreadableMessage;
+        case NewItemStatus::TooManyPhotos: return kTooManyPhotosMessage;
+        case NewItemStatus::PhotosNotSaved: return kPhotosNotSavedMessage;
         case NewItemStatus::Saved:
         case NewItemStatus::MissingDetails: return std::nullopt;
     }
@@ -181,9 +182,24 @@ std::optional<std::string> descriptionToStore(std::string_view descriptionText) 
     return std::string(descriptionText);
 }
 
+FormPhoto pickedFormPhoto() {
+    if (fromCamera()) return {platform::UIImage::imageNamed(kCameraImageName), std::string(kCameraImageName)};
+    return {model::pickedImage(), std::nullopt};
+}
+
+void setPhotoReferences(model::Item& item, const std::vector<std::string>& references) {
+    if (references.empty()) return;
+    item.image = references.front();
+    if (references.size() > 1) {
+        item.photos = std::vector<std::string>(references.begin() + 1, references.end());
+    } else {
+        item.photos.reset();
+    }
+}
+
 SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
                                std::string_view categoryTitle, std::string_view sizeTitle,
-                               std::string_view descriptionText) {
+                               std::string_view descriptionText, std::span<const FormPhoto> photos) {
     // Everything that can refuse the item is checked before the photo is written.
     if (auto refusal = detailsRefusal(description, priceText, categoryTitle, sizeTitle, descriptionText)) {
         return {*refusal, 0};
@@ -195,9 +211,21 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
         return {NewItemStatus::OwnerUnknown, 0};
     }
 
+    if (photos.size() > kMostPhotos) return {NewItemStatus::TooManyPhotos, 0};
+
     const std::int64_t counterBefore = model::imageCounter();
-    const NewItemImage image = imageForNewItem();
-    platform::print(image.reference);
+    std::vector<std::string> written;
+    std::optional<std::vector<std::string>> references;
+    if (photos.empty()) {
+        references = std::vector<std::string>{pickedPhotoReference(written)};
+    } else {
+        references = storePhotos(photos, written);
+        if (!references) {
+            model::imageCounter() = counterBefore;
+            return {NewItemStatus::PhotosNotSaved, 0};
+        }
+    }
+    platform::print(references->front());
 
     model::Item item;
     item.item_id = nextItemId(model::users());
@@ -205,7 +233,7 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     item.owner = model::currentUser().user_ID;
     item.borrowed = false;
     item.borrowed_by = 0;
-    item.image = image.reference;
+    setPhotoReferences(item, *references);
     item.color = "";
     item.size = chosenSize();
     item.price = *price;
@@ -216,8 +244,8 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
 
     if (!model::saveUserDocument("search", false)) {
         model::users()[*ownerIndex].closet.pop_back();
-        // No entry references the photo now: it goes too.
-        if (image.savedName) model::ImageRetriever().removeSavedImage(*image.savedName);
+        // No entry references the photos now: they go too.
+        removeStoredPhotos(written);
         // The photo store may have moved the counter past a taken name; it goes back with the
         // item (a later save passes over the photo just written, which is never replaced).
         model::imageCounter() = counterBefore;

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "closet/FormPhotos.h"
 #include "model/Records.h"
 
 namespace closet {
@@ -28,6 +30,10 @@ enum class NewItemStatus {
     DescriptionTooLong,
     // The description holds a control character (anything below a space but a tab or a new line).
     DescriptionUnreadable,
+    // More photos than an item holds (kMostPhotos), or none.
+    TooManyPhotos,
+    // A new photo could not be written as a file; none of this save's photo files is left.
+    PhotosNotSaved,
 };
 
 struct SaveNewItemOutcome {
@@ -91,12 +97,20 @@ std::optional<std::string> descriptionToStore(std::string_view descriptionText);
 // closet or borrowed list already has that id; then 1 + the largest id in use.
 std::int64_t nextItemId(const std::vector<model::a_User>& users);
 
-// The form's Save: checks the details, stores the photo (photo-library path), adds the new item
-// to the current user's entry in users() and writes the document. imageCounter() is raised only
-// after a save that wrote.
+// The form's Save: checks the details, stores the photos that are not files yet, adds the new
+// item to the current user's entry in users() and writes the document. imageCounter() is raised
+// only after a save that wrote; a save that fails removes the photo files it wrote. No photos
+// means the one the flow picked (the photo library's, or the mock camera's).
 SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view priceText,
                                std::string_view categoryTitle, std::string_view sizeTitle,
-                               std::string_view descriptionText = {});
+                               std::string_view descriptionText = {}, std::span<const FormPhoto> photos = {});
+
+// The flow's picked photo as the form's first photo.
+FormPhoto pickedFormPhoto();
+
+// An item's "image" and "photos" from the references of its photos in order: the first is the
+// image, the rest (if any) its further photos.
+void setPhotoReferences(model::Item& item, const std::vector<std::string>& references);
 
 // The form's Back button: how many screens to go back (prints "true" on the camera path).
 int backLevels();

@@ -1,5 +1,6 @@
 #include "platform/ui/PhotoPager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -22,9 +23,9 @@ void PhotoPager::capture(UIImageView& view, UIButton& previous, UIButton& next, 
     dots_ = &dots;
 }
 
-void PhotoPager::show(std::vector<UIImagePtr> photos) {
+void PhotoPager::show(std::vector<UIImagePtr> photos, std::size_t index) {
     photos_ = std::move(photos);
-    shown_ = 0;
+    shown_ = photos_.empty() ? 0 : std::min(index, photos_.size() - 1);
     showCurrent();
 }
 

@@ -16,8 +16,8 @@ namespace platform {
 class PhotoPager {
 public:
     void capture(UIImageView& view, UIButton& previous, UIButton& next, UILabel& dots);
-    // Shows the first of these photos.
-    void show(std::vector<UIImagePtr> photos);
+    // Shows the photo at `index` (the last when there are fewer) of these photos.
+    void show(std::vector<UIImagePtr> photos, std::size_t index = 0);
     // Moves by `by` photos, stopping at the first and the last.
     void step(int by);
     std::size_t shownIndex() const { return shown_; }
