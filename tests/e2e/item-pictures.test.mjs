@@ -1,6 +1,7 @@
 // An item's own words and photos on the screen a neighbour opens from the browse grid, in a real
 // browser at phone size: the description under the name, nothing below it covered, and every
-// photo whole, one at a time, with buttons that a pointer and a keyboard both press.
+// photo whole, one at a time, with buttons that a pointer and a keyboard both press. The owner
+// adds a description and two photos on the form and moves between them on the item's screen.
 
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -8,7 +9,8 @@ import { test } from 'node:test';
 
 import { axeViolations } from './axe.mjs';
 import {
-  PHONE, outlet, readJson, reachTabs, saveScreenshot, settle, tabButton, tap, waitForScreen, withApp, writeJson,
+  PHONE, outlet, readJson, reachTabs, samplePhotoPath, saveScreenshot, scrollToEnd, settle, tabButton, tap, waitForScreen, withApp,
+  writeJson,
 } from './support.mjs';
 
 const JACKET_DESCRIPTION = 'Soft lambskin, a little big on the shoulders.\nWipe clean only.';
@@ -81,5 +83,63 @@ test('a neighbour reads the description under the name of an item opened from br
     assert.match(await shownPhoto(page), /jacket_grey_coat/);
     const picture = await outlet(page, 'itemImage').evaluate((element) => getComputedStyle(element).objectFit);
     assert.equal(picture, 'contain', 'the photo is shown whole');
+  });
+});
+
+async function pickFromLibrary(page, file) {
+  const picker = page.getByRole('dialog', { name: 'Photo Library' });
+  await picker.waitFor();
+  await picker.locator('input[type="file"]').setInputFiles(samplePhotoPath(file));
+  await settle(page);
+}
+
+async function choose(page, buttonOutlet, text) {
+  await tap(page, outlet(page, buttonOutlet));
+  await tap(page, page.getByRole('option', { name: text, exact: true }));
+}
+
+test('the owner adds a description and two photos, then moves between them', async () => {
+  await withApp({ device: PHONE, bypassCSP: true }, async ({ app, page }) => {
+    await reachTabs(page);
+    await tap(page, outlet(page, 'uploadButton'));
+    await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'Photo Library' }));
+    await pickFromLibrary(page, 'wool-coat-on-hanger.jpg');
+    await waitForScreen(page, 'AddItemViewController');
+    await tap(page, page.getByRole('button', { name: 'Add photo', exact: true }));
+    await pickFromLibrary(page, 'jeans-on-bed.jpg');
+    const dots = outlet(page, 'photoDots');
+    assert.equal(await dots.getAttribute('aria-label'), 'Photo 2 of 2', 'the added photo shows');
+    await tap(page, page.getByRole('button', { name: 'Previous photo' }));
+    assert.equal(await dots.getAttribute('aria-label'), 'Photo 1 of 2');
+
+    await outlet(page, 'Description').fill('Wool coat');
+    await outlet(page, 'Price').fill('7');
+    await page.getByRole('textbox', { name: 'Fabric, fit, condition, care' }).fill('Heavy wool, lined.');
+    await settle(page);
+    await choose(page, 'categoryButton', 'Dress');
+    await choose(page, 'sizeButton', 'L');
+    assert.deepEqual(await axeViolations(page, 'form with two photos'), []);
+    await saveScreenshot(page, '64-form-two-photos');
+    await tap(page, page.getByRole('button', { name: 'Save', exact: true }));
+    await waitForScreen(page, 'ClosetViewController');
+
+    const wren = readJson(join(app.bundle, 'search.json')).find((user) => user.user_ID === 123);
+    const coat = wren.closet.at(-1);
+    assert.equal(coat.description, 'Heavy wool, lined.');
+    assert.match(coat.image, /^file:\/\//);
+    assert.equal(coat.photos.length, 1);
+    assert.notEqual(coat.photos[0], coat.image);
+
+    await scrollToEnd(page, 'viewOfItems');
+    await tap(page, page.locator('#window-layer [data-reuse="lendingCell"]').filter({ hasText: 'Wool coat' }));
+    await waitForScreen(page, 'BorrowedItemDetailViewController');
+    assert.equal(await outlet(page, 'itemDetails').innerText(), 'Heavy wool, lined.');
+    const first = await outlet(page, 'itemImage').getAttribute('src');
+    await tap(page, page.getByRole('button', { name: 'Next photo' }));
+    assert.notEqual(await outlet(page, 'itemImage').getAttribute('src'), first, 'the second photo shows');
+    assert.equal(await outlet(page, 'photoDots').getAttribute('aria-label'), 'Photo 2 of 2');
+    await saveScreenshot(page, '65-own-item-second-photo');
+    await tap(page, page.getByRole('button', { name: 'Previous photo' }));
+    assert.equal(await outlet(page, 'itemImage').getAttribute('src'), first);
   });
 });
