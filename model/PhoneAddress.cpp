@@ -7,4 +7,9 @@ std::optional<std::string>& phoneAddress() {
     return address;
 }
 
+platform::UIImagePtr& phoneAddressCode() {
+    static platform::UIImagePtr code;
+    return code;
+}
+
 }  // namespace model

@@ -17,6 +17,7 @@ void SettingsViewController::bind(platform::ClassBinder<SettingsViewController>&
     b.outlet("profileImage", &SettingsViewController::profileImage);
     b.outlet("saveChanges", &SettingsViewController::saveChanges);
     b.outlet("inviteFriends", &SettingsViewController::inviteFriends);
+    b.outlet("inviteCode", &SettingsViewController::inviteCode);
     b.outlet("changePassword", &SettingsViewController::changePassword);
     b.outlet("changePicture", &SettingsViewController::changePicture);
     b.outlet("nameField", &SettingsViewController::nameField);
@@ -51,6 +52,7 @@ void SettingsViewController::showPicture() {
 }
 
 void SettingsViewController::say(std::string_view message) {
+    showInviteCode(false);
     if (!settingsMessage) return;
     settingsMessage->setText(std::string(message));
     settingsMessage->setHidden(message.empty());
@@ -86,6 +88,24 @@ void SettingsViewController::changePasswordButton(platform::UIView*) { say(kNoPa
 void SettingsViewController::inviteFriendsButton(platform::UIView*) {
     const auto& address = model::phoneAddress();
     say(address ? std::string(kInviteLead) + *address : std::string(kHowToInvite));
+    showInviteCode(address && model::phoneAddressCode());
+}
+
+// The code stands at the message's right end, and the message makes room for it.
+void SettingsViewController::showInviteCode(bool shown) {
+    if (!inviteCode || !settingsMessage) return;
+    if (messageFrame_.width() <= 0) messageFrame_ = settingsMessage->frame();
+    inviteCode->setHidden(!shown);
+    if (!shown) {
+        settingsMessage->setFrame(messageFrame_);
+        return;
+    }
+    const platform::CGFloat side = inviteCode->frame().width();
+    inviteCode->setImage(model::phoneAddressCode());
+    inviteCode->setAccessibilityLabel("QR code of " + *model::phoneAddress());
+    inviteCode->setFrame(platform::CGRect(messageFrame_.maxX() - side, messageFrame_.minY(), side, side));
+    settingsMessage->setFrame(platform::CGRect(messageFrame_.minX(), messageFrame_.minY(),
+                                               messageFrame_.width() - side - 8, messageFrame_.height()));
 }
 
 void SettingsViewController::saveChangesButton(platform::UIView*) {

@@ -31,6 +31,8 @@ public:
     platform::UIButton* changePicture = nullptr;
     platform::UITextField* nameField = nullptr;
     platform::UILabel* settingsMessage = nullptr;
+    // The phone address's QR code, beside the message that gives the address.
+    platform::UIImageView* inviteCode = nullptr;
 
     static void bind(platform::ClassBinder<SettingsViewController>& b);
 
@@ -48,6 +50,10 @@ public:
 private:
     void say(std::string_view message);
     void showPicture();
+    void showInviteCode(bool shown);
+
+    // The message's frame as laid out, which narrows while the code stands beside it.
+    platform::CGRect messageFrame_;
 };
 
 }  // namespace shell

@@ -155,6 +155,7 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
         const std::string phoneAddress = networkAddress(options.listenAddress, host);
         // The settings screen's Invite friends shows it too.
         model::phoneAddress() = phoneAddress;
+        model::phoneAddressCode() = qrCodeImage(phoneAddress);
         std::printf("On a phone on the same network, open %s\nor point its camera at this code:\n%s",
                     phoneAddress.c_str(), terminalQrCode(phoneAddress).c_str());
     }

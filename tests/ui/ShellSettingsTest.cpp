@@ -2,7 +2,11 @@
 
 #include "ShellAppFixture.h"
 
+#include "host/web/TerminalQr.h"
+#include "model/PhoneAddress.h"
+#include "platform/graphics/PixelImage.h"
 #include "platform/ui/UIImageView.h"
+#include "shell/Invitation.h"
 #include "shell/SettingsViewController.h"
 
 namespace shelltest {
@@ -45,6 +49,47 @@ TEST_F(ShellSettingsTest, TheNewsFeedOpensSettingsWithARoundPictureAndRoundedBut
     expectOk(app().tapBackButton());
     EXPECT_EQ(visibleScreenClass(), "MainViewController");
     EXPECT_EQ(tabs()->selectedIndex, 2);
+}
+
+// The phone address and its code as the host sets them while it listens on the network; put
+// back afterwards, as they are the process's own.
+class ListeningOnTheNetwork {
+public:
+    explicit ListeningOnTheNetwork(const std::string& address) {
+        model::phoneAddress() = address;
+        model::phoneAddressCode() = host::web::qrCodeImage(address);
+    }
+    ~ListeningOnTheNetwork() {
+        model::phoneAddress().reset();
+        model::phoneAddressCode() = nullptr;
+    }
+};
+
+// Invite friends shows the address and its code beside it while the app listens on the network;
+// the next message takes the code away and gives the message its room back. Otherwise no code.
+TEST_F(ShellSettingsTest, InviteFriendsShowsTheAddressAndItsCodeOnlyWhenListening) {
+    boot();
+    shell::SettingsViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr) << visibleScreenClass();
+    ASSERT_NE(settings->inviteCode, nullptr);
+    const platform::CGRect laidOut = settings->settingsMessage->frame();
+    expectOk(app().tap("inviteFriends"));
+    EXPECT_TRUE(settings->inviteCode->isHidden()) << "not listening: no code";
+    EXPECT_EQ(settings->settingsMessage->text(), shell::kHowToInvite);
+    {
+        const ListeningOnTheNetwork listening("http://192.0.2.7:8080/");
+        expectOk(app().tap("inviteFriends"));
+        EXPECT_EQ(settings->settingsMessage->text(), std::string(shell::kInviteLead) + "http://192.0.2.7:8080/");
+        ASSERT_FALSE(settings->inviteCode->isHidden());
+        ASSERT_NE(settings->inviteCode->image(), nullptr);
+        EXPECT_EQ(settings->inviteCode->image(), model::phoneAddressCode());
+        EXPECT_EQ(settings->inviteCode->accessibilityLabel(), "QR code of http://192.0.2.7:8080/");
+        EXPECT_LE(settings->settingsMessage->frame().maxX(), settings->inviteCode->frame().minX())
+            << "the message and the code side by side";
+        expectOk(app().tap("changePassword"));
+        EXPECT_TRUE(settings->inviteCode->isHidden());
+        EXPECT_EQ(settings->settingsMessage->frame(), laidOut);
+    }
 }
 
 TEST_F(ShellSettingsTest, ACatalogueWithoutThePictureLeavesItEmpty) {
