@@ -50,8 +50,14 @@ std::optional<std::string> chooseSize(std::size_t index) {
     return choose(kSizeChoices, index, chosenSize());
 }
 
+std::function<void(platform::UIImagePtr)>& cameraPhotoTaker() {
+    static std::function<void(platform::UIImagePtr)> taker;
+    return taker;
+}
+
 void resetAddItemState() {
     fromCamera() = false;
+    cameraPhotoTaker() = nullptr;
     itemToEdit().reset();
     clearFormChoices();
 }

@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/graphics/UIImage.h"
 
 namespace closet {
 
@@ -15,6 +18,9 @@ bool& fromCamera();
 // The id of the closet item the next form opened is to change; nothing opens a form for a new
 // item. The form takes it (and clears it) when its view loads.
 std::optional<std::int64_t>& itemToEdit();
+// Where the mock camera's next photo goes instead of the add-item form (the settings screen's
+// Change picture sets it): the camera hands the photo over, clears it and goes back a screen.
+std::function<void(platform::UIImagePtr)>& cameraPhotoTaker();
 // The category and size texts last chosen in the form; "" until a choice is made.
 std::string& chosenCategory();
 std::string& chosenSize();

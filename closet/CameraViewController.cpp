@@ -1,5 +1,8 @@
 #include "closet/CameraViewController.h"
 
+#include <utility>
+
+#include "closet/AddItemState.h"
 #include "model/AppState.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
@@ -35,7 +38,13 @@ void CameraViewController::clickedPhotoButton(platform::UIView*) {
 
 void CameraViewController::timeToMoveOn() {
     pendingCapture_.reset();
-    model::pickedImage() = platform::UIImage::imageNamed("jeanJacketFinal");
+    const platform::UIImagePtr photo = platform::UIImage::imageNamed("jeanJacketFinal");
+    if (auto take = std::exchange(cameraPhotoTaker(), nullptr)) {
+        platform::popBack(navigationController(), 1, true);
+        take(photo);
+        return;
+    }
+    model::pickedImage() = photo;
     performSegueWithIdentifier("toAddItemPage", this);
 }
 
@@ -46,6 +55,7 @@ void CameraViewController::pressedExit(platform::UIView*) {
         pendingCapture_->invalidate();
         pendingCapture_.reset();
     }
+    cameraPhotoTaker() = nullptr;
     platform::popBack(navigationController(), 1, true);
 }
 

@@ -170,6 +170,7 @@ void ClosetViewController::showActionSheet() {
     sheet->addAction(platform::UIAlertAction::actionWithTitle(
         "Camera", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
             fromCamera() = true;
+            cameraPhotoTaker() = nullptr;
             if (auto self = weakSelf.lock()) self->performSegueWithIdentifier("toCameraPage", self.get());
         }));
     sheet->addAction(platform::UIAlertAction::actionWithTitle(

@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "closet/AddItemState.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
 #include "model/PhoneAddress.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/storyboard/UIStoryboard.h"
 #include "platform/ui/UIAlertController.h"
 #include "shell/Invitation.h"
 #include "shell/ProfileChanges.h"
@@ -58,11 +60,46 @@ void SettingsViewController::say(std::string_view message) {
     settingsMessage->setHidden(message.empty());
 }
 
+// The same choice as adding an item: the mock camera or the photo library.
 void SettingsViewController::changePictureButton(platform::UIView*) {
-    auto picker = std::make_shared<platform::UIImagePickerController>();
-    picker->setDelegate(this);
-    picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
-    presentViewController(picker, true);
+    auto sheet = platform::UIAlertController::alertControllerWithTitle(
+        "Change picture", "Take a picture or select one from your library.",
+        platform::UIAlertControllerStyleActionSheet);
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    sheet->addAction(platform::UIAlertAction::actionWithTitle(
+        "Camera", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
+            if (self) self->openCamera();
+        }));
+    sheet->addAction(platform::UIAlertAction::actionWithTitle(
+        "Photo Library", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
+            if (!self) return;
+            auto picker = std::make_shared<platform::UIImagePickerController>();
+            picker->setDelegate(self.get());
+            picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
+            self->presentViewController(picker, true);
+        }));
+    sheet->addAction(platform::UIAlertAction::actionWithTitle("Cancel", platform::UIAlertActionStyleCancel));
+    presentViewController(sheet, true);
+}
+
+// The camera hands its photo back here instead of opening the add-item form.
+void SettingsViewController::openCamera() {
+    auto board = storyboard();
+    auto* navigation = navigationController();
+    if (!board || !navigation) return;
+    auto camera = board->instantiateViewControllerWithIdentifier("CameraViewController");
+    if (!camera) return;
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    closet::cameraPhotoTaker() = [weakSelf](platform::UIImagePtr photo) {
+        auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
+        const ProfileOutcome outcome = changeProfilePicture(photo);
+        if (!self) return;
+        if (outcome == ProfileOutcome::Saved) self->showPicture();
+        self->say(profileMessage(outcome));
+    };
+    navigation->pushViewController(camera, true);
 }
 
 void SettingsViewController::imagePickerControllerDidFinishPickingMediaWithInfo(

@@ -51,6 +51,7 @@ private:
     void say(std::string_view message);
     void showPicture();
     void showInviteCode(bool shown);
+    void openCamera();
 
     // The message's frame as laid out, which narrows while the code stands beside it.
     platform::CGRect messageFrame_;

@@ -1,5 +1,6 @@
 // The settings screen in a real browser at phone size: a new name and a picture from the photo
-// library show in the closet; every button says what it did; axe-core finds nothing.
+// library show in the closet, and so does a picture from the mock camera; every button says what
+// it did; axe-core finds nothing.
 
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -40,6 +41,10 @@ test('a new name and picture show in the closet, and every button answers', asyn
     assert.equal(await message.textContent(), 'Your changes are saved.');
 
     await tap(page, page.getByRole('button', { name: 'Change picture' }));
+    const sheet = page.getByRole('alertdialog');
+    await sheet.waitFor();
+    assert.equal(await sheet.getByRole('heading').textContent(), 'Change picture');
+    await tap(page, sheet.getByRole('button', { name: 'Photo Library' }));
     const picker = page.getByRole('dialog', { name: 'Photo Library' });
     await picker.waitFor();
     await picker.locator('input[type="file"]').setInputFiles(samplePhotoPath('striped-tee-on-floor.jpg'));
@@ -61,5 +66,23 @@ test('a new name and picture show in the closet, and every button answers', asyn
     assert.equal(await picture.getAttribute('alt'), 'Wren Aster');
     await saveScreenshot(page, '61-closet-new-name-and-picture');
     assert.deepEqual(browser.problems, []);
+  });
+});
+
+test('Change picture also takes a photo with the mock camera', async () => {
+  await withApp({ device: PHONE, bypassCSP: true }, async ({ app, page }) => {
+    await reachTabs(page);
+    await openSettings(page);
+    await tap(page, page.getByRole('button', { name: 'Change picture' }));
+    await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'Camera' }));
+    await waitForScreen(page, 'CameraViewController');
+    await tap(page, page.getByRole('button', { name: 'Take photo' }));
+    // The shutter's one-second timer moves on by itself; the page hears of it through the stream.
+    await waitForScreen(page, 'SettingsViewController');
+    assert.equal(await page.getByRole('alert').textContent(), 'Your changes are saved.');
+    assert.match(await outlet(page, 'profileImage').getAttribute('src'), /^\/image\?id=px%3A/);
+    const wren = readJson(join(app.bundle, 'search.json')).find((user) => user.user_ID === 123);
+    assert.match(wren.profPic, /^file:.*SavedImage\d+$/);
+    await saveScreenshot(page, '66-settings-camera-picture');
   });
 });

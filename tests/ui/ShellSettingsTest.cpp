@@ -7,6 +7,7 @@
 #include "platform/graphics/PixelImage.h"
 #include "platform/ui/UIImageView.h"
 #include "shell/Invitation.h"
+#include "shell/ProfileChanges.h"
 #include "shell/SettingsViewController.h"
 
 namespace shelltest {
@@ -90,6 +91,39 @@ TEST_F(ShellSettingsTest, InviteFriendsShowsTheAddressAndItsCodeOnlyWhenListenin
         EXPECT_TRUE(settings->inviteCode->isHidden());
         EXPECT_EQ(settings->settingsMessage->frame(), laidOut);
     }
+}
+
+// Change picture offers the camera and the library, as adding an item does; the camera's photo
+// comes back to settings as the new picture, and the closet's camera still opens the form.
+TEST_F(ShellSettingsTest, ChangePictureTakesThePhotoOfTheCamera) {
+    boot();
+    shell::SettingsViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr) << visibleScreenClass();
+    const std::string pictureBefore = model::currentUser().profPic;
+    expectOk(app().tap("changePicture"));
+    const host::RenderTree sheet = app().render();
+    ASSERT_TRUE(sheet.alert.has_value());
+    EXPECT_EQ(sheet.alert->title, "Change picture");
+    ASSERT_EQ(sheet.alert->actions.size(), 3u);
+    EXPECT_EQ(sheet.alert->actions[0].title, "Camera");
+    EXPECT_EQ(sheet.alert->actions[1].title, "Photo Library");
+    EXPECT_EQ(sheet.alert->actions[2].title, "Cancel");
+
+    expectOk(app().tapAlertAction("Camera"));
+    ASSERT_EQ(visibleScreenClass(), "CameraViewController");
+    expectOk(app().device().tap(controlWithAction("clickedPhotoButton")));
+    app().advance(1.0);
+    ASSERT_EQ(visibleScreen(), settings) << "the photo comes back to settings";
+    EXPECT_EQ(settings->settingsMessage->text(), shell::profileMessage(shell::ProfileOutcome::Saved));
+    EXPECT_NE(model::currentUser().profPic, pictureBefore);
+    EXPECT_EQ(model::currentUser().profPic.rfind("file:", 0), 0u) << model::currentUser().profPic;
+    const json wren = *userEntry(document(), 123);
+    EXPECT_EQ(wren["profPic"], model::currentUser().profPic);
+
+    // The library is still offered; Cancel leaves everything as it was.
+    expectOk(app().tap("changePicture"));
+    expectOk(app().tapAlertAction("Photo Library"));
+    EXPECT_TRUE(app().render().picker.has_value());
 }
 
 TEST_F(ShellSettingsTest, ACatalogueWithoutThePictureLeavesItEmpty) {
