@@ -128,6 +128,25 @@ TEST_F(FormPhotosRoadTest, AFailedSaveLeavesNoNewPhotoFileAndChangesNothing) {
     EXPECT_EQ(savedPhotos().size(), 2u);
 }
 
+TEST_F(FormPhotosRoadTest, AFailedSaveOfAChangedItemTakesItsNewPhotoBack) {
+    useDocument(formDocument());
+    bootIntoTabs();
+    expectOk(app().tapCell("viewOfItems", 0));
+    tapAction("editItemButton");
+    addPhoto("shirt_blue.png");
+    const auto closetBefore = model::currentUser().closet;
+    const std::int64_t counterBefore = model::imageCounter();
+    fs::remove(documentFile());
+    fs::create_directory(documentFile());
+    tapAction("buttonTapped");
+    EXPECT_EQ(visibleScreenClass(), "AddItemViewController");
+    EXPECT_EQ(warning(), "Your item could not be saved. Please try again.");
+    EXPECT_TRUE(savedPhotos().empty());
+    EXPECT_EQ(model::currentUser().closet, closetBefore);
+    EXPECT_FALSE(model::currentUser().closet[0].photos.has_value());
+    EXPECT_EQ(model::imageCounter(), counterBefore);
+}
+
 TEST_F(FormPhotosRoadTest, EditChangesAnItemsPhotos) {
     useDocument(formDocument());
     bootIntoTabs();
