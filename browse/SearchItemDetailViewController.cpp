@@ -106,7 +106,7 @@ void SearchItemDetailViewController::viewDidLoad() {
         borrowButton->setEnabled(false);
         borrowButton->setAlpha(kLentOutAlpha);
         for (platform::UIView* view : std::initializer_list<platform::UIView*>{
-                 fewerDaysButton, loanDaysLabel, moreDaysButton, loanCostLabel}) {
+                 loanLengthTitle, fewerDaysButton, loanDaysLabel, moreDaysButton, loanCostLabel}) {
             view->setHidden(true);
         }
     }

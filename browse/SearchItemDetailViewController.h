@@ -30,6 +30,7 @@ public:
     platform::UILabel* itemSize = nullptr;
     platform::UIButton* borrowButton = nullptr;
     // The loan's length, chosen beside Borrow, and its total.
+    platform::UILabel* loanLengthTitle = nullptr;
     platform::UIButton* fewerDaysButton = nullptr;
     platform::UILabel* loanDaysLabel = nullptr;
     platform::UIButton* moreDaysButton = nullptr;
@@ -52,6 +53,7 @@ public:
         b.action("nextPhotoClicked", &SearchItemDetailViewController::nextPhotoClicked);
         b.outlet("itemSize", &SearchItemDetailViewController::itemSize);
         b.outlet("borrowButton", &SearchItemDetailViewController::borrowButton);
+        b.outlet("loanLengthTitle", &SearchItemDetailViewController::loanLengthTitle);
         b.outlet("fewerDaysButton", &SearchItemDetailViewController::fewerDaysButton);
         b.outlet("loanDaysLabel", &SearchItemDetailViewController::loanDaysLabel);
         b.outlet("moreDaysButton", &SearchItemDetailViewController::moreDaysButton);

@@ -8,6 +8,7 @@
 
 #include "browse/Borrowing.h"
 #include "browse/PriceText.h"
+#include "browse/SearchItemDetailViewController.h"
 
 namespace shelltest {
 namespace {
@@ -146,6 +147,14 @@ TEST_F(BorrowRoadTest, AnItemAlreadyLentOutCannotBeBorrowedAndNothingIsWritten) 
     expectOk(app().tapCell("myCollectionView", 0));
     ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
     EXPECT_EQ(labelText("itemDescrip"), "Navy bomber jacket");
+    // No loan length is offered for it, its title included.
+    auto* detail = dynamic_cast<browse::SearchItemDetailViewController*>(visibleScreen());
+    ASSERT_NE(detail, nullptr);
+    for (const platform::UIView* view : std::initializer_list<const platform::UIView*>{
+             detail->loanLengthTitle, detail->fewerDaysButton, detail->loanDaysLabel, detail->moreDaysButton,
+             detail->loanCostLabel}) {
+        EXPECT_TRUE(view->isHidden());
+    }
 
     app().clearConsole();
     EXPECT_FALSE(app().tapText("Lent out").ok);
