@@ -11,7 +11,6 @@ import {
 
 let browser;
 let app;
-const todayBefore = process.env.LENDROBE_TODAY;
 
 before(async () => {
   browser = await openBrowser(PHONE);
@@ -21,15 +20,13 @@ after(async () => {
   await browser?.page.goto('about:blank');
   await app?.stop();
   await browser?.close();
-  if (todayBefore === undefined) delete process.env.LENDROBE_TODAY;
-  else process.env.LENDROBE_TODAY = todayBefore;
 });
 
 test('a returned loan shows in the history with its cost', async () => {
   const { page } = browser;
-  process.env.LENDROBE_TODAY = '2026-12-19';
   // Wren lends the denim skirt (1017, $6.5 a day) to Tamsin from the 16th.
   app = await startApp({
+    today: '2026-12-19',
     prepareBundle: (bundle) => {
       const file = join(bundle, 'search.json');
       const users = readJson(file);

@@ -13,7 +13,6 @@ import {
 
 let browser;
 let app;
-const todayBefore = process.env.LENDROBE_TODAY;
 
 before(async () => {
   browser = await openBrowser(PHONE);
@@ -23,14 +22,11 @@ after(async () => {
   await browser?.page.goto('about:blank');
   await app?.stop();
   await browser?.close();
-  if (todayBefore === undefined) delete process.env.LENDROBE_TODAY;
-  else process.env.LENDROBE_TODAY = todayBefore;
 });
 
 test('borrowing for three days is due three days on and the borrower sees its cost', async () => {
   const { page } = browser;
-  process.env.LENDROBE_TODAY = '2026-12-16';
-  app = await startApp();
+  app = await startApp({ today: '2026-12-16' });
   await openApp(page, app);
   await reachTabs(page);
 

@@ -1,7 +1,7 @@
 // Loans that end, in a real browser at phone size: a borrow is due ten days later and the
 // closet and the news count down to it when the app is opened three days on; an owner marks a
 // lent item returned; an item out with someone else says so on the grid and on its screen.
-// LENDROBE_TODAY sets the day each app instance lives in.
+// LENDROBE_TODAY (startApp's `today`) sets the day each app instance lives in.
 
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -15,7 +15,6 @@ import {
 
 let browser;
 let app;
-const todayBefore = process.env.LENDROBE_TODAY;
 
 before(async () => {
   browser = await openBrowser();
@@ -27,8 +26,6 @@ afterEach(async () => {
 
 after(async () => {
   await browser?.close();
-  if (todayBefore === undefined) delete process.env.LENDROBE_TODAY;
-  else process.env.LENDROBE_TODAY = todayBefore;
 });
 
 // The page leaves before its app stops, so the app's event stream is never cut mid-way.
@@ -39,10 +36,9 @@ async function closeApp() {
   app = undefined;
 }
 
-// Starts the app on `day` (the child inherits the environment) and walks into the tabs.
+// Starts the app on `day` and walks into the tabs.
 async function openOn(day, prepareBundle) {
-  process.env.LENDROBE_TODAY = day;
-  app = await startApp({ prepareBundle });
+  app = await startApp({ prepareBundle, today: day });
   await openApp(browser.page, app);
   await reachTabs(browser.page);
 }

@@ -8,7 +8,6 @@ import { PHONE, openApp, openBrowser, outlet, reachTabs, readJson, saveScreensho
 
 let browser;
 let app;
-const todayBefore = process.env.LENDROBE_TODAY;
 
 before(async () => {
   browser = await openBrowser(PHONE);
@@ -18,15 +17,13 @@ after(async () => {
   await browser?.page.goto('about:blank');
   await app?.stop();
   await browser?.close();
-  if (todayBefore === undefined) delete process.env.LENDROBE_TODAY;
-  else process.env.LENDROBE_TODAY = todayBefore;
 });
 
 test('a loan due tomorrow shows on the news tab', async () => {
   const { page } = browser;
-  process.env.LENDROBE_TODAY = '2026-12-25';
   // Wren lends the denim skirt (1017) to Tamsin, due on the 26th.
   app = await startApp({
+    today: '2026-12-25',
     prepareBundle: (bundle) => {
       const file = join(bundle, 'search.json');
       const users = readJson(file);

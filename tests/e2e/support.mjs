@@ -32,7 +32,8 @@ export function chromiumPath() {
 // copy before launch. `keepOutput: false` drops the app's output after its address (a big
 // catalogue's console lines would fill this process's memory).
 // `port`: a fixed port (another launch on the same address), else any free one.
-export async function startApp({ prepareBundle, screen, keepOutput = true, port = 0 } = {}) {
+// `today`: the day the app lives in (YYYY-MM-DD, its LENDROBE_TODAY), else the real one.
+export async function startApp({ prepareBundle, screen, keepOutput = true, port = 0, today } = {}) {
   const workDirectory = mkdtempSync(join(tmpdir(), 'lendrobe-e2e-'));
   const bundle = join(workDirectory, 'Bundle');
   const documents = join(workDirectory, 'Documents');
@@ -42,7 +43,8 @@ export async function startApp({ prepareBundle, screen, keepOutput = true, port 
 
   const args = ['--port', String(port), '--bundle', bundle, '--documents', documents, '--no-browser'];
   if (screen) args.push('--screen', screen);
-  const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const env = today === undefined ? process.env : { ...process.env, LENDROBE_TODAY: today };
+  const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'], env });
   const lines = [];
   let addressSeen = false;
   let errors = '';
