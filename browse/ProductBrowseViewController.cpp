@@ -1,6 +1,9 @@
 #include "browse/ProductBrowseViewController.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "browse/CatalogueQuery.h"
 #include "browse/CatalogueRefresh.h"
 #include "browse/DistanceText.h"
+#include "browse/HeartTap.h"
 #include "browse/LentOut.h"
 #include "browse/PriceText.h"
 #include "browse/ProductCell.h"
@@ -210,6 +214,13 @@ void ProductBrowseViewController::savedFilterClicked(platform::UIView*) {
     updateShownItems();
 }
 
+void ProductBrowseViewController::tileHeartTapped(std::int64_t itemId) {
+    saveOrForgetFrom(*this, itemId);
+    // Under "Saved" a forgotten item leaves the grid; anywhere, its heart changes.
+    savedItemIDs() = model::savedIDs();
+    updateShownItems();
+}
+
 void ProductBrowseViewController::showSavedFilterButton() {
     if (!savedFilterButton) return;
     const bool on = savedOnlyFilter();
@@ -387,8 +398,13 @@ platform::UICollectionViewCellPtr ProductBrowseViewController::collectionViewCel
     cell->setBackgroundColor(platform::UIColor::whiteColor());
     const auto itemId = item["item_id"].integerValue();
     const bool saved = itemId && model::isSaved(*itemId);
-    cell->savedMark->setText(saved ? std::string(kSavedHeart) : std::string());
-    cell->savedMark->setHidden(!saved);
+    const std::string name(item["name"].textValue().value_or(""));
+    cell->heartButton->setTitle(std::string(heartText(saved)), platform::UIControlStateNormal);
+    cell->heartButton->setAccessibilityLabel((saved ? "Forget " : "Save ") + name);
+    cell->heartButton->setHidden(!itemId);
+    // The cell lives in this screen's grid, so the screen outlives the handler.
+    cell->heartTapped = itemId ? std::function<void()>([this, id = *itemId] { tileHeartTapped(id); })
+                               : std::function<void()>();
     return cell;
 }
 

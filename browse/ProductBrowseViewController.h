@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,7 @@ private:
     void chipTapped(std::size_t chip);
     void clearAllFilters();
     void showSavedFilterButton();
+    void tileHeartTapped(std::int64_t itemId);
     std::vector<FilterChip> shownChips_;
     FiltersSheet sheet_;
     void showEmptyState();

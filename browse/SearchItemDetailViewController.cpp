@@ -11,6 +11,7 @@
 #include "browse/Borrowing.h"
 #include "browse/BrowseState.h"
 #include "browse/DistanceText.h"
+#include "browse/HeartTap.h"
 #include "browse/LentOut.h"
 #include "browse/LoanChoice.h"
 #include "browse/PreparedCatalogue.h"
@@ -125,12 +126,7 @@ void SearchItemDetailViewController::showLoanChoice(int days) {
 void SearchItemDetailViewController::saveHeartClicked(platform::UIView*) {
     const auto itemId = selectedItem()["item_id"].integerValue();
     if (!itemId) return;
-    if (model::toggleSaved(*itemId) == model::SaveToggle::SaveFailed) {
-        auto alert = platform::UIAlertController::alertControllerWithTitle(
-            std::string(model::kSaveFailedText), "", platform::UIAlertControllerStyleAlert);
-        alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault, nullptr));
-        presentViewController(alert, true);
-    }
+    saveOrForgetFrom(*this, *itemId);
     showHeart(model::isSaved(*itemId));
 }
 

@@ -126,6 +126,7 @@ export class ScreenDrawer {
       nowFocused: new Set(),
       scrollPlaces: [],
       tabs: [],
+      beside: new Map(),  // a cell's element -> its controls, drawn after it
     };
     const windowElement = this.drawNode(snapshot.tree.window, 0, 0, 0, 0, false, null, context);
     if (this.root.firstElementChild !== windowElement || this.root.children.length !== 1) {
@@ -152,7 +153,14 @@ export class ScreenDrawer {
 
   // A list draws only the cells on screen. Tab from the last drawn cell (Shift+Tab from the
   // first) scrolls the list by a cell and moves focus to the next one once it is drawn.
-  focusPastDrawnCells(cell, forward) {
+  // A cell's own control (its heart) comes between it and the next cell.
+  focusPastDrawnCells(from, forward) {
+    const besideRow = from.dataset.besideRow;
+    const cell = besideRow === undefined ? from
+      : from.parentElement?.querySelector(`:scope > [data-row="${besideRow}"]`);
+    if (!cell) return false;
+    if (forward && from === cell && cell.nextElementSibling?.dataset.besideRow === cell.dataset.row) return false;
+    if (!forward && from !== cell) return false;
     const content = cell.parentElement;
     const list = content?.parentElement;
     if (!list) return false;
@@ -223,6 +231,10 @@ export class ScreenDrawer {
         element.addEventListener('click', (event) => {
           event.stopPropagation();
           actions.tap(idOf(element));
+        });
+        element.addEventListener('keydown', (event) => {
+          if (event.key === 'Tab' && element.dataset.besideRow !== undefined &&
+            this.focusPastDrawnCells(element, !event.shiftKey)) event.preventDefault();
         });
         // The face is what the app draws; the button around it is at least a finger wide.
         element.append(Object.assign(document.createElement('span'), { className: 'button-face' }));
@@ -356,11 +368,24 @@ export class ScreenDrawer {
     if (LEAF_KINDS.has(kind)) return element;
 
     const wanted = [];
+    const beside = [];
     for (const child of node.children ?? []) {
       if (child.hidden) continue;
-      wanted.push(this.drawNode(child, x, y, childShiftX, childShiftY, insideButton || kind === 'button',
-        kind === 'scroller' ? node.id : listId, context));
+      // A control of a cell (a tile's heart) would be a control inside a control, which
+      // neither the keyboard nor a screen reader can reach on its own: it is drawn right
+      // after the cell instead, over the same spot, its own Tab stop.
+      if (kind === 'cell' && kindOf(child, false, context.screenArea) === 'button') {
+        const control = this.drawNode(child, parentX, parentY, shiftX, shiftY, false, listId, context);
+        control.dataset.besideRow = String(node.row);
+        setStyle(control.style, 'opacity', node.alpha !== undefined && node.alpha !== 1 ? node.alpha : '');
+        beside.push(control);
+        continue;
+      }
+      const drawn = this.drawNode(child, x, y, childShiftX, childShiftY, insideButton || kind === 'button',
+        kind === 'scroller' ? node.id : listId, context);
+      wanted.push(drawn, ...(context.beside.get(drawn) ?? []));
     }
+    if (beside.length) context.beside.set(element, beside);
     syncChildren(container, wanted);
     return element;
   }

@@ -58,10 +58,11 @@ test('the borrow road, keyboard only', async () => {
 
   // Past the cells drawn at first: Tab scrolls the grid and reaches rows that were not drawn.
   await tabTo(page, () => document.activeElement?.dataset.row === '0', 'the first tile');
+  // Each tile is followed by its heart, a Tab stop of its own.
   const drawn = await page.evaluate(() => Math.max(...[...document.activeElement.parentElement.children]
-    .map((cell) => Number(cell.dataset.row))));
+    .filter((cell) => cell.dataset.row !== undefined).map((cell) => Number(cell.dataset.row))));
   await tabTo(page, (row) => Number(document.activeElement?.dataset.row) === row, 'a tile below the fold',
-    { limit: drawn + 3, argument: drawn + 1 });
+    { limit: 2 * (drawn + 3), argument: drawn + 1 });
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'SearchItemDetailViewController');
   await tabTo(page, () => document.activeElement?.getAttribute('aria-label') === 'Borrow', 'Borrow');

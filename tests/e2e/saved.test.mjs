@@ -1,5 +1,5 @@
 // Saved items in a real browser at phone size: the heart on the item's screen saves it, its tile
-// carries a heart, "Saved" shows only saved items, and the list is there after the app restarts
+// carries a heart that saves and forgets on the grid itself (by finger and by keyboard), "Saved" shows only saved items, and the list is there after the app restarts
 // on the same bundle.
 
 import assert from 'node:assert/strict';
@@ -43,6 +43,7 @@ async function search(page, words) {
 }
 
 const tiles = (page) => page.locator('#window-layer [data-reuse="cell"]');
+const heart = (page, name) => page.getByRole('button', { name, exact: true });
 
 test('a saved item shows under Saved, after a restart too', async () => {
   const { page } = browser;
@@ -56,7 +57,7 @@ test('a saved item shows under Saved, after a restart too', async () => {
   await saveScreenshot(page, '76-item-saved');
   await tap(page, page.locator('#window-layer [data-nav="back"]'));
   await waitForScreen(page, 'ProductBrowseViewController');
-  assert.equal(await tiles(page).first().locator('[data-outlet="savedMark"]').textContent(), '♥');
+  assert.equal(await heart(page, 'Forget Red flannel shirt').textContent(), '♥');
   await saveScreenshot(page, '74-browse-hearts');
 
   const bundle = app.bundle;
@@ -79,5 +80,40 @@ test('a saved item shows under Saved, after a restart too', async () => {
   await tap(page, tiles(page).first());
   await waitForScreen(page, 'SearchItemDetailViewController');
   assert.equal(await outlet(page, 'saveHeartButton').textContent(), '♥');
+  assert.deepEqual(browser.problems, []);
+});
+
+test('the heart on a tile saves and forgets without opening the item, by tap and by keyboard', async () => {
+  const { page } = browser;
+  await page.goto('about:blank');
+  await app?.stop();
+  await openBrowse(page);
+  await search(page, 'flannel');
+  const tile = tiles(page).first();
+  await tap(page, heart(page, 'Save Red flannel shirt'));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  assert.equal(await page.locator('#window-layer [data-screen="SearchItemDetailViewController"]').count(), 0,
+    'the heart\'s tap does not open the item');
+  assert.equal(await heart(page, 'Forget Red flannel shirt').textContent(), '♥');
+  assert.deepEqual(readJson(join(app.bundle, 'search.json')).find((user) => user.user_ID === 123).saved, [1002]);
+  // The heart is no control inside the tile: the tile holds no button.
+  assert.equal(await tile.locator('button, [role="button"]').count(), 0);
+  await saveScreenshot(page, '79-tile-heart');
+
+  // By keyboard: the tile, then its heart, are two Tab stops.
+  await tile.focus();
+  await page.keyboard.press('Tab');
+  await settle(page);
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Forget Red flannel shirt');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal(await heart(page, 'Save Red flannel shirt').textContent(), '♡');
+  const left = readJson(join(app.bundle, 'search.json')).find((user) => user.user_ID === 123).saved ?? [];
+  assert.ok(!left.includes(1002), `forgotten, yet saved holds ${JSON.stringify(left)}`);
+  await page.keyboard.press('Shift+Tab');
+  await settle(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'SearchItemDetailViewController');
+  assert.equal(await outlet(page, 'saveHeartButton').textContent(), '♡');
   assert.deepEqual(browser.problems, []);
 });

@@ -27,14 +27,31 @@ protected:
         pressTab(0);
     }
     std::vector<std::string> shownPrices() { return column("cell", "productPrice"); }
-    // The tiles' hearts: "♥" on a saved item's tile, "" on any other.
+    // The tiles' hearts: "♥" on a saved item's tile, "♡" on any other.
     std::vector<std::string> hearts() {
         std::vector<std::string> marks;
         for (const auto& cell : renderedCells("cell")) {
-            const platform::RenderNode* mark = part(cell, "savedMark");
-            marks.push_back(mark && !mark->hidden ? mark->text : "");
+            const platform::RenderNode* heart = part(cell, "heartButton");
+            const platform::RenderNode* title =
+                heart && !heart->hidden ? host::findNode(*heart, [](const auto& n) { return !n.text.empty(); }) : nullptr;
+            marks.push_back(title ? title->text : "(no heart)");
         }
         return marks;
+    }
+    // What a screen reader calls each tile's heart.
+    std::vector<std::string> heartNames() { return column("cell", "heartButton", &platform::RenderNode::accessibilityLabel); }
+    // Taps the heart on the tile showing that price, on the grid itself.
+    void tapTileHeartOf(const std::string& price) {
+        const auto cells = renderedCells("cell");
+        for (const auto& cell : cells) {
+            const platform::RenderNode* shown = part(cell, "productPrice");
+            if (!shown || shown->text != price) continue;
+            const platform::RenderNode* heart = part(cell, "heartButton");
+            ASSERT_NE(heart, nullptr);
+            expectOk(app().device().tap(heart->id));
+            return;
+        }
+        FAIL() << "no tile at " << price;
     }
     // Opens the tile showing that price, taps the heart on the item's screen, comes back.
     void tapHeartOf(const std::string& price) {
@@ -57,12 +74,12 @@ TEST_F(SavedItemsRoadTest, HeartsSaveAndForgetAndSavedListsThemAfterARestart) {
     useDocument(json::array({maya(), user(123, "Wren", "profile_wren")}));
     openBrowse();
     EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$5/day", "$7/day", "$16/day"}));
-    EXPECT_EQ(hearts(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2661", "\u2661", "\u2661"}));
     EXPECT_TRUE(savedInDocument().is_null()) << "nothing saved, no key";
 
     tapHeartOf("$16/day");
     tapHeartOf("$5/day");
-    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2665", "", "\u2665"}));
+    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2665", "\u2661", "\u2665"}));
     EXPECT_EQ(savedInDocument(), json::array({2, 3}));
 
     // On the item's screen the heart says the same and can forget it.
@@ -86,10 +103,40 @@ TEST_F(SavedItemsRoadTest, HeartsSaveAndForgetAndSavedListsThemAfterARestart) {
     boot();
     openTabs();
     pressTab(0);
-    EXPECT_EQ(hearts(), (std::vector<std::string>{"", "", "\u2665"}));
+    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2661", "\u2661", "\u2665"}));
     tapAction("savedFilterClicked");
     EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$16/day"}));
     EXPECT_EQ(column("cell", "productPrice").size(), 1u);
+}
+
+TEST_F(SavedItemsRoadTest, ATilesHeartSavesAndForgetsWithoutOpeningTheItem) {
+    useDocument(json::array({maya(), user(123, "Wren", "profile_wren")}));
+    openBrowse();
+    const std::string grid = visibleScreenClass();
+    const std::size_t depth = stackDepth();
+    EXPECT_EQ(heartNames(), (std::vector<std::string>{"Save Denim shorts", "Save Red flannel shirt", "Save Red midi dress"}));
+
+    tapTileHeartOf("$7/day");
+    EXPECT_EQ(visibleScreenClass(), grid) << "the heart's tap is not the tile's";
+    EXPECT_EQ(stackDepth(), depth);
+    EXPECT_EQ(savedInDocument(), json::array({1}));
+    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2661", "\u2665", "\u2661"}));
+    EXPECT_EQ(heartNames(), (std::vector<std::string>{"Save Denim shorts", "Forget Red flannel shirt", "Save Red midi dress"}));
+
+    // The item's screen agrees, and the tile still opens it.
+    expectOk(app().tapCell("myCollectionView", 1));
+    ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
+    EXPECT_EQ(textOn("saveHeartButton"), "\u2665");
+    expectOk(app().tapBackButton());
+
+    // Under "Saved", forgetting on the tile takes it off the grid at once.
+    tapTileHeartOf("$16/day");
+    tapAction("savedFilterClicked");
+    EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$7/day", "$16/day"}));
+    tapTileHeartOf("$7/day");
+    EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$16/day"}));
+    EXPECT_EQ(savedInDocument(), json::array({2}));
+    EXPECT_EQ(visibleScreenClass(), grid);
 }
 
 TEST_F(SavedItemsRoadTest, AnOddListReadsWithoutHarmAndGoneItemsLeaveAtTheNextSave) {
@@ -99,7 +146,7 @@ TEST_F(SavedItemsRoadTest, AnOddListReadsWithoutHarmAndGoneItemsLeaveAtTheNextSa
     useDocument(json::array({maya(), wren}));
     openBrowse();
     EXPECT_EQ(model::currentUser().saved, (std::vector<std::int64_t>{2, 999, 1}));
-    EXPECT_EQ(hearts(), (std::vector<std::string>{"", "\u2665", "\u2665"}));
+    EXPECT_EQ(hearts(), (std::vector<std::string>{"\u2661", "\u2665", "\u2665"}));
     tapAction("savedFilterClicked");
     EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$7/day", "$16/day"}));
 
