@@ -7,6 +7,7 @@ import { captureLeaving, play, transitionBetween } from './motion.mjs';
 import { Overlays } from './overlays.mjs';
 import { BackButton } from './history.mjs';
 import { firstScreen } from './first-screen.mjs';
+import { PhotoGestures } from './photo-gestures.mjs';
 import { screenTitle, topScreen } from './names.mjs';
 
 const TYPING_PAUSE_MS = 150;
@@ -60,6 +61,7 @@ function show(snapshot) {
     fitScreen(snapshot.tree.screen);
   }
   drawer.draw(snapshot);
+  photoGestures.update();
   overlays.draw(snapshot.tree, snapshot.limits);
   // Behind an alert, the picker or an open list the screen takes no focus and no clicks.
   const overlayOpen = !!(snapshot.tree.alert || snapshot.tree.picker || snapshot.tree.dropDown);
@@ -193,6 +195,8 @@ const drawer = new ScreenDrawer(windowLayer, {
   scrolled,
   isScrolling,
 });
+
+const photoGestures = new PhotoGestures(windowLayer);
 
 const history = new BackButton(() => sendTap({ type: 'goBack' }));
 

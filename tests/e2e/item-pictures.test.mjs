@@ -83,6 +83,42 @@ test('a neighbour reads the description under the name of an item opened from br
     assert.match(await shownPhoto(page), /jacket_grey_coat/);
     const picture = await outlet(page, 'itemImage').evaluate((element) => getComputedStyle(element).objectFit);
     assert.equal(picture, 'contain', 'the photo is shown whole');
+
+    // The arrow keys, on the photo and on its buttons, stop at the last photo.
+    await outlet(page, 'itemImage').focus();
+    await page.keyboard.press('ArrowRight');
+    await settle(page);
+    assert.match(await shownPhoto(page), /shirt_blue/);
+    await page.keyboard.press('ArrowRight');
+    await settle(page);
+    assert.match(await shownPhoto(page), /shirt_blue/, 'nothing after the last');
+    await previous.focus();
+    await page.keyboard.press('ArrowLeft');
+    await settle(page);
+    assert.match(await shownPhoto(page), /jacket_grey_coat/);
+
+    // A sideways drag over the photo: to the right brings the one before; a short one is a tap.
+    const box = await outlet(page, 'itemImage').boundingBox();
+    const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    for (const [by, expected] of [[20, /jacket_grey_coat/], [120, /jacket_black|leather/]]) {
+      await page.mouse.move(middle.x - by / 2, middle.y);
+      await page.mouse.down();
+      await page.mouse.move(middle.x + by / 2, middle.y + 5, { steps: 5 });
+      await page.mouse.up();
+      await settle(page);
+      assert.match(await shownPhoto(page), expected, `a drag of ${by} points`);
+    }
+    // A finger swiping to the left brings the next one.
+    const touch = await page.context().newCDPSession(page);
+    const at = (x) => [{ x, y: middle.y }];
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(middle.x + 60) });
+    for (const x of [middle.x + 20, middle.x - 20, middle.x - 60]) {
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(x) });
+    }
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await settle(page);
+    assert.match(await shownPhoto(page), /jacket_grey_coat/);
+    assert.equal(await dots.getAttribute('aria-label'), 'Photo 2 of 3');
   });
 });
 
