@@ -13,12 +13,15 @@
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
+#include "platform/storyboard/UIStoryboard.h"
 #include "platform/ui/ChoiceButton.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/PopBack.h"
 
@@ -186,12 +189,47 @@ void AddItemViewController::nextPhotoClicked(platform::UIView*) {
     showPhotos();
 }
 
+// The same choice as the item's first photo: the mock camera or the photo library.
 void AddItemViewController::addPhotoClicked(platform::UIView*) {
     if (photos_.all().size() >= kMostPhotos) return say(kTooManyPhotosMessage);
-    auto picker = std::make_shared<platform::UIImagePickerController>();
-    picker->setDelegate(this);
-    picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
-    presentViewController(picker, true);
+    auto sheet = platform::UIAlertController::alertControllerWithTitle(
+        "Add photo", "Take a picture or select one from your library.",
+        platform::UIAlertControllerStyleActionSheet);
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    sheet->addAction(platform::UIAlertAction::actionWithTitle(
+        "Camera", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
+            if (self) self->openCamera();
+        }));
+    sheet->addAction(platform::UIAlertAction::actionWithTitle(
+        "Photo Library", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
+            if (!self) return;
+            auto picker = std::make_shared<platform::UIImagePickerController>();
+            picker->setDelegate(self.get());
+            picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
+            self->presentViewController(picker, true);
+        }));
+    sheet->addAction(platform::UIAlertAction::actionWithTitle("Cancel", platform::UIAlertActionStyleCancel));
+    presentViewController(sheet, true);
+}
+
+// The camera hands its photo back to this form, which shows it as the newest photo; the photo
+// keeps the camera's own image name, as the camera's first photo does.
+void AddItemViewController::openCamera() {
+    auto board = storyboard();
+    auto* navigation = navigationController();
+    if (!board || !navigation) return;
+    auto camera = board->instantiateViewControllerWithIdentifier("CameraViewController");
+    if (!camera) return;
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    cameraPhotoTaker() = [weakSelf](platform::UIImagePtr photo) {
+        auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
+        if (!self || !photo) return;
+        self->say(self->photos_.add({photo, std::string(kCameraImageName)}));
+        self->showPhotos();
+    };
+    navigation->pushViewController(camera, true);
 }
 
 void AddItemViewController::earlierPhotoClicked(platform::UIView*) {

@@ -85,6 +85,7 @@ private:
     void styleMenus();
     void setUpMenus();
     void goBack(int levels);
+    void openCamera();
     void showEditedItem();
     void showPhotos();
     void say(std::optional<std::string_view> refusal);

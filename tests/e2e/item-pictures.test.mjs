@@ -142,6 +142,10 @@ test('the owner adds a description and two photos, then moves between them', asy
     await pickFromLibrary(page, 'wool-coat-on-hanger.jpg');
     await waitForScreen(page, 'AddItemViewController');
     await tap(page, page.getByRole('button', { name: 'Add photo', exact: true }));
+    const sources = page.getByRole('alertdialog', { name: 'Add photo' });
+    await sources.getByRole('button', { name: 'Camera' }).waitFor();
+    await saveScreenshot(page, '67-form-add-photo-sources');
+    await tap(page, sources.getByRole('button', { name: 'Photo Library' }));
     await pickFromLibrary(page, 'jeans-on-bed.jpg');
     const dots = outlet(page, 'photoDots');
     assert.equal(await dots.getAttribute('aria-label'), 'Photo 2 of 2', 'the added photo shows');

@@ -35,6 +35,7 @@ protected:
     }
     void addPhoto(const char* asset) {
         tapAction("addPhotoClicked");
+        expectOk(app().tapAlertAction("Photo Library"));
         ASSERT_TRUE(app().render().picker.has_value()) << "Add photo opens the photo library";
         expectOk(app().device().pickPhoto(assetBytes(asset)));
         ASSERT_FALSE(app().render().picker.has_value());
@@ -88,6 +89,46 @@ TEST_F(FormPhotosRoadTest, PhotosAreAddedMovedAndSavedInTheirOrder) {
     EXPECT_FALSE((*shelltest::userEntry(document(), 123))["closet"][0].contains("photos"));
 }
 
+// Add photo offers the camera beside the library; Cancel adds nothing, and the camera's photo
+// comes back to the same form, with what was typed, as its newest photo.
+TEST_F(FormPhotosRoadTest, AddPhotoOffersTheCameraAndItsPhotoComesBackToTheForm) {
+    openFormWithLogo();
+    expectOk(app().typeText("Description", "Blue shirt", "AddItemViewController"));
+    platform::UIViewController* form = visibleScreen();
+    tapAction("addPhotoClicked");
+    const host::RenderTree sheet = app().render();
+    ASSERT_TRUE(sheet.alert.has_value());
+    EXPECT_EQ(sheet.alert->title, "Add photo");
+    ASSERT_EQ(sheet.alert->actions.size(), 3u);
+    EXPECT_EQ(sheet.alert->actions[0].title, "Camera");
+    EXPECT_EQ(sheet.alert->actions[1].title, "Photo Library");
+    EXPECT_EQ(sheet.alert->actions[2].title, "Cancel");
+    expectOk(app().tapAlertAction("Cancel"));
+    EXPECT_TRUE(onScreen("photoDots")->isHidden()) << "Cancel adds nothing";
+
+    tapAction("addPhotoClicked");
+    expectOk(app().tapAlertAction("Camera"));
+    ASSERT_EQ(visibleScreenClass(), "CameraViewController");
+    expectOk(app().device().tap(controlWithAction("clickedPhotoButton")));
+    app().advance(1.0);
+    ASSERT_EQ(visibleScreen(), form) << "the photo comes back to the same form";
+    EXPECT_EQ(onScreen("photoDots")->accessibilityLabel(), "Photo 2 of 2");
+    EXPECT_EQ(textOn("Description"), "Blue shirt");
+
+    // The closet's camera still opens a new form afterwards.
+    fillForm();
+    tapAction("buttonTapped");
+    ASSERT_EQ(visibleScreenClass(), "MainViewController") << warning();
+    const json saved = (*shelltest::userEntry(document(), 123))["closet"].back();
+    EXPECT_EQ(widthOfSavedPhoto(saved["image"]), 512) << "the logo stays first";
+    EXPECT_EQ(saved["photos"], json::array({"jeanJacketFinal"}));
+    tapAction("uploadItemButton");
+    expectOk(app().tapAlertAction("Camera"));
+    expectOk(app().device().tap(controlWithAction("clickedPhotoButton")));
+    app().advance(1.0);
+    EXPECT_EQ(visibleScreenClass(), "AddItemViewController");
+}
+
 TEST_F(FormPhotosRoadTest, ASeventhPhotoAndRemovingTheLastAreRefusedInASentence) {
     openFormWithLogo();
     auto* remove = dynamic_cast<platform::UIButton*>(onScreen("removePhotoButton"));
@@ -99,6 +140,7 @@ TEST_F(FormPhotosRoadTest, ASeventhPhotoAndRemovingTheLastAreRefusedInASentence)
     EXPECT_EQ(onScreen("photoDots")->accessibilityLabel(), "Photo 6 of 6");
     EXPECT_TRUE(remove->isEnabled());
     tapAction("addPhotoClicked");
+    EXPECT_FALSE(app().render().alert.has_value()) << "no source is offered for a seventh photo";
     EXPECT_FALSE(app().render().picker.has_value()) << "no seventh photo is picked";
     EXPECT_EQ(warning(), "An item can have up to six photos.");
     fillForm();
