@@ -10,6 +10,7 @@
 #include "closet/ItemEditing.h"
 #include "closet/ItemFormText.h"
 #include "closet/NewItem.h"
+#include "closet/PhotoSourceSheet.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
@@ -192,26 +193,7 @@ void AddItemViewController::nextPhotoClicked(platform::UIView*) {
 // The same choice as the item's first photo: the mock camera or the photo library.
 void AddItemViewController::addPhotoClicked(platform::UIView*) {
     if (photos_.all().size() >= kMostPhotos) return say(kTooManyPhotosMessage);
-    auto sheet = platform::UIAlertController::alertControllerWithTitle(
-        "Add photo", "Take a picture or select one from your library.",
-        platform::UIAlertControllerStyleActionSheet);
-    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
-    sheet->addAction(platform::UIAlertAction::actionWithTitle(
-        "Camera", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
-            auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
-            if (self) self->openCamera();
-        }));
-    sheet->addAction(platform::UIAlertAction::actionWithTitle(
-        "Photo Library", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
-            auto self = std::static_pointer_cast<AddItemViewController>(weakSelf.lock());
-            if (!self) return;
-            auto picker = std::make_shared<platform::UIImagePickerController>();
-            picker->setDelegate(self.get());
-            picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
-            self->presentViewController(picker, true);
-        }));
-    sheet->addAction(platform::UIAlertAction::actionWithTitle("Cancel", platform::UIAlertActionStyleCancel));
-    presentViewController(sheet, true);
+    presentPhotoSourceSheet(*this, "Add photo", &AddItemViewController::openCamera);
 }
 
 // The camera hands its photo back to this form, which shows it as the newest photo; the photo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "closet/AddItemState.h"
+#include "closet/PhotoSourceSheet.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
 #include "model/PhoneAddress.h"
@@ -62,26 +63,7 @@ void SettingsViewController::say(std::string_view message) {
 
 // The same choice as adding an item: the mock camera or the photo library.
 void SettingsViewController::changePictureButton(platform::UIView*) {
-    auto sheet = platform::UIAlertController::alertControllerWithTitle(
-        "Change picture", "Take a picture or select one from your library.",
-        platform::UIAlertControllerStyleActionSheet);
-    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
-    sheet->addAction(platform::UIAlertAction::actionWithTitle(
-        "Camera", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
-            auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
-            if (self) self->openCamera();
-        }));
-    sheet->addAction(platform::UIAlertAction::actionWithTitle(
-        "Photo Library", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
-            auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
-            if (!self) return;
-            auto picker = std::make_shared<platform::UIImagePickerController>();
-            picker->setDelegate(self.get());
-            picker->setSourceType(platform::UIImagePickerControllerSourceTypePhotoLibrary);
-            self->presentViewController(picker, true);
-        }));
-    sheet->addAction(platform::UIAlertAction::actionWithTitle("Cancel", platform::UIAlertActionStyleCancel));
-    presentViewController(sheet, true);
+    closet::presentPhotoSourceSheet(*this, "Change picture", &SettingsViewController::openCamera);
 }
 
 // The camera hands its photo back here instead of opening the add-item form.
