@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@
 namespace news {
 
 // The news tab: a row per item the user borrows, then a row per closet item someone else
-// borrows. The feed is rebuilt each time the tab comes on screen, so a borrow or a return made
-// elsewhere shows at once.
+// borrows. The feed is rebuilt from the document each time the tab comes on screen, so a borrow
+// or a return made elsewhere (on another screen, in another person's app) shows at once.
 class NewsViewController : public platform::UIViewController,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate {
@@ -33,12 +34,17 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void pressedSettings(platform::UIView* sender);
+    // Confirm on a row whose borrower says the item is back.
+    void confirmReturn(std::int64_t itemId);
 
     int tableViewNumberOfRowsInSection(platform::UITableView* tableView, int section) override;
     platform::UITableViewCellPtr tableViewCellForRowAtIndexPath(platform::UITableView* tableView,
                                                                 const platform::NSIndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView* tableView,
                                           const platform::NSIndexPath& indexPath) override;
+
+private:
+    void showFeed();
 };
 
 }  // namespace news
