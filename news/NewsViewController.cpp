@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "model/Returning.h"
+#include "model/DocumentStore.h"
 #include "model/SpokenNames.h"
 #include "news/NewsTableViewCell.h"
 #include "news/ReminderPermission.h"
-#include "platform/ui/UIAlertController.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/UIAlertController.h"
 
 namespace news {
 
@@ -22,12 +24,35 @@ void NewsViewController::viewDidLoad() {
 }
 
 // The first appearance follows viewDidLoad and rebuilds once more: cheap, and it keeps one rule.
+// The feed reads the document first, as the closet does: another person's app (or a hand edit)
+// may have lent, returned or claimed back an item since. An unchanged file is not read again.
 void NewsViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
+    model::loadUserDocument();
+    showFeed();
+}
+
+void NewsViewController::showFeed() {
     data = buildNewsFeed(model::today());
     myTableView->reloadData();
     // The layout's own sentence ("No news yet.") shows while there is nothing to tell.
     emptyLabel->setHidden(!data.empty());
+}
+
+// The owner confirms what the borrower said: the return is the one Mark returned makes, and
+// the row goes with the loan. A loan that ended meanwhile, or a failed save, is told.
+void NewsViewController::confirmReturn(std::int64_t itemId) {
+    const model::ReturnOutcome outcome = model::markReturned(itemId);
+    if (outcome == model::ReturnOutcome::Returned) {
+        showFeed();
+        return;
+    }
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        std::string(outcome == model::ReturnOutcome::NotLent ? model::kNotLentAlertTitle
+                                                              : model::kReturnSaveFailedAlertTitle),
+        "", platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault));
+    presentViewController(alert, true);
 }
 
 void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }
@@ -87,6 +112,13 @@ platform::UITableViewCellPtr NewsViewController::tableViewCellForRowAtIndexPath(
     cell->profile->setText(news.profile.value_or(""));
     cell->distance->setText(news.distance.value_or(""));
     cell->message->setText(news.message.value_or(""));
+    // Confirm takes the distance's corner on a row that asks for it.
+    cell->distance->setHidden(news.returnClaimed);
+    cell->confirmButton->setHidden(!news.returnClaimed);
+    cell->confirmButton->setAccessibilityLabel("Confirm " + news.itemName + " is back");
+    cell->confirmTapped = news.returnClaimed
+                              ? std::function<void()>([this, id = news.item_id] { confirmReturn(id); })
+                              : std::function<void()>();
     // Both kinds of row set their background: a recycled cell must not keep a lent-out grey.
     const bool lentOut = news.borrowed == false;
     cell->setBackgroundColor(lentOut ? platform::UIColor::initWithHue(0.0028, 0.0, 0.82, 1.0)

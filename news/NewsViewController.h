@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@
 namespace news {
 
 // The news tab: a row per item the user borrows, then a row per closet item someone else
-// borrows. The feed is rebuilt each time the tab comes on screen, so a borrow or a return made
-// elsewhere shows at once.
+// borrows. The feed is rebuilt from the document each time the tab comes on screen, so a borrow
+// or a return made elsewhere (on another screen, in another person's app) shows at once.
 class NewsViewController : public platform::UIViewController,
                            public platform::UITableViewDataSource,
                            public platform::UITableViewDelegate {
@@ -41,6 +42,8 @@ public:
     void pressedSettings(platform::UIView* sender);
     // Asks (again, when blocked: the device answers at once), or says what is on.
     void pressedRemindMe(platform::UIView* sender);
+    // Confirm on a row whose borrower says the item is back.
+    void confirmReturn(std::int64_t itemId);
 
     int tableViewNumberOfRowsInSection(platform::UITableView* tableView, int section) override;
     platform::UITableViewCellPtr tableViewCellForRowAtIndexPath(platform::UITableView* tableView,
@@ -51,6 +54,7 @@ public:
 private:
     void showReminderState();
     void tellReminderAnswer(platform::UNAuthorizationStatus answer);
+    void showFeed();
 };
 
 }  // namespace news
