@@ -471,6 +471,11 @@ bool fileChangedSinceKnown(const std::filesystem::path& path) {
     return record && !stillHolds(path, *record);
 }
 
+std::optional<UsersFingerprint> usersKnownIn(const std::filesystem::path& path) {
+    const FileRecord* record = recordOf(path);
+    return record ? record->users : std::nullopt;
+}
+
 void noteChangesSeen(const std::filesystem::path& path, std::uint64_t count) { state().changesSeen[keyOf(path)] = count; }
 
 std::optional<std::uint64_t> changesSeen(const std::filesystem::path& path) {

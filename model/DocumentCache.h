@@ -55,6 +55,9 @@ void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identi
 // knows nothing of.
 bool fileChangedSinceKnown(const std::filesystem::path& path);
 
+// The fingerprint of what the file at `path` decoded to when the store last read or wrote it.
+std::optional<UsersFingerprint> usersKnownIn(const std::filesystem::path& path);
+
 // The count of changes made under the document's lock (DocumentLock.h) that users() is known
 // to include: the count read before the document was last read, or left by this app's own
 // last change. Nothing until then.

@@ -64,12 +64,15 @@ ChangeStatus changeUserDocument(const DocumentChangeAction& change) {
         // says so as it always has.
         counted = lock ? std::optional<std::uint64_t>(lock->changesCounted()) : std::nullopt;
         if (recordsMayBeStale(*location, counted) && identityOf(*location)) {
+            const std::optional<UsersFingerprint> before = usersKnownIn(*location);
             if (!readUserDocument(*location)) {
                 platform::print("The document changed and could not be read again; nothing was changed.");
                 return ChangeStatus::notTried;
             }
             selectCurrentUser();
-            recordsJustRead = true;
+            // A file too recently written to be trusted by its identity alone is read again, and
+            // may well hold what this app knew: only different records are news.
+            recordsJustRead = !before || usersKnownIn(*location) != before;
         }
         if (counted) noteChangesSeen(*location, *counted);
     }
