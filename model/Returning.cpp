@@ -1,4 +1,4 @@
-#include "closet/Returning.h"
+#include "model/Returning.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "model/Today.h"
 #include "platform/foundation/Console.h"
 
-namespace closet {
+namespace model {
 namespace {
 
 struct EndedLoan {
@@ -37,6 +37,7 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
             item.borrowed_by = 0;
             item.due.reset();
             item.from.reset();
+            item.return_claimed.reset();  // the borrower's word that it is back is settled now
         }
     }
     return ended;
@@ -84,4 +85,4 @@ ReturnOutcome markReturned(std::int64_t itemId) {
     return ReturnOutcome::SaveFailed;
 }
 
-}  // namespace closet
+}  // namespace model
