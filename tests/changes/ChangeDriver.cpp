@@ -33,7 +33,7 @@
 #include "closet/AddItemState.h"
 #include "closet/ItemEditing.h"
 #include "closet/NewItem.h"
-#include "closet/Returning.h"
+#include "model/Returning.h"
 #include "model/AppState.h"
 #include "model/DocumentChange.h"
 #include "model/DocumentStore.h"
@@ -85,11 +85,11 @@ Outcome perform(const std::string& line) {
     if (command == "return") {
         std::int64_t id = 0;
         words >> id;
-        switch (closet::markReturned(id)) {
-            case closet::ReturnOutcome::Returned: return {"made", "returned"};
-            case closet::ReturnOutcome::NotLent: return {"refused", std::string(closet::kNotLentAlertTitle)};
-            case closet::ReturnOutcome::SaveFailed:
-                return {"failed", std::string(closet::kReturnSaveFailedAlertTitle)};
+        switch (model::markReturned(id)) {
+            case model::ReturnOutcome::Returned: return {"made", "returned"};
+            case model::ReturnOutcome::NotLent: return {"refused", std::string(model::kNotLentAlertTitle)};
+            case model::ReturnOutcome::SaveFailed:
+                return {"failed", std::string(model::kReturnSaveFailedAlertTitle)};
         }
     }
     if (command == "add") {
