@@ -16,6 +16,8 @@
 
 namespace shell {
 
+class DocumentUpdates;
+
 class MainViewController : public platform::UIViewController {
 public:
     std::shared_ptr<platform::UIViewController> browseViewController;
@@ -39,6 +41,7 @@ public:
     static platform::UIColorPtr leftStripColor();
     static platform::UIColorPtr shownStripColor();
 
+    ~MainViewController() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void didPressTab(platform::UIButton* sender);
@@ -49,6 +52,9 @@ private:
     platform::UIView* stripAt(long index) const;
     platform::UIButton* buttonAt(long index) const;
     void showReminderBadge();
+
+    // Tells the screen on show when another person's app changes what it shows.
+    std::shared_ptr<DocumentUpdates> documentUpdates_;
 };
 
 }  // namespace shell
