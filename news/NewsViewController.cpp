@@ -6,6 +6,7 @@
 #include "model/DocumentStore.h"
 #include "model/SpokenNames.h"
 #include "news/NewsTableViewCell.h"
+#include "news/ReminderPermission.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIAlertController.h"
 
@@ -14,6 +15,12 @@ namespace news {
 void NewsViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     data = buildNewsFeed(model::today());
+    // The device may learn the person's choice without asking (an earlier visit's answer).
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    platform::UNUserNotificationCenter::current().setAuthorizationChangeHandler([weakSelf] {
+        if (auto self = std::static_pointer_cast<NewsViewController>(weakSelf.lock())) self->showReminderState();
+    });
+    showReminderState();
 }
 
 // The first appearance follows viewDidLoad and rebuilds once more: cheap, and it keeps one rule.
@@ -72,6 +79,40 @@ void NewsViewController::confirmReturn(std::int64_t itemId) {
 }
 
 void NewsViewController::pressedSettings(platform::UIView*) { performSegueWithIdentifier("newsSegue", this); }
+
+void NewsViewController::pressedRemindMe(platform::UIView*) {
+    auto& center = platform::UNUserNotificationCenter::current();
+    if (center.authorizationStatus() == platform::UNAuthorizationStatus::authorized) {
+        tellReminderAnswer(platform::UNAuthorizationStatus::authorized);
+        return;
+    }
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    center.requestAuthorization([weakSelf](platform::UNAuthorizationStatus answer) {
+        auto self = std::static_pointer_cast<NewsViewController>(weakSelf.lock());
+        if (!self) return;
+        self->showReminderState();
+        self->tellReminderAnswer(answer);
+    });
+    showReminderState();
+}
+
+void NewsViewController::showReminderState() {
+    if (!remindButton) return;
+    const auto& center = platform::UNUserNotificationCenter::current();
+    remindButton->setTitle(remindButtonTitle(center.authorizationStatus(), center.isAskingForAuthorization()),
+                           platform::UIControlStateNormal);
+}
+
+void NewsViewController::tellReminderAnswer(platform::UNAuthorizationStatus answer) {
+    const auto notice = reminderNotice(answer);
+    // Only the screen on show speaks: an answer that comes after the person moved on is kept
+    // in the title alone.
+    if (!notice || !view()->window()) return;
+    auto alert = platform::UIAlertController::alertControllerWithTitle(notice->title, notice->message,
+                                                                       platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault, nullptr));
+    presentViewController(alert, true);
+}
 
 int NewsViewController::tableViewNumberOfRowsInSection(platform::UITableView*, int) {
     return static_cast<int>(data.size());

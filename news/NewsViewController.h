@@ -7,8 +7,10 @@
 #include "model/ShowsRecords.h"
 #include "news/NewsFeed.h"
 #include "platform/storyboard/ClassRegistry.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UNUserNotificationCenter.h"
 #include "platform/ui/UIViewController.h"
 
 namespace news {
@@ -24,18 +26,24 @@ public:
     platform::UIView* contentView = nullptr;
     platform::UITableView* myTableView = nullptr;
     platform::UILabel* emptyLabel = nullptr;
+    // Asks the device for notifications of the loans that are due; its title says where that stands.
+    platform::UIButton* remindButton = nullptr;
     std::vector<Cell> data;
 
     static void bind(platform::ClassBinder<NewsViewController>& b) {
         b.outlet("contentView", &NewsViewController::contentView);
         b.outlet("myTableView", &NewsViewController::myTableView);
         b.outlet("emptyLabel", &NewsViewController::emptyLabel);
+        b.outlet("remindButton", &NewsViewController::remindButton);
         b.action("pressedSettings", &NewsViewController::pressedSettings);
+        b.action("pressedRemindMe", &NewsViewController::pressedRemindMe);
     }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void pressedSettings(platform::UIView* sender);
+    // Asks (again, when blocked: the device answers at once), or says what is on.
+    void pressedRemindMe(platform::UIView* sender);
     // Confirm on a row whose borrower says the item is back.
     void confirmReturn(std::int64_t itemId);
 
@@ -50,6 +58,8 @@ public:
     void showCurrentRecords() override;
 
 private:
+    void showReminderState();
+    void tellReminderAnswer(platform::UNAuthorizationStatus answer);
     void showFeed();
 };
 
