@@ -1,13 +1,23 @@
 #include "closet/LentItemViewController.h"
 
+#include <string>
+
 #include "closet/DetailContent.h"
 #include "closet/DetailOutlets.h"
+#include "model/ReturnClaim.h"
 #include "model/AppState.h"
+#include "platform/ui/UIAlertController.h"
 
 namespace closet {
 
 void LentItemViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
+    photos_.capture(*imgDisplay, *previousPhotoButton, *nextPhotoButton, *photoDots);
+    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    showSelectedItem();
+}
+
+void LentItemViewController::showSelectedItem() {
     const LentItemContent content =
         lentItemContent(model::closetItems(), model::selectedItemID(), model::users(), model::today());
     daysLeft->setText(content.daysLeft);
@@ -15,7 +25,6 @@ void LentItemViewController::viewDidLoad() {
     showText(*distDisplay, content.distDisplay);
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*imgDisplay, content.imgDisplay);
-    photos_.capture(*imgDisplay, *previousPhotoButton, *nextPhotoButton, *photoDots);
     showPhotos(photos_, content.photos);
     showText(*itemDescrip, content.itemDescrip);
     showDetails(*itemDetails, content.itemDetails);
@@ -24,8 +33,26 @@ void LentItemViewController::viewDidLoad() {
     showText(*dueDateDisplay, content.dueDate);
     showText(*loanCostDisplay, content.loanCost);
     nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
-    stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    returnedButton->setHidden(!content.canClaimReturn);
+    claimNote->setHidden(!content.claimNote);
+    claimNote->setText(content.claimNote.value_or(""));
     stack_.layOut();
+}
+
+// The claim is shown on this screen at once, read from the user's updated borrowed list; a
+// refusal or a failed save leaves everything as it was and says so.
+void LentItemViewController::returnedItButton(platform::UIView*) {
+    const model::ClaimOutcome outcome = model::claimReturned(model::selectedItemID());
+    if (outcome == model::ClaimOutcome::Claimed) {
+        model::closetItems() = model::currentUser().borrowed;
+        showSelectedItem();
+        return;
+    }
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        std::string(outcome == model::ClaimOutcome::NotBorrowed ? model::kNotBorrowedAlertTitle : model::kClaimSaveFailedAlertTitle), "",
+        platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault));
+    presentViewController(alert, true);
 }
 
 }  // namespace closet

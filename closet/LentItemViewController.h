@@ -11,7 +11,8 @@
 
 namespace closet {
 
-// An item the user borrowed from someone else, with its owner.
+// An item the user borrowed from someone else, with its owner. While it is out, the borrower
+// can say it is back ("I've returned it"); the owner then confirms it in their news.
 class LentItemViewController : public platform::UIViewController {
 public:
     platform::UILabel* sizeDetail = nullptr;
@@ -29,6 +30,8 @@ public:
     platform::UIButton* previousPhotoButton = nullptr;
     platform::UIButton* nextPhotoButton = nullptr;
     platform::UILabel* photoDots = nullptr;
+    platform::UIButton* returnedButton = nullptr;
+    platform::UILabel* claimNote = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -48,13 +51,19 @@ public:
         b.outlet("photoDots", &LentItemViewController::photoDots);
         b.action("previousPhotoClicked", &LentItemViewController::previousPhotoClicked);
         b.action("nextPhotoClicked", &LentItemViewController::nextPhotoClicked);
+        b.outlet("returnedButton", &LentItemViewController::returnedButton);
+        b.outlet("claimNote", &LentItemViewController::claimNote);
+        b.action("returnedItButton", &LentItemViewController::returnedItButton);
     }
 
     void viewDidLoad() override;
+    void returnedItButton(platform::UIView* sender);
     void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
     void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
 private:
+    void showSelectedItem();
+
     platform::DetailStack stack_;
     platform::PhotoPager photos_;
 };

@@ -107,6 +107,7 @@ std::uint64_t itemHash(const Item& item) {
         for (const std::string& photo : *item.photos) photos = photos * 0x100000001b3ULL + textHash(photo);
         sum += photos * 0xa0761d6478bd642fULL;
     }
+    if (item.return_claimed) sum += (*item.return_claimed ? 3u : 4u) * 0x9fb21c651e98df25ULL;
     return sum;
 }
 

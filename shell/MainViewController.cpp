@@ -10,6 +10,7 @@
 #include "news/Reminders.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UNUserNotificationCenter.h"
 #include "platform/storyboard/UIStoryboard.h"
 
 namespace shell {
@@ -61,6 +62,17 @@ void MainViewController::viewDidLoad() {
     // load queues (the first screen's appearance and drawing), so that the work does not slow
     // that screen down.
     platform::RunLoop::main().post([] { platform::RunLoop::main().post(browse::prepareCatalogueAhead); });
+    // A minute late at midnight is soon enough for a reminder; the check costs a date compare.
+    dayWatch_ = platform::NSTimer::scheduledTimerWithTimeInterval(
+        kDayWatchSeconds, nullptr,
+        [weakSelf] {
+            if (auto self = std::static_pointer_cast<MainViewController>(weakSelf.lock())) self->countAgainOnANewDay();
+        },
+        true);
+}
+
+void MainViewController::countAgainOnANewDay() {
+    if (badgeDay_ != model::today()) showReminderBadge();
 }
 
 void MainViewController::didPressTab(platform::UIButton* sender) {
@@ -102,7 +114,11 @@ void MainViewController::viewDidAppear(bool animated) {
 
 void MainViewController::showReminderBadge() {
     if (!newsBadge) return;
-    const int count = news::loansDueSoon(model::currentUser(), model::today());
+    const model::Date today = model::today();
+    badgeDay_ = today;
+    const int count = news::loansDueSoon(model::currentUser(), today);
+    platform::UNUserNotificationCenter::current().setPendingNotifications(
+        news::dueReminders(model::currentUser(), model::users(), today));
     newsBadge->setText(std::to_string(count));
     newsBadge->setHidden(count == 0);
     // The badge is drawn on the news tab; its count is spoken with the tab's name.

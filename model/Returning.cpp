@@ -1,4 +1,4 @@
-#include "closet/Returning.h"
+#include "model/Returning.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "model/Today.h"
 #include "platform/foundation/Console.h"
 
-namespace closet {
+namespace model {
 namespace {
 
 struct EndedLoan {
@@ -36,6 +36,7 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
             item.borrowed_by = 0;
             item.due.reset();
             item.from.reset();
+            item.return_claimed.reset();  // the borrower's word that it is back is settled now
         }
     }
     return ended;
@@ -76,4 +77,4 @@ ReturnOutcome markReturned(std::int64_t itemId) {
     return ReturnOutcome::Returned;
 }
 
-}  // namespace closet
+}  // namespace model
