@@ -56,7 +56,7 @@ void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
 std::string pickedPhotoReference(std::vector<std::string>& written) {
     if (fromCamera()) return std::string(kCameraImageName);
     model::ImageRetriever store;
-    const std::string name = "SavedImage" + std::to_string(model::imageCounter());
+    const std::string name = model::savedImageName(model::imageCounter());
     // The store may pass over taken names: the item points at the file it really wrote.
     const auto saved = store.saveImage(model::pickedImage());
     if (saved) written.push_back(*saved);
