@@ -552,6 +552,12 @@ void noteTextWritten(const std::filesystem::path& path, const SharedText& text) 
 
 void forgetFile(const std::filesystem::path& path) { state().files.erase(keyOf(path)); }
 
+std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path) {
+    const FileRecord* record = recordOf(path);
+    if (!record) return std::nullopt;
+    return record->identity;
+}
+
 KnownText knownTextOf(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
     const EncodedText& encoded = state().encoded;

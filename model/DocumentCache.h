@@ -101,6 +101,10 @@ int openFileHoldingText(const std::filesystem::path& path, const SharedText& tex
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text);
 // Nothing more is known about `path` (a failed write may have left anything there).
 void forgetFile(const std::filesystem::path& path);
+// The identity `path` had when the store last read it or wrote it; nothing when it has not, or
+// forgot it. No file is examined: a watcher compares it with what it finds there to tell the
+// store's own saves from another program's.
+std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path);
 
 // The bytes of the file at `path` when they are the text the store last wrote there and the
 // file still has that identity, so a reader may parse them instead of reading the file. The
