@@ -101,6 +101,7 @@ void BorrowedItemDetailViewController::deleteConfirmed() {
         case DeleteOutcome::NotFound: showProblem(kDeleteNotFoundTitle); return;
         case DeleteOutcome::LentOut: showProblem(kDeleteLentOutNote); return;
         case DeleteOutcome::SaveFailed: showProblem(kDeleteSaveFailedTitle); return;
+        case DeleteOutcome::BorrowedMeanwhile: showProblem(kDeleteBorrowedMeanwhileTitle); return;
     }
 }
 
