@@ -1,6 +1,6 @@
 #include "host/web/RememberedBrowsers.h"
 
-#include <openssl/evp.h>
+#include <sodium.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -31,11 +31,11 @@ bool isHashLine(std::string_view line) {
 }  // namespace
 
 std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 is not available");
-    }
+    // Safe to call from any thread, as often as asked: it sets up once.
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    const unsigned int length = crypto_hash_sha256_BYTES;
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(length * 2);
