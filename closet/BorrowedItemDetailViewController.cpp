@@ -27,9 +27,24 @@ void BorrowedItemDetailViewController::viewDidLoad() {
     showSelectedItem();
 }
 
+bool BorrowedItemDetailViewController::showsOlderRecords() {
+    return borrowedItemContent(model::recordedCurrentUser().closet, model::selectedItemID(), model::users()) != shown_;
+}
+
+void BorrowedItemDetailViewController::showCurrentRecords() {
+    const std::vector<model::Item>& closet = model::recordedCurrentUser().closet;
+    if (!holdsItem(closet, model::selectedItemID())) {
+        platform::popBack(navigationController(), 1, true);
+        return;
+    }
+    model::closetItems() = closet;
+    showSelectedItem();
+}
+
 void BorrowedItemDetailViewController::showSelectedItem() {
     const BorrowedItemContent content =
         borrowedItemContent(model::closetItems(), model::selectedItemID(), model::users());
+    shown_ = content;
     showText(*priceDetail, content.priceDetail);
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*itemImage, content.itemImage);
@@ -86,6 +101,7 @@ void BorrowedItemDetailViewController::deleteConfirmed() {
         case DeleteOutcome::NotFound: showProblem(kDeleteNotFoundTitle); return;
         case DeleteOutcome::LentOut: showProblem(kDeleteLentOutNote); return;
         case DeleteOutcome::SaveFailed: showProblem(kDeleteSaveFailedTitle); return;
+        case DeleteOutcome::BorrowedMeanwhile: showProblem(kDeleteBorrowedMeanwhileTitle); return;
     }
 }
 

@@ -21,6 +21,13 @@ PictureContent profilePicture(const model::a_User& user) { return {user.profPic,
 
 std::string dailyPriceText(double price) { return "$" + platform::formatDouble(price) + "/day"; }
 
+bool holdsItem(const std::vector<model::Item>& items, std::int64_t itemId) {
+    for (const auto& item : items) {
+        if (item.item_id == itemId) return true;
+    }
+    return false;
+}
+
 std::string claimWaitingText(std::string_view ownerName) {
     if (ownerName.empty()) return "Waiting for the owner to confirm it's back.";
     return "Waiting for " + std::string(ownerName) + " to confirm it's back.";

@@ -59,6 +59,8 @@ struct LentItemContent {
     bool canClaimReturn = false;
     // Once they have said so: that the owner is yet to confirm it.
     std::optional<std::string> claimNote;
+
+    bool operator==(const LentItemContent&) const = default;
 };
 
 // What BorrowedItemDetailViewController shows (an item of the user's own closet).
@@ -77,7 +79,12 @@ struct BorrowedItemContent {
     std::optional<std::string> itemDetails;
     std::vector<std::string> photos;
     std::optional<std::string> personName;
+
+    bool operator==(const BorrowedItemContent&) const = default;
 };
+
+// Whether `items` holds an item with this id.
+bool holdsItem(const std::vector<model::Item>& items, std::int64_t itemId);
 
 // Every item of closetItems with the selected id is applied in order, so the later one wins;
 // within an item, every user with the matching id is applied in order too. daysLeft counts to

@@ -6,6 +6,7 @@
 #include "closet/DetailOutlets.h"
 #include "model/ReturnClaim.h"
 #include "model/AppState.h"
+#include "platform/ui/PopBack.h"
 #include "platform/ui/UIAlertController.h"
 
 namespace closet {
@@ -14,12 +15,31 @@ void LentItemViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     photos_.capture(*imgDisplay, *previousPhotoButton, *nextPhotoButton, *photoDots);
     stack_.capture(*detailScroll, *itemDescrip, *itemDetails);
+    itemId_ = model::selectedItemID();
+    showSelectedItem();
+}
+
+LentItemContent LentItemViewController::contentFrom(const std::vector<model::Item>& items) const {
+    return lentItemContent(items, itemId_, model::users(), model::today());
+}
+
+bool LentItemViewController::showsOlderRecords() {
+    return contentFrom(model::recordedCurrentUser().borrowed) != shown_;
+}
+
+void LentItemViewController::showCurrentRecords() {
+    const std::vector<model::Item>& borrowed = model::recordedCurrentUser().borrowed;
+    if (!holdsItem(borrowed, itemId_)) {
+        platform::popBack(navigationController(), 1, true);
+        return;
+    }
+    model::closetItems() = borrowed;
     showSelectedItem();
 }
 
 void LentItemViewController::showSelectedItem() {
-    const LentItemContent content =
-        lentItemContent(model::closetItems(), model::selectedItemID(), model::users(), model::today());
+    const LentItemContent content = contentFrom(model::closetItems());
+    shown_ = content;
     daysLeft->setText(content.daysLeft);
     showText(*priceDisplay, content.priceDisplay);
     showText(*distDisplay, content.distDisplay);
@@ -42,7 +62,7 @@ void LentItemViewController::showSelectedItem() {
 // The claim is shown on this screen at once, read from the user's updated borrowed list; a
 // refusal or a failed save leaves everything as it was and says so.
 void LentItemViewController::returnedItButton(platform::UIView*) {
-    const model::ClaimOutcome outcome = model::claimReturned(model::selectedItemID());
+    const model::ClaimOutcome outcome = model::claimReturned(itemId_);
     if (outcome == model::ClaimOutcome::Claimed) {
         model::closetItems() = model::currentUser().borrowed;
         showSelectedItem();

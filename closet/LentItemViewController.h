@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "closet/DetailContent.h"
+#include "model/ShowsRecords.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DetailStack.h"
 #include "platform/ui/PhotoPager.h"
@@ -13,7 +17,7 @@ namespace closet {
 
 // An item the user borrowed from someone else, with its owner. While it is out, the borrower
 // can say it is back ("I've returned it"); the owner then confirms it in their news.
-class LentItemViewController : public platform::UIViewController {
+class LentItemViewController : public platform::UIViewController, public model::ShowsRecords {
 public:
     platform::UILabel* sizeDetail = nullptr;
     platform::UILabel* daysLeft = nullptr;
@@ -58,12 +62,20 @@ public:
 
     void viewDidLoad() override;
     void returnedItButton(platform::UIView* sender);
+
+    // The item as the user's borrowed list last gave it; an item no longer lent to them takes
+    // the screen back to where it was opened from.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
     void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
     void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
 private:
     void showSelectedItem();
+    LentItemContent contentFrom(const std::vector<model::Item>& items) const;
 
+    std::int64_t itemId_ = 0;
+    LentItemContent shown_;
     platform::DetailStack stack_;
     platform::PhotoPager photos_;
 };

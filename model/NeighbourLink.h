@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics/UIImage.h"
+
 namespace model {
 
 // The current user id of a guest: no document entry has it.
@@ -39,6 +41,7 @@ struct NeighbourAnswer {
     Kind kind = Kind::refused;
     std::int64_t userID = 0;        // signedIn, removed
     std::string link;               // invitation
+    platform::UIImagePtr code;      // invitation: the link's QR code, made by the link's end
     std::vector<Neighbour> people;  // people
     std::string sentence;           // refused: one plain sentence to show
 };

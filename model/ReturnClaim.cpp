@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/AppState.h"
+#include "model/DocumentChange.h"
 #include "model/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
@@ -24,38 +25,42 @@ model::Item* lendingEntry(std::vector<model::a_User>& users, const model::Item& 
 }  // namespace
 
 ClaimOutcome claimReturned(std::int64_t itemId) {
-    // The claim is made on the loan as the document holds it now, not as this screen last read it.
-    model::loadUserDocument();
-    model::selectCurrentUser();
-    auto& users = model::users();
-    auto& currentUser = model::currentUser();
-    const std::int64_t borrowerId = currentUser.user_ID;
-
-    const std::vector<model::a_User> usersBefore = users;
-    const model::a_User currentUserBefore = currentUser;
-
-    std::vector<model::Item*> claimed;
-    for (auto& user : users) {
-        if (user.user_ID != borrowerId) continue;
-        for (auto& copy : user.borrowed) {
-            if (copy.item_id != itemId) continue;
-            model::Item* lent = lendingEntry(users, copy, borrowerId);
-            if (!lent) continue;
-            claimed.push_back(&copy);
-            claimed.push_back(lent);
+    std::vector<model::a_User> usersBefore;
+    model::a_User currentUserBefore;
+    // The claim is made on the loan as the document holds it now, not as this screen last read it:
+    // the change reads the records again when another person's app changed the file.
+    const ChangeStatus status = changeUserDocument([&](bool) {
+        auto& users = model::users();
+        const std::int64_t borrowerId = model::currentUser().user_ID;
+        std::vector<model::Item*> claimed;
+        for (auto& user : users) {
+            if (user.user_ID != borrowerId) continue;
+            for (auto& copy : user.borrowed) {
+                if (copy.item_id != itemId) continue;
+                model::Item* lent = lendingEntry(users, copy, borrowerId);
+                if (!lent) continue;
+                claimed.push_back(&copy);
+                claimed.push_back(lent);
+            }
         }
+        if (claimed.empty()) return false;
+        usersBefore = users;
+        currentUserBefore = model::currentUser();
+        for (model::Item* item : claimed) item->return_claimed = true;
+        model::selectCurrentUser();
+        return true;
+    });
+    switch (status) {
+        case ChangeStatus::made: return ClaimOutcome::Claimed;
+        case ChangeStatus::refused: return ClaimOutcome::NotBorrowed;
+        case ChangeStatus::notSaved:
+            model::users() = std::move(usersBefore);
+            model::currentUser() = std::move(currentUserBefore);
+            break;
+        case ChangeStatus::notTried: break;
     }
-    if (claimed.empty()) return ClaimOutcome::NotBorrowed;
-    for (model::Item* item : claimed) item->return_claimed = true;
-    model::selectCurrentUser();
-
-    if (!model::saveUserDocument("search", false)) {
-        users = usersBefore;
-        currentUser = currentUserBefore;
-        platform::print("The return was not saved; nothing changed.");
-        return ClaimOutcome::SaveFailed;
-    }
-    return ClaimOutcome::Claimed;
+    platform::print("The return was not saved; nothing changed.");
+    return ClaimOutcome::SaveFailed;
 }
 
 }  // namespace model

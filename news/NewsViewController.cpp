@@ -32,6 +32,29 @@ void NewsViewController::viewWillAppear(bool animated) {
     showFeed();
 }
 
+namespace {
+
+// What a person reads on the rows, in order (the pictures follow the people and items named).
+bool sameRows(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].item_id != b[i].item_id || a[i].message != b[i].message || a[i].profile != b[i].profile ||
+            a[i].distance != b[i].distance || a[i].returnClaimed != b[i].returnClaimed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool NewsViewController::showsOlderRecords() { return !sameRows(data, buildNewsFeed(model::today())); }
+
+void NewsViewController::showCurrentRecords() {
+    model::loadUserDocument();
+    showFeed();
+}
+
 void NewsViewController::showFeed() {
     data = buildNewsFeed(model::today());
     myTableView->reloadData();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ShowsRecords.h"
 #include "news/NewsFeed.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
@@ -19,7 +20,8 @@ namespace news {
 // or a return made elsewhere (on another screen, in another person's app) shows at once.
 class NewsViewController : public platform::UIViewController,
                            public platform::UITableViewDataSource,
-                           public platform::UITableViewDelegate {
+                           public platform::UITableViewDelegate,
+                           public model::ShowsRecords {
 public:
     platform::UIView* contentView = nullptr;
     platform::UITableView* myTableView = nullptr;
@@ -50,6 +52,10 @@ public:
                                                                 const platform::NSIndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView* tableView,
                                           const platform::NSIndexPath& indexPath) override;
+
+    // The rows as last built.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
 
 private:
     void showReminderState();

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UNUserNotificationCenter.h"
 #include "platform/storyboard/UIStoryboard.h"
+#include "shell/DocumentUpdates.h"
 
 namespace shell {
 
@@ -33,6 +34,10 @@ platform::UIColorPtr MainViewController::shownStripColor() {
     return platform::UIColor::initWithHue(0.075, 0.19, 0.76, 1.0);
 }
 
+MainViewController::~MainViewController() {
+    if (documentUpdates_) documentUpdates_->stop();
+}
+
 void MainViewController::viewDidLoad() {
     viewArray = {searchView, closetView, newsView};
     UIViewController::viewDidLoad();
@@ -51,6 +56,8 @@ void MainViewController::viewDidLoad() {
     }
     first->setSelected(true);
     didPressTab(first);
+    documentUpdates_ = std::make_shared<DocumentUpdates>();
+    documentUpdates_->start(weak_from_this());
     // The closet's empty borrowing tab leads here.
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     closet::showBrowseTab() = [weakSelf] {

@@ -19,6 +19,8 @@
 
 namespace shell {
 
+class DocumentUpdates;
+
 class MainViewController : public platform::UIViewController {
 public:
     std::shared_ptr<platform::UIViewController> browseViewController;
@@ -45,6 +47,7 @@ public:
     static platform::UIColorPtr leftStripColor();
     static platform::UIColorPtr shownStripColor();
 
+    ~MainViewController() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void didPressTab(platform::UIButton* sender);
@@ -61,6 +64,9 @@ private:
 
     std::shared_ptr<platform::NSTimer> dayWatch_;
     std::optional<model::Date> badgeDay_;
+
+    // Tells the screen on show when another person's app changes what it shows.
+    std::shared_ptr<DocumentUpdates> documentUpdates_;
 };
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/JsonWriter.h"
+#include "host/web/TerminalQr.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/json/JsonValue.h"
@@ -281,6 +282,9 @@ void PersonChannel::deliver(const std::string& line) {
     }
     Reply reply = std::move(waiting->second);
     waiting_.erase(waiting);
+    if (parsed.answer && parsed.answer->kind == model::NeighbourAnswer::Kind::invitation) {
+        parsed.answer->code = qrCodeImage(parsed.answer->link);
+    }
     if (!parsed.answer) {
         platform::print("Neighbours: could not read the host's answer: " + parsed.problem);
         model::NeighbourAnswer refused;

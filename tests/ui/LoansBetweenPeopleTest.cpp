@@ -47,6 +47,22 @@ protected:
         (*entryOf(doc, borrowerId))["borrowed"].push_back(*lent);
     }
     std::vector<std::string> newsMessages() { return column("cell", "message"); }
+
+    // The notice a screen shows when the document changed under it, or 0 when none shows.
+    std::uint64_t notice() { return controlWithAction("updateNoticeTapped"); }
+    // Long enough for the app to look at the document twice.
+    void aSecondPasses() { app().advance(1.0); }
+
+    // Tamsin (104), signed in, on the screen of the denim skirt she borrowed from Wren.
+    void openTamsinsSkirt() {
+        bootIntoTabs();
+        model::currentUserID() = 104;
+        pressTab(0);
+        pressTab(1);
+        expectOk(app().selectSegment("tabPicker", 1));
+        expectOk(app().tapCell("viewOfItems", 0));
+        ASSERT_EQ(visibleScreenClass(), "LentItemViewController");
+    }
 };
 
 // Tamsin's app borrows Wren's white linen shirt (1018) while Wren's app is open on the news.
@@ -185,6 +201,97 @@ TEST_F(LoansBetweenPeopleTest, ASayingItIsBackAfterTheOwnerTookItBackIsRefusedIn
     ASSERT_TRUE(app().render().alert.has_value());
     EXPECT_EQ(app().render().alert->title, "This item is no longer lent to you.");
     EXPECT_EQ(shelltest::readText(documentFile()), returned) << "nothing written";
+}
+
+// Wren's app writes a new description of the skirt Tamsin is looking at.
+TEST_F(LoansBetweenPeopleTest, AChangeToTheOpenItemIsToldAndATapShowsIt) {
+    openTamsinsSkirt();
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u) << "nothing changed yet";
+
+    json doc = document();
+    (*closetItemOf(doc, 123, 1017))["description"] = "Dark wash, a little faded.";
+    (*entryOf(doc, 104))["borrowed"][0]["description"] = "Dark wash, a little faded.";
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    const auto tree = app().render();
+    const platform::RenderNode* shown = host::findNode(tree.window, [](const platform::RenderNode& n) {
+        return n.action == "updateNoticeTapped";
+    });
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(host::findNode(*shown, [](const platform::RenderNode& n) { return n.text == "Updated \u2014 tap to see"; })
+                  ? 1 : 0, 1);
+    EXPECT_TRUE(onScreen("itemDetails")->isHidden()) << "the screen waits for the tap";
+
+    expectOk(app().device().tap(notice()));
+    EXPECT_EQ(notice(), 0u);
+    EXPECT_FALSE(onScreen("itemDetails")->isHidden());
+    EXPECT_EQ(textOn("itemDetails"), "Dark wash, a little faded.");
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u) << "told once";
+}
+
+// The app's own saves, and changes that touch nothing on show, are not told.
+TEST_F(LoansBetweenPeopleTest, TheAppsOwnSaveAndAChangeElsewhereAreNotTold) {
+    openTamsinsSkirt();
+    tapAction("returnedItButton");
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u) << "Tamsin's own claim";
+
+    json doc = document();
+    borrowIn(doc, 101, 1003, 110);  // Bea borrows Maya's skirt
+    saveFromOutside(doc);
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u) << "nothing of this screen changed";
+}
+
+// While Wren looks at her closet, Tamsin's app borrows the shirt and Wren's news gets a row.
+TEST_F(LoansBetweenPeopleTest, TheClosetAndTheNewsAreToldOfABorrowAndATapShowsIt) {
+    ScopedToday today("2026-12-19");
+    bootIntoTabs();
+    json doc = document();
+    borrowIn(doc, 123, 1018, 104);
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    EXPECT_EQ(column("lendingCell", "due_display")[1], "Not borrowed") << "until the tap";
+    expectOk(app().device().tap(notice()));
+    EXPECT_EQ(column("lendingCell", "due_display")[1], "7 days left");
+
+    pressTab(2);
+    doc = document();
+    (*closetItemOf(doc, 123, 1018))["return_claimed"] = true;
+    (*entryOf(doc, 104))["borrowed"].back()["return_claimed"] = true;
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    expectOk(app().device().tap(notice()));
+    const auto messages = newsMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Tamsin B. says \"White linen shirt\" is back"),
+              messages.end());
+
+    // A notice left untapped goes with its screen; the next appearance shows the change anyway.
+    doc = document();
+    (*entryOf(doc, 104))["owner"] = "Tamsin Blake";
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    pressTab(1);
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u);
+    pressTab(2);
+    EXPECT_NE(newsMessages()[3].find("Tamsin Blake"), std::string::npos) << newsMessages()[3];
+}
+
+// A hand edit that leaves the document unreadable tells nothing and changes nothing shown.
+TEST_F(LoansBetweenPeopleTest, AnUnreadableHandEditIsNotToldAndTheScreenKeepsWhatItShows) {
+    bootIntoTabs();
+    const auto before = column("lendingCell", "itemName");
+    shelltest::writeText(documentFile(), "[{\"user_ID\": 123, \"closet\": [");
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u);
+    EXPECT_EQ(column("lendingCell", "itemName"), before);
 }
 
 }  // namespace

@@ -2,117 +2,31 @@
 // of the channel: the start screens lead to the sign-up form and no further until the host says
 // who the guest is.
 
-#include "ShellAppFixture.h"
+#include "NeighboursFixture.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <functional>
-
-#include "host/web/PersonChannel.h"
-#include "model/NeighbourLink.h"
 #include "platform/ui/UITextField.h"
 #include "shell/Credentials.h"
 
 namespace shelltest {
 namespace {
 
-// The host's end of the channel, as the test plays it.
-class FakeGateway {
-public:
-    FakeGateway() {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) throw std::runtime_error("socketpair");
-        appEnd_ = ends[0];
-        ours_ = ends[1];
-    }
-    ~FakeGateway() { close(); }
-
-    int takeAppEnd() { return std::exchange(appEnd_, -1); }
-    void close() {
-        if (ours_ >= 0) ::close(ours_);
-        ours_ = -1;
-        if (appEnd_ >= 0) ::close(appEnd_);
-        appEnd_ = -1;
-    }
-
-    // True when the app has written something that is not read yet. Requests are written in the
-    // action that makes them, so right after a tap this is the whole truth.
-    bool hasUnread() const {
-        pollfd watched{ours_, POLLIN, 0};
-        return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN);
-    }
-
-    // The app's next line (waits for it: a failing test ends here instead of hanging forever).
-    json nextRequest() {
-        for (std::size_t end; (end = pending_.find('\n')) == std::string::npos;) {
-            pollfd watched{ours_, POLLIN, 0};
-            if (::poll(&watched, 1, 20'000) != 1) throw std::runtime_error("the app sent no line");
-            char chunk[4096];
-            const ssize_t got = ::read(ours_, chunk, sizeof chunk);
-            if (got <= 0) throw std::runtime_error("the app closed the channel");
-            pending_.append(chunk, static_cast<std::size_t>(got));
-        }
-        const std::size_t end = pending_.find('\n');
-        json line = json::parse(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
-        return line;
-    }
-
-    void answer(const json& line) { send(line.dump() + "\n"); }
-    void send(const std::string& bytes) {
-        ASSERT_EQ(::write(ours_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-private:
-    int appEnd_ = -1;
-    int ours_ = -1;
-    std::string pending_;
-};
-
-class NeighboursSignUpTest : public ShellAppTest {
+class NeighboursSignUpTest : public NeighboursAppTest {
 protected:
-    void TearDown() override {
-        if (channel_) channel_->stop();
-        channel_.reset();
-        ShellAppTest::TearDown();
-    }
-
-    // Boots a guest's app (with an invitation when `maySignUp`) on a fresh channel and walks to
-    // the first screen, then to the sign-up form by `formButton`.
+    // Boots a guest's app (with an invitation when `maySignUp`) and walks to the first screen,
+    // then to the sign-up form by `formButton`.
     void bootGuest(bool maySignUp, const char* formButton = "Sign up with email") {
-        if (channel_) channel_->stop();
-        gateway_ = std::make_unique<FakeGateway>();
-        boot();
-        channel_ = std::make_shared<host::web::PersonChannel>(gateway_->takeAppEnd(), [this] { hostGone_ = true; });
-        std::string error;
-        ASSERT_TRUE(channel_->start(error)) << error;
-        model::startAsGuest(channel_, maySignUp);
+        bootPerson(std::nullopt, maySignUp);
         expectOk(app().tapText("Continue"));
         expectOk(app().tapAlertAction("OK"));
         expectOk(app().tapText(formButton));
         ASSERT_EQ(visibleScreenClass(), "SignUpViewController");
     }
-    FakeGateway& gateway() { return *gateway_; }
 
     void fill(const std::string& name, const std::string& email, const std::string& password) {
         for (auto [outlet, text] : {std::pair{"usernameField", name}, std::pair{"emailField", email},
                                     std::pair{"passwordField", password}}) {
             expectOk(app().typeText(outlet, text, "SignUpViewController"));
         }
-    }
-
-    // Runs the main loop until `done` holds: answers arrive through it, as in the real app.
-    bool runUntil(const std::function<bool()>& done) {
-        for (int turn = 0; turn < 2000 && !done(); ++turn) app().device().runLoopOnce(0.01);
-        return done();
-    }
-
-    std::string alertTitle() {
-        const host::RenderTree shown = app().render();
-        return shown.alert ? shown.alert->title : std::string("(no alert)");
     }
 
     // What the host does for a sign-up before it answers: the new person joins the document.
@@ -122,10 +36,6 @@ protected:
                          {"borrowed", json::array()}, {"closet", json::array()}});
         writeText(documentFile(), users.dump(2));
     }
-
-    std::unique_ptr<FakeGateway> gateway_;
-    std::shared_ptr<host::web::PersonChannel> channel_;
-    std::atomic<bool> hostGone_{false};
 };
 
 TEST_F(NeighboursSignUpTest, AnInvitedGuestSignsUpAndLandsOnTheTabsAsTheNewUser) {
