@@ -6,7 +6,7 @@
 
 #include "browse/RecordDump.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/DocumentChange.h"
 #include "model/LoanDue.h"
 #include "platform/foundation/Console.h"
 
@@ -45,58 +45,84 @@ std::string_view alertTitleFor(BorrowOutcome outcome) {
         case BorrowOutcome::NotAvailable: return kNotAvailableAlertTitle;
         case BorrowOutcome::BorrowerUnknown: return kBorrowerUnknownAlertTitle;
         case BorrowOutcome::SaveFailed: return kSaveFailedAlertTitle;
+        case BorrowOutcome::TakenMeanwhile: return kTakenMeanwhileAlertTitle;
+        case BorrowOutcome::GoneMeanwhile: return kGoneMeanwhileAlertTitle;
     }
     return kNotAvailableAlertTitle;
 }
 
 BorrowOutcome borrowSelectedItem(std::optional<std::int64_t> selectedItemId, int days) {
-    auto& users = model::users();
-    auto& currentUser = model::currentUser();
-    const std::int64_t borrowerId = currentUser.user_ID;
-
     if (!selectedItemId) return BorrowOutcome::NotAvailable;
-    auto position = findInClosets(users, *selectedItemId);
-    if (!position) return BorrowOutcome::NotAvailable;
-    if (users[position->ownerIndex].closet[position->itemIndex].borrowed ||
-        users[position->ownerIndex].user_ID == borrowerId) {
-        return BorrowOutcome::NotAvailable;
-    }
-    auto borrowerIndex = findUser(users, borrowerId);
-    if (!borrowerIndex) return BorrowOutcome::BorrowerUnknown;
-
+    BorrowOutcome outcome = BorrowOutcome::NotAvailable;
     // What a failed save must put back: the lent item's three loan fields, the borrower's list
     // (one entry longer) and currentUser's list. Nothing else changes, so nothing else is copied.
-    auto& lent = users[position->ownerIndex].closet[position->itemIndex];
-    const bool borrowedBefore = lent.borrowed;
-    const std::int64_t borrowedByBefore = lent.borrowed_by;
-    std::optional<std::string> dueBefore = lent.due;
-    std::optional<std::string> fromBefore = lent.from;
-    std::vector<model::Item> currentBorrowedBefore = std::move(currentUser.borrowed);
+    struct Before {
+        ClosetPosition position;
+        std::size_t borrowerIndex;
+        bool borrowed;
+        std::int64_t borrowedBy;
+        std::optional<std::string> due;
+        std::optional<std::string> from;
+        std::vector<model::Item> currentBorrowed;
+    };
+    std::optional<Before> before;
 
-    lent.borrowed = true;
-    lent.borrowed_by = borrowerId;
-    const model::Date today = model::today();
-    lent.due = model::dueDateForLoanMadeOn(today, std::clamp(days, model::kShortestLoanDays, model::kLongestLoanDays));
-    lent.from = model::isoDateText(today);
-    auto& borrower = users[*borrowerIndex];
-    borrower.borrowed.push_back(lent);
-    currentUser.borrowed = borrower.borrowed;
+    const model::ChangeStatus status = model::changeUserDocument([&](bool recordsJustRead) {
+        auto& users = model::users();
+        auto& currentUser = model::currentUser();
+        const std::int64_t borrowerId = currentUser.user_ID;
+        auto position = findInClosets(users, *selectedItemId);
+        if (!position) {
+            outcome = recordsJustRead ? BorrowOutcome::GoneMeanwhile : BorrowOutcome::NotAvailable;
+            return false;
+        }
+        auto& lent = users[position->ownerIndex].closet[position->itemIndex];
+        if (users[position->ownerIndex].user_ID == borrowerId) return false;
+        if (lent.borrowed) {
+            outcome = recordsJustRead ? BorrowOutcome::TakenMeanwhile : BorrowOutcome::NotAvailable;
+            return false;
+        }
+        auto borrowerIndex = findUser(users, borrowerId);
+        if (!borrowerIndex) {
+            outcome = BorrowOutcome::BorrowerUnknown;
+            return false;
+        }
+        before = Before{*position,  *borrowerIndex, lent.borrowed, lent.borrowed_by,
+                        lent.due,   lent.from,      std::move(currentUser.borrowed)};
 
-    printUser(borrower);
-    platform::print("DIFF");
-    printUser(users[position->ownerIndex]);
+        lent.borrowed = true;
+        lent.borrowed_by = borrowerId;
+        const model::Date today = model::today();
+        lent.due = model::dueDateForLoanMadeOn(today, std::clamp(days, model::kShortestLoanDays, model::kLongestLoanDays));
+        lent.from = model::isoDateText(today);
+        auto& borrower = users[*borrowerIndex];
+        borrower.borrowed.push_back(lent);
+        currentUser.borrowed = borrower.borrowed;
 
-    if (!model::saveUserDocument("search", false)) {
-        borrower.borrowed.pop_back();
-        lent.borrowed = borrowedBefore;
-        lent.borrowed_by = borrowedByBefore;
-        lent.due = std::move(dueBefore);
-        lent.from = std::move(fromBefore);
-        currentUser.borrowed = std::move(currentBorrowedBefore);
-        platform::print("The borrow was not saved; nothing changed.");
-        return BorrowOutcome::SaveFailed;
+        printUser(borrower);
+        platform::print("DIFF");
+        printUser(users[position->ownerIndex]);
+        return true;
+    });
+
+    switch (status) {
+        case model::ChangeStatus::made: return BorrowOutcome::Borrowed;
+        case model::ChangeStatus::refused: return outcome;
+        case model::ChangeStatus::notSaved: {
+            auto& users = model::users();
+            auto& lent = users[before->position.ownerIndex].closet[before->position.itemIndex];
+            users[before->borrowerIndex].borrowed.pop_back();
+            lent.borrowed = before->borrowed;
+            lent.borrowed_by = before->borrowedBy;
+            lent.due = std::move(before->due);
+            lent.from = std::move(before->from);
+            model::currentUser().borrowed = std::move(before->currentBorrowed);
+            break;
+        }
+        case model::ChangeStatus::notTried: break;
     }
-    return BorrowOutcome::Borrowed;
+    platform::print("The borrow was not saved; nothing changed.");
+    return BorrowOutcome::SaveFailed;
 }
 
 }  // namespace browse

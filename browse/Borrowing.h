@@ -19,8 +19,13 @@ enum class BorrowOutcome {
     // users() has no entry for the current user, so there is nobody to record the loan
     // against. Nothing changed, nothing written.
     BorrowerUnknown,
-    // The document could not be written; users() and currentUser() are as they were before.
+    // The document could not be written (or its lock was not had in time); users() and
+    // currentUser() are as they were before.
     SaveFailed,
+    // Another app lent the item out (or its owner took it away) since this app last read the
+    // document: the records are read again and the borrow refused. Nothing written.
+    TakenMeanwhile,
+    GoneMeanwhile,
 };
 
 inline constexpr std::string_view kBorrowedAlertTitle =
@@ -30,6 +35,9 @@ inline constexpr std::string_view kBorrowerUnknownAlertTitle =
     "Your profile could not be found, so the item cannot be borrowed.";
 inline constexpr std::string_view kSaveFailedAlertTitle =
     "Your borrow could not be saved. Please try again.";
+
+inline constexpr std::string_view kTakenMeanwhileAlertTitle = "Someone has just borrowed this.";
+inline constexpr std::string_view kGoneMeanwhileAlertTitle = "Its owner has just taken this item away.";
 
 // The title of the alert the detail screen shows after a borrow.
 std::string_view alertTitleFor(BorrowOutcome outcome);

@@ -1,6 +1,7 @@
 #include "browse/PreparedCatalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -416,6 +417,26 @@ std::optional<PreparedCatalogue> prepareCatalogueFromText(std::string_view text,
     return prepared;
 }
 
+namespace {
+
+// A first test of a set of 64-bit hashes, one bit per slot of 2^16: an item whose "item_id"
+// hash falls in a clear slot is in no entry, and is spared the set's lookup (a division and a
+// pointer to follow, about 30 ns an item on these machines, 30 ms at a million items). Its 8 KiB
+// stay in the nearest cache while the items' hashes stream past.
+class HashSlots {
+public:
+    void add(std::uint64_t hash) { bits_[slot(hash) >> 6] |= std::uint64_t{1} << (slot(hash) & 63); }
+    bool mayHave(std::uint64_t hash) const { return (bits_[slot(hash) >> 6] >> (slot(hash) & 63)) & 1; }
+
+private:
+    static constexpr int kSlotBits = 16;
+    // Mixed, so that hashes alike in their low bits still spread over the slots.
+    static std::uint64_t slot(std::uint64_t hash) { return (hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits); }
+    std::array<std::uint64_t, (std::size_t{1} << kSlotBits) / 64> bits_{};
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
                                        const platform::JsonValue& userEntry,
                                        std::size_t* comparisons) {
@@ -426,6 +447,7 @@ std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
     // The "item_id" hashes of the entries: a cheap first test that spares most items the
     // whole-value hash. Equal items have equal "item_id" members, so it never drops a match.
     std::unordered_set<std::uint64_t> entryIdHashes;
+    auto idSlots = std::make_unique<HashSlots>();
     std::size_t compared = 0;
     for (const platform::JsonValue& entry : userEntry["borrowed"].members()) {
         std::vector<platform::JsonValue>& bucket = entries[entry.hash()];
@@ -438,13 +460,17 @@ std::vector<std::uint8_t> borrowedMask(const PreparedCatalogue& prepared,
             }
         }
         if (!seen) bucket.push_back(entry);
-        entryIdHashes.insert(entry["item_id"].hash());
+        const std::uint64_t idHash = entry["item_id"].hash();
+        entryIdHashes.insert(idHash);
+        idSlots->add(idHash);
     }
     std::vector<std::uint8_t> hidden;
     if (!entries.empty()) {
         hidden.assign(prepared.items.size(), 0);
         for (std::size_t i = 0; i < prepared.items.size(); ++i) {
-            if (!entryIdHashes.contains(prepared.itemIdHash[i])) continue;
+            if (!idSlots->mayHave(prepared.itemIdHash[i]) || !entryIdHashes.contains(prepared.itemIdHash[i])) {
+                continue;
+            }
             auto bucket = entries.find(prepared.items[i].hash());
             if (bucket == entries.end()) continue;
             for (const platform::JsonValue& entry : bucket->second) {

@@ -50,7 +50,9 @@ std::string describeItem(const model::Item& item) {
            ", distance: " + quoted(item.distance) + (item.due ? ", due: " + quoted(*item.due) : "") +
            (item.from ? ", from: " + quoted(*item.from) : "") +
            (item.description ? ", description: " + quoted(*item.description) : "") +
-           (item.photos ? ", photos: " + quotedList(*item.photos) : "") + ")";
+           (item.photos ? ", photos: " + quotedList(*item.photos) : "") +
+           (item.return_claimed ? std::string(", return_claimed: ") + (*item.return_claimed ? "true" : "false") : "") +
+           ")";
 }
 
 std::string describeUserHeader(const model::a_User& user) {

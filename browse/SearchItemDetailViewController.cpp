@@ -11,6 +11,7 @@
 #include "browse/Borrowing.h"
 #include "browse/BrowseState.h"
 #include "browse/DistanceText.h"
+#include "browse/DocumentCheckAhead.h"
 #include "browse/HeartTap.h"
 #include "browse/LentOut.h"
 #include "browse/LoanChoice.h"
@@ -162,6 +163,7 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
 
 void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
     const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
+    if (outcome == BorrowOutcome::Borrowed) checkDocumentAhead();
 
     auto alert = platform::UIAlertController::alertControllerWithTitle(
         std::string(alertTitleFor(outcome)), "", platform::UIAlertControllerStyleAlert);

@@ -7,7 +7,7 @@
 #include "closet/DetailContent.h"
 #include "closet/DetailOutlets.h"
 #include "closet/ItemEditing.h"
-#include "closet/Returning.h"
+#include "model/Returning.h"
 #include "model/AppState.h"
 #include "platform/ui/PopBack.h"
 #include "platform/ui/UIAlertController.h"
@@ -27,9 +27,24 @@ void BorrowedItemDetailViewController::viewDidLoad() {
     showSelectedItem();
 }
 
+bool BorrowedItemDetailViewController::showsOlderRecords() {
+    return borrowedItemContent(model::recordedCurrentUser().closet, model::selectedItemID(), model::users()) != shown_;
+}
+
+void BorrowedItemDetailViewController::showCurrentRecords() {
+    const std::vector<model::Item>& closet = model::recordedCurrentUser().closet;
+    if (!holdsItem(closet, model::selectedItemID())) {
+        platform::popBack(navigationController(), 1, true);
+        return;
+    }
+    model::closetItems() = closet;
+    showSelectedItem();
+}
+
 void BorrowedItemDetailViewController::showSelectedItem() {
     const BorrowedItemContent content =
         borrowedItemContent(model::closetItems(), model::selectedItemID(), model::users());
+    shown_ = content;
     showText(*priceDetail, content.priceDetail);
     showText(*sizeDetail, content.sizeDetail);
     showItemPicture(*itemImage, content.itemImage);
@@ -41,6 +56,8 @@ void BorrowedItemDetailViewController::showSelectedItem() {
     showProfilePicture(*profPic, content.profPic);
     nameForScreenReaders(*itemImage, content.itemDescrip, *profPic, content.personName);
     returnButton->setHidden(!content.canMarkReturned);
+    returnButton->setTitle(std::string(content.returnClaimed ? kConfirmReturnTitle : kMarkReturnedTitle),
+                           platform::UIControlStateNormal);
     // A lent-out item stays until it is back: its Delete is there but cannot be pressed.
     deleteButton->setEnabled(!content.canMarkReturned);
     deleteButton->setAlpha(content.canMarkReturned ? kDisabledAlpha : 1.0);
@@ -84,6 +101,7 @@ void BorrowedItemDetailViewController::deleteConfirmed() {
         case DeleteOutcome::NotFound: showProblem(kDeleteNotFoundTitle); return;
         case DeleteOutcome::LentOut: showProblem(kDeleteLentOutNote); return;
         case DeleteOutcome::SaveFailed: showProblem(kDeleteSaveFailedTitle); return;
+        case DeleteOutcome::BorrowedMeanwhile: showProblem(kDeleteBorrowedMeanwhileTitle); return;
     }
 }
 
@@ -97,13 +115,13 @@ void BorrowedItemDetailViewController::showProblem(std::string_view title) {
 // After a return the screen shows the item at home, read from the updated closet; a refusal
 // or a failed save leaves everything as it was and says so.
 void BorrowedItemDetailViewController::markReturnedButton(platform::UIView*) {
-    const ReturnOutcome outcome = markReturned(model::selectedItemID());
-    if (outcome == ReturnOutcome::Returned) {
+    const model::ReturnOutcome outcome = model::markReturned(model::selectedItemID());
+    if (outcome == model::ReturnOutcome::Returned) {
         model::closetItems() = model::currentUser().closet;
         showSelectedItem();
         return;
     }
-    showProblem(outcome == ReturnOutcome::NotLent ? kNotLentAlertTitle : kReturnSaveFailedAlertTitle);
+    showProblem(outcome == model::ReturnOutcome::NotLent ? model::kNotLentAlertTitle : model::kReturnSaveFailedAlertTitle);
 }
 
 }  // namespace closet

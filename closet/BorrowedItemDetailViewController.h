@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "closet/DetailContent.h"
+#include "model/ShowsRecords.h"
 
 #include "platform/ui/DetailStack.h"
 #include "platform/ui/PhotoPager.h"
@@ -15,7 +19,7 @@ namespace closet {
 
 // An item of the user's own closet: who has it, or that it is at home. While it is out, the
 // owner can mark it returned; the owner can change it, and delete it while it is at home.
-class BorrowedItemDetailViewController : public platform::UIViewController {
+class BorrowedItemDetailViewController : public platform::UIViewController, public model::ShowsRecords {
 public:
     platform::UILabel* sizeDetail = nullptr;
     platform::UILabel* priceDetail = nullptr;
@@ -66,6 +70,11 @@ public:
     void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
     void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
+    // The item as the user's closet last gave it; an item gone from it takes the screen back to
+    // where it was opened from.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
+
 private:
     void showSelectedItem();
     void deleteConfirmed();
@@ -74,6 +83,7 @@ private:
     // False until the screen has been on screen once: coming back from the form shows the
     // item again, as the form may have changed it.
     bool shownBefore_ = false;
+    BorrowedItemContent shown_;
     platform::DetailStack stack_;
     platform::PhotoPager photos_;
 };

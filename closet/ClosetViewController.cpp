@@ -62,6 +62,7 @@ void fillBorrowingCell(BorrowedCell& cell, const model::Item& item, model::Date 
 void ClosetViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     model::refreshFromDocument();
+    shown_ = model::currentUser();
 
     showProfile();
     model::closetItems() = model::currentUser().closet;
@@ -80,11 +81,24 @@ void ClosetViewController::viewDidLoad() {
 
 void ClosetViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
+    showFromDocument();
+}
+
+void ClosetViewController::showFromDocument() {
     model::refreshFromDocument();
+    shown_ = model::currentUser();
     // The settings screen may have changed the name or the picture meanwhile.
     showProfile();
     showItemsOfCurrentTab();
 }
+
+bool ClosetViewController::showsOlderRecords() {
+    const model::a_User& now = model::recordedCurrentUser();
+    return now.owner != shown_.owner || now.profPic != shown_.profPic || now.closet != shown_.closet ||
+           now.borrowed != shown_.borrowed;
+}
+
+void ClosetViewController::showCurrentRecords() { showFromDocument(); }
 
 void ClosetViewController::showProfile() {
     const model::a_User& user = model::currentUser();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Records.h"
+#include "model/ShowsRecords.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICollectionView.h"
@@ -22,7 +24,8 @@ class ClosetViewController : public platform::UIViewController,
                              public platform::UICollectionViewDataSource,
                              public platform::UICollectionViewDelegate,
                              public platform::UIImagePickerControllerDelegate,
-                             public platform::UINavigationControllerDelegate {
+                             public platform::UINavigationControllerDelegate,
+                             public model::ShowsRecords {
 public:
     bool status_lending = true;
     platform::UISegmentedControl* tabPicker = nullptr;
@@ -69,10 +72,18 @@ public:
         platform::UIImagePickerController* picker, const platform::UIImagePickerInfo& info) override;
     void imagePickerControllerDidCancel(platform::UIImagePickerController* picker) override;
 
+    // The user's name, picture and both lists as last read.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
+
 private:
+    // Reads the document and shows the user and the current tab from it.
+    void showFromDocument();
     void showItemsOfCurrentTab();
     void showProfile();
     void reloadItems();
+
+    model::a_User shown_;
 };
 
 }  // namespace closet

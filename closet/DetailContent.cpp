@@ -21,6 +21,18 @@ PictureContent profilePicture(const model::a_User& user) { return {user.profPic,
 
 std::string dailyPriceText(double price) { return "$" + platform::formatDouble(price) + "/day"; }
 
+bool holdsItem(const std::vector<model::Item>& items, std::int64_t itemId) {
+    for (const auto& item : items) {
+        if (item.item_id == itemId) return true;
+    }
+    return false;
+}
+
+std::string claimWaitingText(std::string_view ownerName) {
+    if (ownerName.empty()) return "Waiting for the owner to confirm it's back.";
+    return "Waiting for " + std::string(ownerName) + " to confirm it's back.";
+}
+
 LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
                                 std::int64_t selectedItemID,
                                 const std::vector<model::a_User>& users, model::Date today) {
@@ -43,12 +55,18 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
         content.photos = allPhotos(item);
         content.itemDescrip = item.name;
         content.itemDetails = item.description;
+        std::string ownerName;
         for (const auto& user : users) {
             if (user.user_ID != item.owner) continue;
             content.userName = user.owner;
             content.personName = user.owner;
             content.profPic = profilePicture(user);
+            ownerName = user.owner;
         }
+        const bool claimed = item.return_claimed.value_or(false);
+        content.canClaimReturn = item.borrowed && !claimed;
+        content.claimNote.reset();
+        if (item.borrowed && claimed) content.claimNote = claimWaitingText(ownerName);
     }
     return content;
 }
@@ -67,6 +85,7 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         content.itemDetails = item.description;
         content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);
         content.canMarkReturned = item.borrowed;
+        content.returnClaimed = item.borrowed && item.return_claimed.value_or(false);
         const std::int64_t personId = item.borrowed ? item.borrowed_by : item.owner;
         for (const auto& user : users) {
             if (user.user_ID != personId) continue;

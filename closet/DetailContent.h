@@ -18,6 +18,12 @@ std::string dailyPriceText(double price);
 inline constexpr std::string_view kBorrowedByText = "Borrowed by";
 inline constexpr std::string_view kCurrentlyAvailableText = "Currently available";
 inline constexpr std::string_view kOwnedByYouText = "Owned by you";
+inline constexpr std::string_view kMarkReturnedTitle = "Mark returned";
+// The owner's Mark returned while the borrower says the item is back: the same return.
+inline constexpr std::string_view kConfirmReturnTitle = "Confirm it's back";
+
+// "Waiting for Wren A. to confirm it's back.", what the borrower reads once they said it is.
+std::string claimWaitingText(std::string_view ownerName);
 
 // A picture shown in a detail screen's image view: the catalogue image name, whether the view
 // clips to its bounds, and whether it is drawn as a circle (corner radius half its width).
@@ -49,12 +55,20 @@ struct LentItemContent {
     std::vector<std::string> photos;
     // The shown person's display name, which names their picture for a screen reader.
     std::optional<std::string> personName;
+    // The item is out with the user, who has not said yet that it is back: "I've returned it".
+    bool canClaimReturn = false;
+    // Once they have said so: that the owner is yet to confirm it.
+    std::optional<std::string> claimNote;
+
+    bool operator==(const LentItemContent&) const = default;
 };
 
 // What BorrowedItemDetailViewController shows (an item of the user's own closet).
 struct BorrowedItemContent {
     // Whether the shown item is out on loan, so the owner can mark it returned.
     bool canMarkReturned = false;
+    // The borrower says it is back: marking it returned confirms that.
+    bool returnClaimed = false;
     std::optional<std::string> sizeDetail;
     std::optional<std::string> priceDetail;
     std::optional<std::string> userName;
@@ -65,7 +79,12 @@ struct BorrowedItemContent {
     std::optional<std::string> itemDetails;
     std::vector<std::string> photos;
     std::optional<std::string> personName;
+
+    bool operator==(const BorrowedItemContent&) const = default;
 };
+
+// Whether `items` holds an item with this id.
+bool holdsItem(const std::vector<model::Item>& items, std::int64_t itemId);
 
 // Every item of closetItems with the selected id is applied in order, so the later one wins;
 // within an item, every user with the matching id is applied in order too. daysLeft counts to

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "closet/AddItemState.h"
 #include "model/AppState.h"
+#include "model/DocumentChange.h"
 #include "model/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
@@ -51,12 +53,12 @@ SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, st
     if (auto refusal = detailsRefusal(name, priceText, categoryTitle, sizeTitle, descriptionText)) {
         return {*refusal, 0};
     }
-    const std::vector<model::Item*> items = ownItems(itemId);
-    if (items.empty()) return {NewItemStatus::ItemGone, 0};
+    if (ownItems(itemId).empty()) return {NewItemStatus::ItemGone, 0};
 
     if (photos.size() > kMostPhotos) return {NewItemStatus::TooManyPhotos, 0};
 
-    const Snapshot before;
+    // The photos are written before the document is locked: encoding them is slow, and a change
+    // that is refused or not saved takes them away again.
     const std::int64_t counterBefore = model::imageCounter();
     std::vector<std::string> written;
     std::optional<std::vector<std::string>> references;
@@ -68,20 +70,29 @@ SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, st
         }
     }
     const double price = *readPrice(priceText);
-    for (model::Item* item : items) {
-        // Photos as they were stay as they were written (an empty "photos" list included).
-        if (references && !samePhotos(*item, *references)) setPhotoReferences(*item, *references);
-        item->name = std::string(name);
-        item->price = price;
-        item->category = chosenCategory();
-        item->size = chosenSize();
-        item->description = descriptionToStore(descriptionText);
-    }
-    model::selectCurrentUser();
-    if (!model::saveUserDocument("search", false)) {
-        before.restore();
+    std::optional<Snapshot> before;
+    const model::ChangeStatus status = model::changeUserDocument([&](bool) {
+        // Looked for again: another app may have changed the closet since the form was opened.
+        const std::vector<model::Item*> items = ownItems(itemId);
+        if (items.empty()) return false;
+        before.emplace();
+        for (model::Item* item : items) {
+            // Photos as they were stay as they were written (an empty "photos" list included).
+            if (references && !samePhotos(*item, *references)) setPhotoReferences(*item, *references);
+            item->name = std::string(name);
+            item->price = price;
+            item->category = chosenCategory();
+            item->size = chosenSize();
+            item->description = descriptionToStore(descriptionText);
+        }
+        model::selectCurrentUser();
+        return true;
+    });
+    if (status != model::ChangeStatus::made) {
+        if (status == model::ChangeStatus::notSaved) before->restore();
         removeStoredPhotos(written);
         model::imageCounter() = counterBefore;
+        if (status == model::ChangeStatus::refused) return {NewItemStatus::ItemGone, 0};
         platform::print("The changed item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }
@@ -91,25 +102,32 @@ SaveNewItemOutcome saveEditedItem(std::int64_t itemId, std::string_view name, st
 }
 
 DeleteOutcome deleteItem(std::int64_t itemId) {
-    const std::vector<model::Item*> items = ownItems(itemId);
-    if (items.empty()) return DeleteOutcome::NotFound;
-    if (std::any_of(items.begin(), items.end(), [](const model::Item* item) { return item->borrowed; })) {
-        return DeleteOutcome::LentOut;
+    DeleteOutcome refusal = DeleteOutcome::NotFound;
+    std::optional<Snapshot> before;
+    const model::ChangeStatus status = model::changeUserDocument([&](bool recordsJustRead) {
+        const std::vector<model::Item*> items = ownItems(itemId);
+        if (items.empty()) return false;
+        if (std::any_of(items.begin(), items.end(), [](const model::Item* item) { return item->borrowed; })) {
+            refusal = recordsJustRead ? DeleteOutcome::BorrowedMeanwhile : DeleteOutcome::LentOut;
+            return false;
+        }
+        before.emplace();
+        const std::int64_t ownerId = model::currentUser().user_ID;
+        for (auto& user : model::users()) {
+            if (user.user_ID != ownerId) continue;
+            std::erase_if(user.closet, [&](const model::Item& item) { return item.item_id == itemId; });
+        }
+        model::selectCurrentUser();
+        return true;
+    });
+    switch (status) {
+        case model::ChangeStatus::made: return DeleteOutcome::Deleted;
+        case model::ChangeStatus::refused: return refusal;
+        case model::ChangeStatus::notSaved: before->restore(); break;
+        case model::ChangeStatus::notTried: break;
     }
-
-    const Snapshot before;
-    const std::int64_t ownerId = model::currentUser().user_ID;
-    for (auto& user : model::users()) {
-        if (user.user_ID != ownerId) continue;
-        std::erase_if(user.closet, [&](const model::Item& item) { return item.item_id == itemId; });
-    }
-    model::selectCurrentUser();
-    if (!model::saveUserDocument("search", false)) {
-        before.restore();
-        platform::print("The deleted item was not saved; nothing changed.");
-        return DeleteOutcome::SaveFailed;
-    }
-    return DeleteOutcome::Deleted;
+    platform::print("The deleted item was not saved; nothing changed.");
+    return DeleteOutcome::SaveFailed;
 }
 
 }  // namespace closet

@@ -27,11 +27,16 @@ enum class DeleteOutcome {
     LentOut,
     // The document could not be written; users() and currentUser() are as they were before.
     SaveFailed,
+    // Another app lent the item out since this app last read the document: the records are
+    // read again and the delete refused. Nothing changed.
+    BorrowedMeanwhile,
 };
 
 inline constexpr std::string_view kDeleteAlertTitle = "Delete this item?";
 inline constexpr std::string_view kDeleteLentOutNote = "You can delete it once it is returned.";
 inline constexpr std::string_view kDeleteNotFoundTitle = "This item is no longer in your closet.";
+inline constexpr std::string_view kDeleteBorrowedMeanwhileTitle =
+    "Someone has just borrowed this. You can delete it once it is returned.";
 inline constexpr std::string_view kDeleteSaveFailedTitle = "The item could not be deleted. Please try again.";
 
 // Takes the item with this id out of every closet entry of the current user and writes the

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "closet/DetailContent.h"
+#include "model/ShowsRecords.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DetailStack.h"
 #include "platform/ui/PhotoPager.h"
@@ -11,8 +15,9 @@
 
 namespace closet {
 
-// An item the user borrowed from someone else, with its owner.
-class LentItemViewController : public platform::UIViewController {
+// An item the user borrowed from someone else, with its owner. While it is out, the borrower
+// can say it is back ("I've returned it"); the owner then confirms it in their news.
+class LentItemViewController : public platform::UIViewController, public model::ShowsRecords {
 public:
     platform::UILabel* sizeDetail = nullptr;
     platform::UILabel* daysLeft = nullptr;
@@ -29,6 +34,8 @@ public:
     platform::UIButton* previousPhotoButton = nullptr;
     platform::UIButton* nextPhotoButton = nullptr;
     platform::UILabel* photoDots = nullptr;
+    platform::UIButton* returnedButton = nullptr;
+    platform::UILabel* claimNote = nullptr;
 
     static void bind(platform::ClassBinder<LentItemViewController>& b) {
         b.outlet("sizeDetail", &LentItemViewController::sizeDetail);
@@ -48,13 +55,27 @@ public:
         b.outlet("photoDots", &LentItemViewController::photoDots);
         b.action("previousPhotoClicked", &LentItemViewController::previousPhotoClicked);
         b.action("nextPhotoClicked", &LentItemViewController::nextPhotoClicked);
+        b.outlet("returnedButton", &LentItemViewController::returnedButton);
+        b.outlet("claimNote", &LentItemViewController::claimNote);
+        b.action("returnedItButton", &LentItemViewController::returnedItButton);
     }
 
     void viewDidLoad() override;
+    void returnedItButton(platform::UIView* sender);
+
+    // The item as the user's borrowed list last gave it; an item no longer lent to them takes
+    // the screen back to where it was opened from.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
     void previousPhotoClicked(platform::UIView*) { photos_.step(-1); }
     void nextPhotoClicked(platform::UIView*) { photos_.step(1); }
 
 private:
+    void showSelectedItem();
+    LentItemContent contentFrom(const std::vector<model::Item>& items) const;
+
+    std::int64_t itemId_ = 0;
+    LentItemContent shown_;
     platform::DetailStack stack_;
     platform::PhotoPager photos_;
 };

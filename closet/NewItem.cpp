@@ -8,7 +8,7 @@
 
 #include "closet/AddItemState.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/DocumentChange.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NumberText.h"
@@ -56,7 +56,7 @@ void forEachItem(const std::vector<model::a_User>& users, Visit visit) {
 std::string pickedPhotoReference(std::vector<std::string>& written) {
     if (fromCamera()) return std::string(kCameraImageName);
     model::ImageRetriever store;
-    const std::string name = "SavedImage" + std::to_string(model::imageCounter());
+    const std::string name = model::savedImageName(model::imageCounter());
     // The store may pass over taken names: the item points at the file it really wrote.
     const auto saved = store.saveImage(model::pickedImage());
     if (saved) written.push_back(*saved);
@@ -227,28 +227,40 @@ SaveNewItemOutcome saveNewItem(std::string_view description, std::string_view pr
     }
     platform::print(references->front());
 
-    model::Item item;
-    item.item_id = nextItemId(model::users());
-    item.name = std::string(description);
-    item.owner = model::currentUser().user_ID;
-    item.borrowed = false;
-    item.borrowed_by = 0;
-    setPhotoReferences(item, *references);
-    item.color = "";
-    item.size = chosenSize();
-    item.price = *price;
-    item.category = chosenCategory();
-    item.distance = model::kDefaultDistance;
-    item.description = descriptionToStore(descriptionText);
-    model::users()[*ownerIndex].closet.push_back(item);
+    std::optional<std::size_t> addedTo;
+    const model::ChangeStatus status = model::changeUserDocument([&](bool) {
+        // Under the lock, on the records as they are now: another app's new item may have taken
+        // the next id since this one last read the document.
+        addedTo = currentUserIndex();
+        if (!addedTo) return false;
+        model::Item item;
+        item.item_id = nextItemId(model::users());
+        item.name = std::string(description);
+        item.owner = model::currentUser().user_ID;
+        item.borrowed = false;
+        item.borrowed_by = 0;
+        setPhotoReferences(item, *references);
+        item.color = "";
+        item.size = chosenSize();
+        item.price = *price;
+        item.category = chosenCategory();
+        item.distance = model::kDefaultDistance;
+        item.description = descriptionToStore(descriptionText);
+        model::users()[*addedTo].closet.push_back(std::move(item));
+        return true;
+    });
 
-    if (!model::saveUserDocument("search", false)) {
-        model::users()[*ownerIndex].closet.pop_back();
+    if (status != model::ChangeStatus::made) {
+        if (status == model::ChangeStatus::notSaved) model::users()[*addedTo].closet.pop_back();
         // No entry references the photos now: they go too.
         removeStoredPhotos(written);
         // The photo store may have moved the counter past a taken name; it goes back with the
         // item (a later save passes over the photo just written, which is never replaced).
         model::imageCounter() = counterBefore;
+        if (status == model::ChangeStatus::refused) {
+            platform::print("No closet for the current user; the item was not added.");
+            return {NewItemStatus::OwnerUnknown, 0};
+        }
         platform::print("The new item was not saved; nothing changed.");
         return {NewItemStatus::SaveFailed, 0};
     }

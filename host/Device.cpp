@@ -96,6 +96,7 @@ Device::Device(std::filesystem::path bundleDirectory, std::filesystem::path docu
     platform::DropDown::hideVisible();
     platform::DropDown::resetAppearance();
     platform::UIApplication::sharedApplication().reset();
+    platform::UNUserNotificationCenter::current().reset();
     platform::UIScreen::mainScreen().setBounds({0, 0, screenSize_.width, screenSize_.height});
     platform::NSBundle::setMainBundleDirectory(bundleDirectory_);
     platform::NSFileManager::defaultManager().setDocumentsDirectory(documentsDirectory_);
@@ -109,6 +110,7 @@ Device::Device(std::filesystem::path bundleDirectory, std::filesystem::path docu
 Device::~Device() {
     platform::DropDown::hideVisible();
     platform::UIApplication::sharedApplication().reset();
+    platform::UNUserNotificationCenter::current().reset();
     RunLoop::main().reset();
 }
 
@@ -370,6 +372,13 @@ EventResult Device::cancelPicker() {
     });
 }
 
+EventResult Device::answerNotificationPermission(platform::UNAuthorizationStatus status) {
+    return deliver("answerNotificationPermission", [status] {
+        platform::UNUserNotificationCenter::current().answerAuthorization(status);
+        return EventResult::success();
+    });
+}
+
 EventResult Device::tapAlertAction(std::size_t index) {
     return deliver("tapAlertAction", [this, index] {
         auto* alert = openAlert(window());
@@ -488,6 +497,8 @@ RenderTree Device::render() {
         tree.screen = screenSize_;
         if (platform::UIWindow* w = window()) tree = renderWindow(*w);
         tree.canGoBack = canGoBack();
+        const auto& center = platform::UNUserNotificationCenter::current();
+        tree.notifications = {center.isAskingForAuthorization(), center.pendingNotifications()};
         return tree;
     });
 }

@@ -27,6 +27,7 @@
 #include "host/RenderTree.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UNUserNotificationCenter.h"
 
 namespace platform {
 class UIView;
@@ -78,6 +79,9 @@ public:
     // An image already decoded (off the main thread) picked in the open photo picker.
     EventResult pickImage(platform::UIImagePtr image);
     EventResult cancelPicker();
+    // The device's word on notifications: the person's answer to the app's request, or what
+    // the device already knows (see UNUserNotificationCenter). Never refused.
+    EventResult answerNotificationPermission(platform::UNAuthorizationStatus status);
     EventResult tapAlertAction(std::size_t index);
     EventResult tapAlertAction(const std::string& title);
     // The back control of the frontmost navigation bar (its left item when it has one).

@@ -73,6 +73,10 @@ public:
     EventResult chooseDropDownRow(int row) { return device_->chooseDropDownRow(row); }
     EventResult tapAlertAction(const std::string& title) { return device_->tapAlertAction(title); }
     EventResult tapBackButton() { return device_->tapBackButton(); }
+    // What a page would say once it asked the person (or already knew).
+    EventResult answerNotificationPermission(platform::UNAuthorizationStatus status) {
+        return device_->answerNotificationPermission(status);
+    }
     std::size_t advance(double seconds) { return device_->advance(seconds); }
 
     // --- Reading -----------------------------------------------------------------------------

@@ -210,6 +210,23 @@ std::string treeJson(const RenderTree& tree) {
         picker.text("source", pickerSourceName(tree.picker->sourceType));
         picker.boolean("allowsEditing", tree.picker->allowsEditing);
     }
+    if (tree.notifications.asking || !tree.notifications.pending.empty()) {
+        JsonObjectWriter notifications(o.key("notifications"));
+        if (tree.notifications.asking) notifications.boolean("asking", true);
+        if (!tree.notifications.pending.empty()) {
+            std::string& pending = notifications.key("pending");
+            pending += '[';
+            for (std::size_t i = 0; i < tree.notifications.pending.size(); ++i) {
+                if (i) pending += ',';
+                const auto& request = tree.notifications.pending[i];
+                JsonObjectWriter one(pending);
+                one.text("id", request.identifier);
+                one.text("title", request.title);
+                one.text("body", request.body);
+            }
+            pending += ']';
+        }
+    }
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/RenderNode.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UNUserNotificationCenter.h"
 
 namespace platform {
 class UIWindow;
@@ -57,6 +58,13 @@ struct StackDepth {
     std::size_t pushed = 0;
 };
 
+// The app's notifications, for a device that shows them: whether the app has asked for
+// permission (the device asks the person), and what it wants shown now.
+struct NotificationState {
+    bool asking = false;
+    std::vector<platform::UNNotificationRequest> pending;
+};
+
 struct PickerOverlay {
     int sourceType = 0;
     bool allowsEditing = false;
@@ -71,6 +79,7 @@ struct RenderTree {
     std::optional<AlertOverlay> alert;
     std::optional<DropDownOverlay> dropDown;
     std::optional<PickerOverlay> picker;
+    NotificationState notifications;
     // The decoded pictures on screen by their "px:" content id, for a host to serve.
     std::map<std::string, platform::UIImagePtr> pixelImages;
 };

@@ -330,6 +330,7 @@ EventResult WebHost::applyEvent(const web::UiEvent& event) {
         case Kind::goBack: return device_.goBack();
         case Kind::closeDropDown: return device_.closeDropDown();
         case Kind::cancelPicker: return device_.cancelPicker();
+        case Kind::notificationPermission: return device_.answerNotificationPermission(event.permission);
         case Kind::samplePhoto: {
             const web::StaticFile* photo = files_->samplePhoto(event.text);
             if (!photo) return EventResult::failure("There is no sample photo called \"" + event.text + "\".");

@@ -2,6 +2,8 @@
 
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
+#include "model/ImageRetriever.h"
+#include "model/NeighbourLink.h"
 
 namespace model {
 
@@ -56,6 +58,8 @@ void resetAppState() {
     selectedItemID() = 0;
     pickedImage() = std::make_shared<platform::UIImage>();
     imageCounter() = 0;
+    savedImageOwner().reset();
+    neighboursMode().reset();
     forgetDocumentCache();
 }
 

@@ -107,6 +107,7 @@ std::uint64_t itemHash(const Item& item) {
         for (const std::string& photo : *item.photos) photos = photos * 0x100000001b3ULL + textHash(photo);
         sum += photos * 0xa0761d6478bd642fULL;
     }
+    if (item.return_claimed) sum += (*item.return_claimed ? 3u : 4u) * 0x9fb21c651e98df25ULL;
     return sum;
 }
 
@@ -157,6 +158,7 @@ constexpr std::size_t kUsersWorthParts = 256;
 
 struct CacheState {
     std::map<std::string, FileRecord> files;
+    std::map<std::string, std::uint64_t> changesSeen;
     EncodedText encoded;
     std::uint64_t nextVersion = 1;
     int steadyDepth = 0;
@@ -465,6 +467,24 @@ void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identi
     rememberUsersRead(path, identity, fingerprintOf(users()));
 }
 
+bool fileChangedSinceKnown(const std::filesystem::path& path) {
+    FileRecord* record = recordOf(path);
+    return record && !stillHolds(path, *record);
+}
+
+std::optional<UsersFingerprint> usersKnownIn(const std::filesystem::path& path) {
+    const FileRecord* record = recordOf(path);
+    return record ? record->users : std::nullopt;
+}
+
+void noteChangesSeen(const std::filesystem::path& path, std::uint64_t count) { state().changesSeen[keyOf(path)] = count; }
+
+std::optional<std::uint64_t> changesSeen(const std::filesystem::path& path) {
+    const auto found = state().changesSeen.find(keyOf(path));
+    if (found == state().changesSeen.end()) return std::nullopt;
+    return found->second;
+}
+
 void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
                         UsersFingerprint fingerprint, std::optional<UsersText> encoded, bool textFoundInFile) {
     ++state().work.readsAhead;
@@ -551,6 +571,12 @@ void noteTextWritten(const std::filesystem::path& path, const SharedText& text) 
 
 void forgetFile(const std::filesystem::path& path) { state().files.erase(keyOf(path)); }
 
+std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path) {
+    const FileRecord* record = recordOf(path);
+    if (!record) return std::nullopt;
+    return record->identity;
+}
+
 KnownText knownTextOf(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
     const EncodedText& encoded = state().encoded;
@@ -621,6 +647,7 @@ std::optional<UserPlaces> userPlacesIn(std::uint64_t version) {
 void forgetDocumentCache() {
     CacheState& s = state();
     s.files.clear();
+    s.changesSeen.clear();
     s.encoded = EncodedText{};
     s.steadyFingerprint.reset();
     s.work = DocumentWork{};

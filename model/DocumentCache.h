@@ -50,6 +50,20 @@ bool usersMatchFile(const std::filesystem::path& path);
 // users() has just been decoded from the file at `path`, which had `identity` when opened.
 void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity);
 
+// True when the store read or wrote the file at `path` and it is no longer what the store read
+// or wrote there (another process, or a person, changed it since). False for a file the store
+// knows nothing of.
+bool fileChangedSinceKnown(const std::filesystem::path& path);
+
+// The fingerprint of what the file at `path` decoded to when the store last read or wrote it.
+std::optional<UsersFingerprint> usersKnownIn(const std::filesystem::path& path);
+
+// The count of changes made under the document's lock (DocumentLock.h) that users() is known
+// to include: the count read before the document was last read, or left by this app's own
+// last change. Nothing until then.
+void noteChangesSeen(const std::filesystem::path& path, std::uint64_t count);
+std::optional<std::uint64_t> changesSeen(const std::filesystem::path& path);
+
 // The document text of users() (as encodeUsers gives it), re-encoding only the users that
 // changed since the last call. Null when encoding fails.
 SharedText encodedUsers();
@@ -101,6 +115,10 @@ int openFileHoldingText(const std::filesystem::path& path, const SharedText& tex
 void noteTextWritten(const std::filesystem::path& path, const SharedText& text);
 // Nothing more is known about `path` (a failed write may have left anything there).
 void forgetFile(const std::filesystem::path& path);
+// The identity `path` had when the store last read it or wrote it; nothing when it has not, or
+// forgot it. No file is examined: a watcher compares it with what it finds there to tell the
+// store's own saves from another program's.
+std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path);
 
 // The bytes of the file at `path` when they are the text the store last wrote there and the
 // file still has that identity, so a reader may parse them instead of reading the file. The

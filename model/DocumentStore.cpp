@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 #include "model/DocumentAhead.h"
 #include "model/DocumentCache.h"
+#include "model/DocumentLock.h"
 #include "model/FileBytes.h"
 #include "model/SavedItems.h"
 #include "model/UserCodec.h"
@@ -49,19 +50,28 @@ void loadUserDocument() {
         tellUsersReadAheadTaken(ahead->identity.size);
         return;
     }
-    FileBytes file = readWholeFile(*location, kMaxDocumentBytes);
+    readUserDocument(*location);
+}
+
+bool readUserDocument(const std::filesystem::path& location) {
+    // Counted before the read: each change is written into the document before it is counted,
+    // so the read that follows holds at least every change counted so far.
+    const std::optional<std::uint64_t> changes = documentChangesCounted(location);
+    FileBytes file = readWholeFile(location, kMaxDocumentBytes);
     if (!file.ok()) {
         platform::print(file.error);
-        return;
+        return false;
     }
     DecodedUsers decoded = decodeUsers(file.bytes);
     file.releaseBuffer();
     if (!decoded.ok()) {
         platform::print(decoded.error);
-        return;
+        return false;
     }
     users() = std::move(decoded.users);
-    noteUsersRead(*location, file.identity);
+    noteUsersRead(location, file.identity);
+    if (changes) noteChangesSeen(location, *changes);
+    return true;
 }
 
 namespace {

@@ -16,6 +16,11 @@ std::optional<std::filesystem::path> userDocumentLocation();
 // is not read again (DocumentCache.h).
 void loadUserDocument();
 
+// Reads and decodes the document at `location` into users(), whatever the store remembers of
+// it. A failure prints one line and leaves users() as it was. (The store's own: a change reads
+// the document again through it when another process changed the file.)
+bool readUserDocument(const std::filesystem::path& location);
+
 // Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
 // durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
 // "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding

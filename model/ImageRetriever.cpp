@@ -21,6 +21,13 @@ namespace {
 
 constexpr std::string_view kSavedImagePrefix = "SavedImage";
 
+// "SavedImage", or "SavedImage<user_ID>-" for a person of neighbours mode.
+std::string savedImagePrefix() {
+    std::string prefix(kSavedImagePrefix);
+    if (savedImageOwner()) prefix += std::to_string(*savedImageOwner()) + "-";
+    return prefix;
+}
+
 std::filesystem::path documentsDirectory() {
     std::error_code error;
     auto directory = platform::NSFileManager::defaultManager().documentsDirectory();
@@ -28,10 +35,11 @@ std::filesystem::path documentsDirectory() {
     return error ? directory : absolute;
 }
 
-// N of a file named "SavedImage<N>" (decimal digits only), or nothing.
+// N of a file named savedImageName(N) (decimal digits only), or nothing.
 std::optional<std::int64_t> savedImageNumber(std::string_view name) {
-    if (!name.starts_with(kSavedImagePrefix)) return std::nullopt;
-    std::string_view digits = name.substr(kSavedImagePrefix.size());
+    const std::string prefix = savedImagePrefix();
+    if (!name.starts_with(prefix)) return std::nullopt;
+    std::string_view digits = name.substr(prefix.size());
     if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
     std::int64_t number = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -67,7 +75,7 @@ std::optional<std::string> ImageRetriever::saveImage(const platform::UIImagePtr&
     // anything else) is passed over, and the counter follows to the name used.
     std::int64_t number = std::max<std::int64_t>(imageCounter(), 0);
     for (int attempt = 0; attempt < kMaxTakenNames; ++attempt) {
-        const std::string name = std::string(kSavedImagePrefix) + std::to_string(number);
+        const std::string name = savedImageName(number);
         switch (platform::createFileAtomically(directory / name, bytes)) {
             case platform::AtomicCreateResult::taken:
                 number = number == std::numeric_limits<std::int64_t>::max() ? 0 : number + 1;
@@ -118,6 +126,13 @@ platform::UIImagePtr ImageRetriever::loadImage(std::string_view fileURL) const {
     }
     return std::make_shared<platform::UIImage>(decoded.image);
 }
+
+std::optional<std::int64_t>& savedImageOwner() {
+    static std::optional<std::int64_t> owner;
+    return owner;
+}
+
+std::string savedImageName(std::int64_t number) { return savedImagePrefix() + std::to_string(number); }
 
 bool ImageRetriever::hasFilePrefix(std::string_view text) { return text.starts_with("file"); }
 

@@ -8,11 +8,11 @@
 
 namespace model {
 
-// Saves picked photos as JPEG files "SavedImage<imageCounter>" in the documents directory and
+// Saves picked photos as JPEG files savedImageName(imageCounter) in the documents directory and
 // loads them back from their file URL text.
 class ImageRetriever {
 public:
-    // Writes the photo under "SavedImage" + imageCounter(), or the next free number when that
+    // Writes the photo under savedImageName(imageCounter()), or the next free number when that
     // name is taken (a photo never replaces a file), sets imageCounter() to the number used
     // and returns the name; nothing (after printing "Error saving image") when the image
     // cannot be encoded or no free name is found.
@@ -38,7 +38,17 @@ public:
 // An item's image reference: a saved photo when it has the file prefix, else a catalogue name.
 platform::UIImagePtr imageForReference(std::string_view reference);
 
-// Sets imageCounter() past the highest "SavedImage<N>" already in the documents directory, so a
+// Whose photos this app saves, in neighbours mode: every person's app saves into the one
+// documents folder, so each names its photos "SavedImage<user_ID>-<n>" and counts them on its
+// own; no two people's apps ever pick the same name, and a photo's name is never one another
+// app may take next (a failed write still names the item's photo). Nothing, the single-person
+// app's "SavedImage<n>", otherwise. Created on first use, kept until the process ends.
+std::optional<std::int64_t>& savedImageOwner();
+
+// The name of photo number `number`: "SavedImage<n>", or "SavedImage<user_ID>-<n>" with an owner.
+std::string savedImageName(std::int64_t number);
+
+// Sets imageCounter() past the highest savedImageName(N) already in the documents directory, so a
 // new photo never replaces one saved in an earlier run.
 void restoreImageCounter();
 

@@ -34,7 +34,13 @@ struct OptionalKey {
 constexpr OptionalKey kOptionalItemKeys[] = {
     {"description", Kind::Text, "a string"},
     {"from", Kind::Text, "a string"},
+    {"return_claimed", Kind::Boolean, "true or false"},
 };
+
+// A claim that the item is back, on an item that is not out: nobody has it to give back.
+bool claimOnItemAtHome(const platform::JsonValue& item) {
+    return item["return_claimed"].kind() == Kind::Boolean && item["borrowed"].booleanValue() != true;
+}
 
 std::string userPlace(std::size_t userNumber) { return "user " + std::to_string(userNumber); }
 
@@ -165,6 +171,11 @@ std::vector<std::string> optionalKeyWarnings(const platform::JsonValue& document
                                        std::to_string(itemNumber) + ", \"" + std::string(optional.key) +
                                        "\": expected " + optional.expected + ", found " +
                                        kindName(value.kind()) + "; read as absent");
+                }
+                if (claimOnItemAtHome(item)) {
+                    warnings.push_back("user " + std::to_string(userNumber) + ", " + list + " item " +
+                                       std::to_string(itemNumber) +
+                                       ", \"return_claimed\": the item is not lent out; read as absent");
                 }
                 if (std::optional<std::string> problem = photosProblem(item["photos"])) {
                     warnings.push_back("user " + std::to_string(userNumber) + ", " + list + " item " +

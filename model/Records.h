@@ -33,6 +33,11 @@ struct Item {
     // The item's further photos, after the one in `image`, as image references in the order the
     // owner put them. Absent on items that have one photo, so such documents stay as they came.
     std::optional<std::vector<std::string>> photos = std::nullopt;
+    // The borrower has said the item is back with its owner, who has yet to confirm it (true).
+    // Written on the owner's entry and the borrower's copy alike; only a lent-out item can carry
+    // it, and it goes when the loan ends. Absent otherwise, so documents without it stay as
+    // they came.
+    std::optional<bool> return_claimed = std::nullopt;
 
     bool operator==(const Item&) const = default;
 };

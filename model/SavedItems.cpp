@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/DocumentChange.h"
 #include "platform/foundation/Console.h"
 
 namespace model {
@@ -17,30 +17,40 @@ bool isSaved(std::int64_t itemId) {
 std::vector<std::int64_t> savedIDs() { return currentUser().saved.value_or(std::vector<std::int64_t>{}); }
 
 SaveToggle toggleSaved(std::int64_t itemId) {
-    auto& all = users();
-    a_User& current = currentUser();
-    const bool wasSaved = isSaved(itemId);
-    const std::vector<a_User> usersBefore = all;
-    const a_User currentBefore = current;
-
-    bool found = false;
-    for (a_User& user : all) {
-        if (user.user_ID != current.user_ID) continue;
-        found = true;
-        std::vector<std::int64_t> ids = user.saved.value_or(std::vector<std::int64_t>{});
-        std::erase(ids, itemId);
-        if (!wasSaved) ids.push_back(itemId);
-        user.saved = std::move(ids);
-        current.saved = user.saved;
+    bool wasSaved = false;
+    std::vector<a_User> usersBefore;
+    a_User currentBefore;
+    const ChangeStatus status = changeUserDocument([&](bool) {
+        auto& all = users();
+        a_User& current = currentUser();
+        wasSaved = isSaved(itemId);
+        bool found = false;
+        for (a_User& user : all) {
+            if (user.user_ID != current.user_ID) continue;
+            if (!found) {
+                usersBefore = all;
+                currentBefore = current;
+            }
+            found = true;
+            std::vector<std::int64_t> ids = user.saved.value_or(std::vector<std::int64_t>{});
+            std::erase(ids, itemId);
+            if (!wasSaved) ids.push_back(itemId);
+            user.saved = std::move(ids);
+            current.saved = user.saved;
+        }
+        return found;
+    });
+    switch (status) {
+        case ChangeStatus::made: return wasSaved ? SaveToggle::Forgotten : SaveToggle::Saved;
+        case ChangeStatus::refused: return SaveToggle::NoUser;
+        case ChangeStatus::notSaved:
+            users() = std::move(usersBefore);
+            currentUser() = std::move(currentBefore);
+            break;
+        case ChangeStatus::notTried: break;
     }
-    if (!found) return SaveToggle::NoUser;
-    if (!saveUserDocument("search", false)) {
-        all = usersBefore;
-        current = currentBefore;
-        platform::print("The saved items were not written; nothing changed.");
-        return SaveToggle::SaveFailed;
-    }
-    return wasSaved ? SaveToggle::Forgotten : SaveToggle::Saved;
+    platform::print("The saved items were not written; nothing changed.");
+    return SaveToggle::SaveFailed;
 }
 
 void dropGoneSavedItems(std::vector<a_User>& all) {

@@ -176,6 +176,21 @@ public:
         out = std::move(photos);
     }
 
+    // "return_claimed" is true or false or nothing; any other value reads as nothing.
+    static void readReturnClaimed(const JsonElement* value, std::optional<bool>& out) {
+        if (value && value->kind() == Kind::Boolean) {
+            out = value->asBoolean();
+        } else {
+            out.reset();
+        }
+    }
+
+    // Only a loan can be claimed back: on an item at home the claim means nothing and is left out
+    // (lendrobe check says where).
+    static void keepClaimOnLoansOnly(Item& item) {
+        if (!item.borrowed) item.return_claimed.reset();
+    }
+
     static void readDistance(const JsonElement* value, std::string& out) {
         if (value && value->kind() == Kind::Text) {
             out.assign(value->asText());
@@ -187,10 +202,11 @@ public:
     // The keys of an item in the order they are read; the first missing or mistyped one is
     // the one reported.
     enum ItemKey { kName, kItemId, kOwner, kBorrowed, kBorrowedBy, kImage, kColor, kSize,
-                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kPhotos, kItemKeyCount };
+                   kPrice, kCategory, kItemDistance, kDue, kDescription, kFrom, kPhotos, kReturnClaimed,
+                   kItemKeyCount };
     static constexpr std::array<std::string_view, kItemKeyCount> kItemKeys = {
         "name", "item_id", "owner", "borrowed", "borrowed_by", "image",
-        "color", "size", "price", "category", "distance", "due", "description", "from", "photos"};
+        "color", "size", "price", "category", "distance", "due", "description", "from", "photos", "return_claimed"};
 
     static int itemKeyIndex(std::string_view key) {
         switch (key.size()) {
@@ -222,6 +238,9 @@ public:
             case 11:
                 if (key == "borrowed_by") return kBorrowedBy;
                 if (key == "description") return kDescription;
+                break;
+            case 14:
+                if (key == "return_claimed") return kReturnClaimed;
                 break;
         }
         return -1;
@@ -337,6 +356,9 @@ public:
                 case kPhotos:
                     readPhotos(&value, item.photos);
                     break;
+                case kReturnClaimed:
+                    readReturnClaimed(&value, item.return_claimed);
+                    break;
                 default: {
                     if (type != Kind::Text) return false;
                     const std::string_view text = value.asText();
@@ -351,9 +373,11 @@ public:
             }
         }
         constexpr unsigned kRequired = ((1u << kItemKeyCount) - 1) & ~(1u << kItemDistance) & ~(1u << kDue) &
-                                   ~(1u << kDescription) & ~(1u << kFrom) & ~(1u << kPhotos);
+                                   ~(1u << kDescription) & ~(1u << kFrom) & ~(1u << kPhotos) &
+                                   ~(1u << kReturnClaimed);
         if ((seen & kRequired) != kRequired) return false;
         if (!(seen & (1u << kItemDistance))) item.distance = kDefaultDistance;
+        keepClaimOnLoansOnly(item);
         return true;
     }
 
@@ -385,6 +409,8 @@ public:
                 readDescription(present[kDescription] ? &values[kDescription] : nullptr, item.description),
                 readDue(present[kFrom] ? &values[kFrom] : nullptr, item.from),
                 readPhotos(present[kPhotos] ? &values[kPhotos] : nullptr, item.photos),
+                readReturnClaimed(present[kReturnClaimed] ? &values[kReturnClaimed] : nullptr, item.return_claimed),
+                keepClaimOnLoansOnly(item),
                 true);
     }
 

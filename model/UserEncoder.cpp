@@ -79,6 +79,10 @@ void appendItem(std::string& out, const Item& item) {
         }
         out.append("]");
     }
+    if (item.return_claimed) {
+        out.append(*item.return_claimed ? ",\n        \"return_claimed\": true"
+                                        : ",\n        \"return_claimed\": false");
+    }
     out.append(kItemClose);
 }
 
@@ -132,7 +136,8 @@ std::size_t estimatedSize(const a_User& user) {
             size += kItemFrame + item.name.size() + item.image.size() + item.color.size() + item.size.size() +
                     item.category.size() + item.distance.size() + (item.due ? item.due->size() + 20 : 0) +
                     (item.from ? item.from->size() + 20 : 0) +
-                    (item.description ? item.description->size() + 30 : 0) + photosSize(item.photos);
+                    (item.description ? item.description->size() + 30 : 0) + photosSize(item.photos) +
+                    (item.return_claimed ? 32 : 0);
         }
     }
     return size;

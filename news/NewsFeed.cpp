@@ -52,6 +52,14 @@ std::string lentItemMessage(std::string_view itemName, std::string_view person) 
     return message;
 }
 
+std::string claimedBackMessage(std::string_view itemName, std::string_view person) {
+    std::string message(person);
+    message += " says \"";
+    message += itemName;
+    message += "\" is back";
+    return message;
+}
+
 std::vector<Cell> buildNewsFeed(model::Date today) {
     model::selectCurrentUser();
     const model::a_User& user = model::currentUser();
@@ -69,10 +77,13 @@ std::vector<Cell> buildNewsFeed(model::Date today) {
     for (const auto& item : user.closet) {
         if (!item.borrowed) continue;
         Person borrower = personFor(item.borrowed_by, item);
-        rows.push_back(Cell{model::imageForReference(item.image), borrower.picture,
-                            borrower.name, item.distance, lentItemMessage(item.name, borrower.name),
+        const bool claimed = item.return_claimed.value_or(false);
+        rows.push_back(Cell{model::imageForReference(item.image), borrower.picture, borrower.name, item.distance,
+                            claimed ? claimedBackMessage(item.name, borrower.name)
+                                    : lentItemMessage(item.name, borrower.name),
                             false, item.item_id});
         rows.back().itemName = item.name;
+        rows.back().returnClaimed = claimed;
     }
     return rows;
 }

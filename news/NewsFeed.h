@@ -23,6 +23,8 @@ struct Cell {
     std::optional<bool> borrowed;  // true: the user borrowed it; false: lent out from the closet
     std::int64_t item_id = 0;
     std::string itemName = {};  // for the picture's spoken name
+    // A lent-out row whose borrower says the item is back: the owner is asked to confirm it.
+    bool returnClaimed = false;
 };
 
 // The distances the first rows of borrowed items show, in row order.
@@ -38,10 +40,15 @@ std::string borrowedItemMessage(std::string_view itemName, std::string_view pers
                                 std::optional<int> daysLeft = std::nullopt);
 // "PERSON borrowed "NAME" from your closet"
 std::string lentItemMessage(std::string_view itemName, std::string_view person);
+// "PERSON says "NAME" is back": the lent-out row once the borrower has said so.
+std::string claimedBackMessage(std::string_view itemName, std::string_view person);
+
+inline constexpr std::string_view kConfirmButtonTitle = "Confirm";
 
 // Selects the current user as selectCurrentUser does, then lists a row per item the user
 // borrows (borrowed-list order), then a row per closet item lent out (closet order). Days left
-// are counted from `today`.
+// are counted from `today`. A lent-out item whose borrower says it is back keeps its row and its
+// place; the row says so instead and asks the owner to confirm.
 std::vector<Cell> buildNewsFeed(model::Date today);
 
 // A tapped row: sets selectedItemID and closetItems for the detail screen and returns the

@@ -13,6 +13,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/FirstViewController.h"
 #include "shell/MainViewController.h"
+#include "shell/NeighbourCell.h"
+#include "shell/NeighboursViewController.h"
 #include "shell/SettingsViewController.h"
 #include "shell/SignUpViewController.h"
 #include "shell/StartViewController.h"
@@ -26,6 +28,8 @@ void registerAppClasses() {
     platform::registerViewController<SignUpViewController>("SignUpViewController");
     platform::registerViewController<MainViewController>("MainViewController");
     platform::registerViewController<SettingsViewController>("SettingsViewController");
+    platform::registerViewController<NeighboursViewController>("NeighboursViewController");
+    platform::registerView<NeighbourCell>("NeighbourCell");
     browse::registerBrowseClasses();
     closet::registerClosetClasses();
     news::registerNewsClasses();

@@ -1,5 +1,6 @@
 #include "shell/FirstViewController.h"
 
+#include "model/NeighbourLink.h"
 #include "platform/foundation/Console.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/storyboard/UIStoryboard.h"
@@ -15,6 +16,8 @@ void FirstViewController::viewDidLoad() { UIViewController::viewDidLoad(); }
 
 void FirstViewController::clickedFB(platform::UIView* sender) {
     (void)sender;
+    // A guest of neighbours mode reaches the tabs only by signing up or logging in.
+    if (model::isGuest()) return signUpClicked(sender);
     auto storyboard = platform::UIStoryboard::storyboardWithName("Main");
     if (!storyboard) return;  // the loader has printed why
     auto scene = storyboard->instantiateViewControllerWithIdentifier("navigationVC");

@@ -2,7 +2,8 @@
 
 // The first screen after the start screen: "Continue with Facebook" presents the navigation
 // controller "navigationVC" above the tab container; the e-mail sign-up opens the sign-up
-// screen.
+// screen. A guest of neighbours mode gets the sign-up screen from both: the tabs are theirs only
+// once they have signed up or logged in.
 
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/UIViewController.h"

@@ -10,7 +10,9 @@
 #include "news/Reminders.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/UNUserNotificationCenter.h"
 #include "platform/storyboard/UIStoryboard.h"
+#include "shell/DocumentUpdates.h"
 
 namespace shell {
 
@@ -32,6 +34,10 @@ platform::UIColorPtr MainViewController::shownStripColor() {
     return platform::UIColor::initWithHue(0.075, 0.19, 0.76, 1.0);
 }
 
+MainViewController::~MainViewController() {
+    if (documentUpdates_) documentUpdates_->stop();
+}
+
 void MainViewController::viewDidLoad() {
     viewArray = {searchView, closetView, newsView};
     UIViewController::viewDidLoad();
@@ -50,6 +56,8 @@ void MainViewController::viewDidLoad() {
     }
     first->setSelected(true);
     didPressTab(first);
+    documentUpdates_ = std::make_shared<DocumentUpdates>();
+    documentUpdates_->start(weak_from_this());
     // The closet's empty borrowing tab leads here.
     std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     closet::showBrowseTab() = [weakSelf] {
@@ -61,6 +69,17 @@ void MainViewController::viewDidLoad() {
     // load queues (the first screen's appearance and drawing), so that the work does not slow
     // that screen down.
     platform::RunLoop::main().post([] { platform::RunLoop::main().post(browse::prepareCatalogueAhead); });
+    // A minute late at midnight is soon enough for a reminder; the check costs a date compare.
+    dayWatch_ = platform::NSTimer::scheduledTimerWithTimeInterval(
+        kDayWatchSeconds, nullptr,
+        [weakSelf] {
+            if (auto self = std::static_pointer_cast<MainViewController>(weakSelf.lock())) self->countAgainOnANewDay();
+        },
+        true);
+}
+
+void MainViewController::countAgainOnANewDay() {
+    if (badgeDay_ != model::today()) showReminderBadge();
 }
 
 void MainViewController::didPressTab(platform::UIButton* sender) {
@@ -102,7 +121,11 @@ void MainViewController::viewDidAppear(bool animated) {
 
 void MainViewController::showReminderBadge() {
     if (!newsBadge) return;
-    const int count = news::loansDueSoon(model::currentUser(), model::today());
+    const model::Date today = model::today();
+    badgeDay_ = today;
+    const int count = news::loansDueSoon(model::currentUser(), today);
+    platform::UNUserNotificationCenter::current().setPendingNotifications(
+        news::dueReminders(model::currentUser(), model::users(), today));
     newsBadge->setText(std::to_string(count));
     newsBadge->setHidden(count == 0);
     // The badge is drawn on the news tab; its count is spoken with the tab's name.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/AppState.h"
+#include "model/DocumentChange.h"
 #include "model/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
@@ -31,25 +32,35 @@ bool usableName(std::string_view name) {
 // save puts users() and currentUser() back.
 template <typename Change>
 ProfileOutcome changeSignedInUser(Change change) {
-    auto& users = model::users();
-    const std::int64_t id = model::currentUser().user_ID;
-    const std::vector<model::a_User> usersBefore = users;
-    const model::a_User currentBefore = model::currentUser();
-    bool found = false;
-    for (auto& user : users) {
-        if (user.user_ID != id) continue;
-        change(user);
-        found = true;
+    std::vector<model::a_User> usersBefore;
+    model::a_User currentBefore;
+    const model::ChangeStatus status = model::changeUserDocument([&](bool) {
+        auto& users = model::users();
+        const std::int64_t id = model::currentUser().user_ID;
+        bool found = false;
+        for (auto& user : users) {
+            if (user.user_ID != id) continue;
+            if (!found) {
+                usersBefore = users;
+                currentBefore = model::currentUser();
+            }
+            change(user);
+            found = true;
+        }
+        if (found) model::selectCurrentUser();
+        return found;
+    });
+    switch (status) {
+        case model::ChangeStatus::made: return ProfileOutcome::Saved;
+        case model::ChangeStatus::refused: return ProfileOutcome::UserUnknown;
+        case model::ChangeStatus::notSaved:
+            model::users() = std::move(usersBefore);
+            model::currentUser() = std::move(currentBefore);
+            break;
+        case model::ChangeStatus::notTried: break;
     }
-    if (!found) return ProfileOutcome::UserUnknown;
-    model::selectCurrentUser();
-    if (!model::saveUserDocument("search", false)) {
-        users = usersBefore;
-        model::currentUser() = currentBefore;
-        platform::print("The profile change was not saved; nothing changed.");
-        return ProfileOutcome::SaveFailed;
-    }
-    return ProfileOutcome::Saved;
+    platform::print("The profile change was not saved; nothing changed.");
+    return ProfileOutcome::SaveFailed;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/SettingsViewController.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -7,10 +8,12 @@
 #include "closet/PhotoSourceSheet.h"
 #include "model/AppState.h"
 #include "model/ImageRetriever.h"
+#include "model/NeighbourLink.h"
 #include "model/PhoneAddress.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/storyboard/UIStoryboard.h"
 #include "platform/ui/UIAlertController.h"
+#include "shell/Credentials.h"
 #include "shell/Invitation.h"
 #include "shell/ProfileChanges.h"
 
@@ -29,6 +32,8 @@ void SettingsViewController::bind(platform::ClassBinder<SettingsViewController>&
     b.action("changePasswordButton", &SettingsViewController::changePasswordButton);
     b.action("inviteFriendsButton", &SettingsViewController::inviteFriendsButton);
     b.action("saveChangesButton", &SettingsViewController::saveChangesButton);
+    b.outlet("neighboursButton", &SettingsViewController::neighboursButton);
+    b.action("neighboursButtonPressed", &SettingsViewController::neighboursButtonPressed);
 }
 
 void SettingsViewController::viewDidLoad() {
@@ -40,6 +45,20 @@ void SettingsViewController::viewDidLoad() {
         button->layer().setCornerRadius(7.0);
         button->setClipsToBounds(true);
     }
+    if (model::neighboursMode() && model::currentUserID() == model::kStarterUserID) showNeighboursButton();
+}
+
+// Beside Invite friends, which gives it the right half of its row.
+void SettingsViewController::showNeighboursButton() {
+    if (!neighboursButton || !inviteFriends) return;
+    const platform::CGRect invite = inviteFriends->frame();
+    inviteFriends->setFrame(platform::CGRect(invite.minX(), invite.minY(),
+                                             neighboursButton->frame().minX() - 8 - invite.minX(), invite.height()));
+    neighboursButton->setHidden(false);
+}
+
+void SettingsViewController::neighboursButtonPressed(platform::UIView*) {
+    performSegueWithIdentifier("toNeighbours", this);
 }
 
 // The layout's picture of the signed-in person, until they pick a photo of their own.
@@ -105,6 +124,7 @@ void SettingsViewController::imagePickerControllerDidCancel(platform::UIImagePic
 void SettingsViewController::changePasswordButton(platform::UIView*) { say(kNoPasswordText); }
 
 void SettingsViewController::inviteFriendsButton(platform::UIView*) {
+    if (model::neighboursMode()) return askForInvitation();
     const auto& address = model::phoneAddress();
     say(address ? std::string(kInviteLead) + *address : std::string(kHowToInvite));
     showInviteCode(address && model::phoneAddressCode());
@@ -125,6 +145,40 @@ void SettingsViewController::showInviteCode(bool shown) {
     inviteCode->setFrame(platform::CGRect(messageFrame_.maxX() - side, messageFrame_.minY(), side, side));
     settingsMessage->setFrame(platform::CGRect(messageFrame_.minX(), messageFrame_.minY(),
                                                messageFrame_.width() - side - 8, messageFrame_.height()));
+}
+
+void SettingsViewController::askForInvitation() {
+    if (askingForInvitation_ || !model::neighboursMode()->link) return;
+    askingForInvitation_ = true;
+    say(kMakingInvitationText);
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    model::neighboursMode()->link->invite([weakSelf](const model::NeighbourAnswer& answer) {
+        auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
+        if (!self) return;
+        self->askingForInvitation_ = false;
+        if (answer.kind == model::NeighbourAnswer::Kind::invitation) return self->showInvitation(answer.link, answer.code);
+        self->say(answer.kind == model::NeighbourAnswer::Kind::refused ? answer.sentence
+                                                                      : std::string(kUnexpectedAnswerText));
+    });
+}
+
+// The code, as large as the room above Save changes allows, and the link under it as text, to
+// read out or copy. Without room for a code that a camera can read, the link alone.
+void SettingsViewController::showInvitation(const std::string& link, const platform::UIImagePtr& code) {
+    say(link);
+    if (!code || !inviteCode || !settingsMessage) return;
+    constexpr platform::CGFloat kLinkHeight = 56;  // three lines: a link is long
+    constexpr platform::CGFloat kLargestCode = 120;
+    constexpr platform::CGFloat kSmallestCode = 64;
+    const platform::CGFloat top = messageFrame_.minY();
+    const platform::CGFloat bottom = saveChanges ? saveChanges->frame().minY() - 8 : messageFrame_.maxY();
+    const platform::CGFloat side = std::min(kLargestCode, bottom - top - kLinkHeight - 4);
+    if (side < kSmallestCode) return;
+    inviteCode->setImage(code);
+    inviteCode->setAccessibilityLabel("QR code of " + link);
+    inviteCode->setFrame(platform::CGRect(messageFrame_.minX() + (messageFrame_.width() - side) / 2, top, side, side));
+    inviteCode->setHidden(false);
+    settingsMessage->setFrame(platform::CGRect(messageFrame_.minX(), top + side + 4, messageFrame_.width(), kLinkHeight));
 }
 
 void SettingsViewController::saveChangesButton(platform::UIView*) {

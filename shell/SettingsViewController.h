@@ -4,7 +4,12 @@
 // four rounded buttons: a new picture from the photo library, the password (there is none to
 // change), how a friend's phone joins, and Save changes for the name. Each says what it did in
 // one line under the buttons.
+//
+// In neighbours mode Invite friends asks the host for a new single-use invitation and shows its
+// QR code with the link beneath; the person who started the host also has Neighbours, the list
+// of who has joined.
 
+#include <string>
 #include <string_view>
 
 #include "platform/storyboard/ClassRegistry.h"
@@ -33,6 +38,8 @@ public:
     platform::UILabel* settingsMessage = nullptr;
     // The phone address's QR code, beside the message that gives the address.
     platform::UIImageView* inviteCode = nullptr;
+    // Neighbours mode, for the person who started it: who has joined.
+    platform::UIButton* neighboursButton = nullptr;
 
     static void bind(platform::ClassBinder<SettingsViewController>& b);
 
@@ -42,6 +49,7 @@ public:
     void changePasswordButton(platform::UIView* sender);
     void inviteFriendsButton(platform::UIView* sender);
     void saveChangesButton(platform::UIView* sender);
+    void neighboursButtonPressed(platform::UIView* sender);
 
     void imagePickerControllerDidFinishPickingMediaWithInfo(
         platform::UIImagePickerController* picker, const platform::UIImagePickerInfo& info) override;
@@ -51,10 +59,16 @@ private:
     void say(std::string_view message);
     void showPicture();
     void showInviteCode(bool shown);
+    // Neighbours mode: a new invitation from the host, its code above and its link beneath.
+    void askForInvitation();
+    void showInvitation(const std::string& link, const platform::UIImagePtr& code);
+    void showNeighboursButton();
     void openCamera();
 
     // The message's frame as laid out, which narrows while the code stands beside it.
     platform::CGRect messageFrame_;
+    // An invitation is on its way: another tap waits for it.
+    bool askingForInvitation_ = false;
 };
 
 }  // namespace shell

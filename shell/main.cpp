@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include "host/web/PersonMode.h"
 #include "host/web/RunOptions.h"
 #include "platform/foundation/BackgroundThreads.h"
 #include "platform/system/ProcessHeap.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     shell::cli::addQueryCommand(app, exitCode);
     host::web::RunOptions runOptions;
     host::web::addRunOptions(app, runOptions);
+    host::web::PersonOptions personOptions;
+    host::web::addPersonOptions(app, personOptions);
 
     try {
         app.parse(argc, argv);
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     }
     if (app.get_subcommands().empty()) {
         const auto appEntry = [argc, argv] { return shell::appMain(argc, argv); };
+        if (personOptions.requested()) {
+            return host::web::runAsPerson(runOptions, personOptions, appEntry, LENDROBE_WEB_DIR);
+        }
         return host::web::runInBrowser(runOptions, appEntry, LENDROBE_RESOURCES_DIR, LENDROBE_WEB_DIR);
     }
     return exitCode;

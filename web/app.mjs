@@ -8,6 +8,7 @@ import { Overlays } from './overlays.mjs';
 import { BackButton } from './history.mjs';
 import { firstScreen } from './first-screen.mjs';
 import { PhotoGestures } from './photo-gestures.mjs';
+import { Reminders } from './reminders.mjs';
 import { screenTitle, topScreen } from './names.mjs';
 
 const TYPING_PAUSE_MS = 150;
@@ -69,6 +70,7 @@ function show(snapshot) {
   nameScreen(snapshot.tree, before !== null, overlayOpen);
   play(windowLayer, transition, leaving);
   history.follow(snapshot.tree);
+  reminders.update(snapshot.tree);
   root.dataset.version = String(snapshot.version);
   if (!before) {
     // Page load to the first drawn screen, for the browser tests' figures.
@@ -111,7 +113,10 @@ async function sendTap(event) {
   tapInFlight = true;
   try {
     flushTyping();
-    return await send(event, { quick: true });
+    const answer = await send(event, { quick: true });
+    // Other taps wait while the browser asks: they were aimed at the screen behind its question.
+    await reminders.askIfAsked(answer.render?.tree);
+    return answer;
   } finally {
     tapInFlight = false;
   }
@@ -198,6 +203,8 @@ const drawer = new ScreenDrawer(windowLayer, {
 
 const photoGestures = new PhotoGestures(windowLayer);
 
+const reminders = new Reminders((event) => send(event));
+
 const history = new BackButton(() => sendTap({ type: 'goBack' }));
 
 const overlays = new Overlays(overlayLayer, {
@@ -233,6 +240,7 @@ async function start() {
     const samples = fetchSamplePhotos();
     show(await fetchRender(firstScreen));
     keepShell();
+    reminders.tellKnown();
     openStream(show, say);
     overlays.setSamplePhotos(await samples);
   } catch {

@@ -4,8 +4,11 @@
 // A figure to report (bench/README.md), never a check.
 //
 //   node bench/page/tap-frames.mjs [--sizes 1000,100000,1000000] [--rounds 20] [--big-rounds 6]
-//                                  [--old <commit>]
+//                                  [--old <commit>] [--before-app <lendrobe binary>] [--out <file>]
 //   taskset -c 0,1 node bench/page/tap-frames.mjs ...   (the app and the browser on 2 cores)
+//
+// With --before-app, both sides run this tree's client and the apps differ instead: the binary
+// given ("before") beside this build's ("after"), to weigh a change of the app's own work.
 //
 // Each tap is a touch (touchstart, touchend: the browser makes the pointer events and the
 // click). Two spans end at the same point, the end of the frame in which the page drew the
@@ -40,6 +43,8 @@ const { values } = parseArgs({
     rounds: { type: 'string', default: '20' },
     'big-rounds': { type: 'string', default: '6' },
     old: { type: 'string', default: '687c646' },
+    'before-app': { type: 'string' },
+    out: { type: 'string' },
   },
 });
 const SIZES = values.sizes.split(',').map(Number);
@@ -180,7 +185,9 @@ async function session(page, rounds, samples) {
   }
 }
 
-async function measure(items, webDirectory) {
+async function measure(items, webDirectory, binary) {
+  if (binary) process.env.LENDROBE_BIN = binary;
+  else delete process.env.LENDROBE_BIN;
   const app = await startApp({
     keepOutput: false,
     prepareBundle(bundle) {
@@ -213,15 +220,19 @@ async function measure(items, webDirectory) {
   }
 }
 
-const oldClient = clientOf(values.old);
+const beforeApp = values['before-app'];
+const oldClient = beforeApp ? null : clientOf(values.old);
+// [label, the client's web folder (null: this tree's), the app's binary (null: this build's)]
+const sides = beforeApp ? [['before', null, beforeApp], ['after', null, null]] : [['old', oldClient, null], ['new', null, null]];
 const rows = [];
 try {
-  console.log(`load average ${loadavg().map((v) => v.toFixed(2)).join(', ')}; old client: web/ of ${values.old}; CPUs ${cpus()}`);
+  const against = beforeApp ? `before app: ${beforeApp}` : `old client: web/ of ${values.old}`;
+  console.log(`load average ${loadavg().map((v) => v.toFixed(2)).join(', ')}; ${against}; CPUs ${cpus()}`);
   console.log('| items | action | client | taps | input→frame median | p99 | input queued | tap→frame median | p99 | tap→drawn |');
   console.log('|---|---|---|---|---|---|---|---|---|---|');
   for (const items of SIZES) {
-    for (const [label, directory] of [['old', oldClient], ['new', null]]) {
-      const samples = await measure(items, directory);
+    for (const [label, directory, binary] of sides) {
+      const samples = await measure(items, directory, binary);
       for (const [action, list] of Object.entries(samples)) {
         const totals = list.map((s) => s.total);
         const handled = list.map((s) => s.fromHandled);
@@ -234,8 +245,8 @@ try {
     }
   }
 } finally {
-  rmSync(join(oldClient, '..'), { recursive: true, force: true });
+  if (oldClient) rmSync(join(oldClient, '..'), { recursive: true, force: true });
 }
 const out = join(repoRoot, 'bench', 'data');
 mkdirSync(out, { recursive: true });
-writeFileSync(join(out, 'tap-frames.json'), `${JSON.stringify(rows, null, 2)}\n`);
+writeFileSync(join(out, values.out ?? 'tap-frames.json'), `${JSON.stringify(rows, null, 2)}\n`);

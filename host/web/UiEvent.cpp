@@ -18,7 +18,7 @@ struct KindName {
     UiEvent::Kind kind;
 };
 
-constexpr std::array<KindName, 14> kKinds{{
+constexpr std::array<KindName, 15> kKinds{{
     {"tap", UiEvent::Kind::tap},
     {"tapCell", UiEvent::Kind::tapCell},
     {"typeText", UiEvent::Kind::typeText},
@@ -33,6 +33,20 @@ constexpr std::array<KindName, 14> kKinds{{
     {"closeDropDown", UiEvent::Kind::closeDropDown},
     {"cancelPicker", UiEvent::Kind::cancelPicker},
     {"samplePhoto", UiEvent::Kind::samplePhoto},
+    {"notificationPermission", UiEvent::Kind::notificationPermission},
+}};
+
+struct PermissionName {
+    std::string_view name;
+    platform::UNAuthorizationStatus status;
+};
+
+// The browser's own words (Notification.permission), and ours for a browser without them.
+constexpr std::array<PermissionName, 4> kPermissions{{
+    {"granted", platform::UNAuthorizationStatus::authorized},
+    {"denied", platform::UNAuthorizationStatus::denied},
+    {"default", platform::UNAuthorizationStatus::notDetermined},
+    {"unsupported", platform::UNAuthorizationStatus::unsupported},
 }};
 
 // Offsets beyond this are no scroll a person makes; they also keep doubles exact.
@@ -141,6 +155,17 @@ UiEventParse parseUiEvent(std::string_view body) {
                 problem = "The event needs \"name\": the sample photo's name.";
             } else {
                 result.text = std::string(*name);
+            }
+            break;
+        }
+        case UiEvent::Kind::notificationPermission: {
+            const auto state = event["state"].textValue();
+            problem = "The event needs \"state\": granted, denied, default or unsupported.";
+            for (const auto& entry : kPermissions) {
+                if (state && entry.name == *state) {
+                    result.permission = entry.status;
+                    problem.reset();
+                }
             }
             break;
         }

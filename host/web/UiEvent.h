@@ -10,6 +10,8 @@
 //   {"type":"scroll","view":17,"x":0,"y":480}
 //   {"type":"alertAction","index":0}
 //   {"type":"back"}   {"type":"goBack"}   {"type":"closeDropDown"}   {"type":"cancelPicker"}   {"type":"samplePhoto","name":"jeans-on-bed.jpg"}
+//   {"type":"notificationPermission","state":"granted"}  (the browser's word: granted, denied,
+//   default, or unsupported when it has no notifications)
 // A typed text is at most page::kTextLengthLimit long, as the page's fields count it; the
 // fields hold no more, so what a person typed always arrives whole.
 // Anything else (not JSON, unknown type, a missing or mistyped member, a number out of range)
@@ -20,12 +22,14 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/ui/UNUserNotificationCenter.h"
+
 namespace host::web {
 
 struct UiEvent {
     enum class Kind {
         tap, tapCell, typeText, endEditing, pressReturn, selectSegment, chooseDropDownRow,
-        scroll, alertAction, back, goBack, closeDropDown, cancelPicker, samplePhoto
+        scroll, alertAction, back, goBack, closeDropDown, cancelPicker, samplePhoto, notificationPermission
     };
     Kind kind = Kind::tap;
     std::uint64_t view = 0;
@@ -34,6 +38,7 @@ struct UiEvent {
     std::string text;  // typeText; samplePhoto: the photo's name
     double x = 0;    // scroll: the content offset asked for
     double y = 0;
+    platform::UNAuthorizationStatus permission = platform::UNAuthorizationStatus::notDetermined;
 };
 
 struct UiEventParse {

@@ -17,7 +17,7 @@
 #include "browse/CatalogueQuery.h"
 #include "browse/CatalogueRefresh.h"
 #include "browse/PreparedCatalogue.h"
-#include "closet/Returning.h"
+#include "model/Returning.h"
 #include "model/DocumentCache.h"
 #include "model/DocumentStore.h"
 #include "model/UserCodec.h"
@@ -100,7 +100,7 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
          [] {
              model::currentUserID() = 9;
              model::currentUser() = model::users()[2];
-             ASSERT_EQ(closet::markReturned(20), closet::ReturnOutcome::Returned);
+             ASSERT_EQ(model::markReturned(20), model::ReturnOutcome::Returned);
          },
          false},
         {"two borrows in a row",

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "AppTestFixture.h"
-#include "closet/Returning.h"
+#include "model/Returning.h"
 #include "model/DocumentStore.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::makeItem;
 using apptest::makeUser;
-using closet::ReturnOutcome;
+using model::ReturnOutcome;
 
 model::Item lentTo(model::Item item, std::int64_t borrower, std::optional<std::string> due) {
     item.borrowed = true;
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(Returning, EndsTheLoanOnBothSidesAndWritesIt) {
-    const auto outcome = closet::markReturned(3);
+    const auto outcome = model::markReturned(3);
 
     ASSERT_EQ(outcome, ReturnOutcome::Returned);
     auto atHome = makeItem(3, 123, "Coat");
@@ -62,7 +62,7 @@ TEST_F(Returning, EndsTheLoanOnBothSidesAndWritesIt) {
 TEST_F(Returning, ABorrowerWhoIsGoneStillLetsTheOwnerEndTheLoan) {
     model::users().erase(model::users().begin());
 
-    ASSERT_EQ(closet::markReturned(3), ReturnOutcome::Returned);
+    ASSERT_EQ(model::markReturned(3), ReturnOutcome::Returned);
 
     EXPECT_FALSE(model::users()[0].closet[0].borrowed);
     EXPECT_FALSE(model::users()[0].closet[0].due.has_value());
@@ -83,7 +83,7 @@ TEST_F(Returning, RefusalsChangeAndWriteNothing) {
         const auto usersBefore = model::users();
         const auto currentBefore = model::currentUser();
 
-        EXPECT_EQ(closet::markReturned(c.itemId), ReturnOutcome::NotLent) << c.what;
+        EXPECT_EQ(model::markReturned(c.itemId), ReturnOutcome::NotLent) << c.what;
 
         EXPECT_EQ(model::users(), usersBefore) << c.what;
         EXPECT_EQ(model::currentUser(), currentBefore) << c.what;
@@ -111,7 +111,7 @@ TEST_F(Returning, AFailedSavePutsEverythingBack) {
         const auto usersBefore = model::users();
         const auto currentBefore = model::currentUser();
 
-        EXPECT_EQ(closet::markReturned(3), ReturnOutcome::SaveFailed);
+        EXPECT_EQ(model::markReturned(3), ReturnOutcome::SaveFailed);
 
         EXPECT_EQ(model::users(), usersBefore);
         EXPECT_EQ(model::currentUser(), currentBefore);

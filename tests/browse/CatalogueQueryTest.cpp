@@ -201,6 +201,30 @@ TEST_F(CatalogueQuery, BorrowedTestDoesNotCompareEveryItemWithEveryEntry) {
     EXPECT_LE(comparisons, std::size_t{2 * kCount});
 }
 
+// Thousands of entries, each with its own "item_id": the first test by "item_id" hash must
+// let through every item an entry equals, and only an equal one is hidden.
+TEST_F(CatalogueQuery, ALongBorrowedListOfDistinctIdsHidesExactlyItsItems) {
+    constexpr int kCount = 20'000;
+    std::string document = R"([{"user_ID": 123, "closet": [], "borrowed": [)";
+    for (int id = 4; id <= kCount; id += 4) {
+        // Every eighth entry differs from its item in the name alone: not hidden.
+        const std::string name = id % 32 == 0 ? "other" : "n" + std::to_string(id);
+        document += (id > 4 ? "," : "") + std::string(R"({"item_id": )") + std::to_string(id) + R"(, "name": ")" +
+                    name + "\"}";
+    }
+    document += R"(]}, {"user_ID": 5, "closet": [)";
+    for (int id = 1; id <= kCount; ++id) {
+        document += (id > 1 ? "," : "") + std::string(R"({"name": "n)") + std::to_string(id) +
+                    R"(", "item_id": )" + std::to_string(id) + "}";
+    }
+    document += "]}]";
+    const platform::JsonValue tree = parsed(document);
+    const browse::PreparedCatalogue prepared = browse::prepareCatalogue(tree);
+    const std::vector<std::uint8_t> hidden = browse::borrowedMask(prepared, *tree.members().begin());
+    ASSERT_EQ(hidden.size(), std::size_t{kCount});
+    for (int id = 1; id <= kCount; ++id) EXPECT_EQ(hidden[id - 1], id % 4 == 0 && id % 32 != 0) << id;
+}
+
 TEST_F(CatalogueQuery, SearchWordsAreLowerCasedTracedAndKept) {
     browse::catalogueTree() = parsed(kCatalogue);
     int reloads = 0;

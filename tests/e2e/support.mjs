@@ -65,6 +65,14 @@ export async function startApp({ prepareBundle, screen, keepOutput = true, port 
           addressSeen = true;
           clearTimeout(timer);
           resolveAddress({ url: match[1], port: Number(match[2]) });
+          if (!keepOutput) {
+            // The rest is read and dropped unsplit: a big catalogue's closet prints the whole
+            // document on every visit, and cutting that into lines here would take this
+            // process's CPU from the app and the browser it measures.
+            child.stdout.removeAllListeners('data');
+            child.stdout.resume();
+            return;
+          }
         }
       }
     });

@@ -55,6 +55,32 @@ TEST(UiEventTest, ScrollTakesWholePointOffsets) {
     EXPECT_FALSE(parseUiEvent(R"({"type":"scroll","view":3,"x":"0","y":0})").ok());
 }
 
+// The browser's own words for its notification permission, and ours for a browser without any.
+TEST(UiEventTest, NotificationPermissionTakesTheBrowsersWords) {
+    using platform::UNAuthorizationStatus;
+    const std::pair<const char*, UNAuthorizationStatus> cases[] = {
+        {"granted", UNAuthorizationStatus::authorized},
+        {"denied", UNAuthorizationStatus::denied},
+        {"default", UNAuthorizationStatus::notDetermined},
+        {"unsupported", UNAuthorizationStatus::unsupported},
+    };
+    for (const auto& [word, status] : cases) {
+        const auto parsed = parseUiEvent(std::string(R"({"type":"notificationPermission","state":")") + word + "\"}");
+        ASSERT_TRUE(parsed.ok()) << word << ": " << parsed.error();
+        EXPECT_EQ(parsed.event().kind, UiEvent::Kind::notificationPermission);
+        EXPECT_EQ(parsed.event().permission, status) << word;
+    }
+    for (const char* body : {R"({"type":"notificationPermission"})", R"({"type":"notificationPermission","state":"Granted"})",
+                             R"({"type":"notificationPermission","state":1})",
+                             R"({"type":"notificationPermission","state":""})"}) {
+        const auto parsed = parseUiEvent(body);
+        EXPECT_FALSE(parsed.ok()) << body;
+        if (!parsed.ok()) {
+            EXPECT_NE(parsed.error().find("granted, denied, default or unsupported"), std::string::npos);
+        }
+    }
+}
+
 TEST(UiEventTest, MalformedEventsAreRefusedWithAReason) {
     const std::string longText(host::page::kTextLengthLimit + 1, 'x');
     const std::string cases[] = {

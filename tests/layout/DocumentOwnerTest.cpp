@@ -69,6 +69,38 @@ TEST(DocumentOwner, TheScreensOpenNoFileThemselves) {
                         "opens a file itself: the store reads and holds the documents (model/HeldDocument.h)");
 }
 
+// A save of the document called directly, rather than a change through the store's lock.
+const std::regex& documentSaved() {
+    static const std::regex pattern(R"re(\bsaveUserDocument\s*\()re");
+    return pattern;
+}
+
+// Every change of the document is one read-modify-write under its lock
+// (model::changeUserDocument): a screen that saved the document itself could write over
+// another app's change.
+TEST(DocumentOwner, EveryChangeGoesThroughTheDocumentsLock) {
+    expectNoLineMatches({"browse", "closet", "news", "shell", "host"}, documentSaved(),
+                        "saves the document itself: make the change through model::changeUserDocument");
+}
+
+TEST(DocumentOwner, TheSaveScannerFindsADirectSave) {
+    struct Row {
+        const char* line;
+        bool saves;
+    } rows[] = {
+        {R"(if (!model::saveUserDocument("search", false)) {)", true},
+        {R"(saveUserDocument ("search", true);)", true},
+        {R"(model::changeUserDocument([&](bool) { return true; });)", false},
+        {R"(// saveUserDocument("search") is the store's own)", false},
+    };
+    const fs::path file = fs::temp_directory_path() / ("lendrobe-save-scan-" + std::to_string(::getpid()) + ".cpp");
+    for (const Row& row : rows) {
+        { std::ofstream(file) << row.line << "\n"; }
+        EXPECT_EQ(!linesMatching(file, documentSaved()).empty(), row.saves) << row.line;
+    }
+    fs::remove(file);
+}
+
 // The checks themselves: what each finds and what it leaves.
 TEST(DocumentOwner, TheScannersFindWhatTheyLookFor) {
     struct Row {

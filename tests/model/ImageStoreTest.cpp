@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
@@ -242,6 +243,45 @@ TEST_F(ImageStore, RestoredCounterPassesEarlierPhotos) {
     }
     model::restoreImageCounter();
     EXPECT_EQ(model::imageCounter(), 13);
+}
+
+// In neighbours mode every person's app saves into the one documents folder: each counts and
+// names only photos of its own, and the single-person names stay as they are.
+TEST_F(ImageStore, EachPersonNamesAndCountsPhotosOfTheirOwn) {
+    for (const char* name : {"SavedImage0", "SavedImage5", "SavedImage7-3", "SavedImage70-9", "SavedImage7-x",
+                             "SavedImage7-", "SavedImage-7-20"}) {
+        model_test::writeText(documents / name, "x");
+    }
+    struct Case {
+        std::optional<std::int64_t> owner;
+        std::int64_t restored;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {std::nullopt, 6, "SavedImage6"},
+        {7, 4, "SavedImage7-4"},
+        {70, 10, "SavedImage70-10"},
+        {-7, 21, "SavedImage-7-21"},
+        {250, 0, "SavedImage250-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        model::savedImageOwner() = c.owner;
+        model::imageCounter() = 0;
+        model::restoreImageCounter();
+        EXPECT_EQ(model::imageCounter(), c.restored);
+        EXPECT_EQ(retriever.saveImage(std::make_shared<platform::UIImage>(gradient(4, 4))), c.saved);
+        EXPECT_EQ(model::savedImageName(model::imageCounter()), c.saved);
+    }
+    // Two people's apps that both start counting at 0 pick different names.
+    model::imageCounter() = 0;
+    model::savedImageOwner() = 8;
+    const auto first = retriever.saveImage(std::make_shared<platform::UIImage>(gradient(4, 4)));
+    model::imageCounter() = 0;
+    model::savedImageOwner() = 80;
+    const auto second = retriever.saveImage(std::make_shared<platform::UIImage>(gradient(4, 4)));
+    EXPECT_EQ(first, "SavedImage8-0");
+    EXPECT_EQ(second, "SavedImage80-0");
 }
 
 std::uint32_t pngCrc(const std::string& bytes) {

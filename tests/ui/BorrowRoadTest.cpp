@@ -4,11 +4,15 @@
 
 #include "ShellAppFixture.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "browse/Borrowing.h"
 #include "browse/PriceText.h"
 #include "browse/SearchItemDetailViewController.h"
+#include "model/DocumentCache.h"
+#include "model/FileIdentity.h"
 
 namespace shelltest {
 namespace {
@@ -161,6 +165,50 @@ TEST_F(BorrowRoadTest, AnItemAlreadyLentOutCannotBeBorrowedAndNothingIsWritten) 
     EXPECT_FALSE(app().render().alert.has_value());
     EXPECT_FALSE(app().printed("DONE ENCODING"));
     EXPECT_EQ(readText(documentFile()), before);
+}
+
+// While the alert is read, the document just saved is checked against the store's text once
+// its timestamp can be trusted (DocumentCheckAhead.h), so that "Ok", which reloads the grid,
+// reads no file; a document changed behind the app's back after that check is still seen.
+class BorrowCheckAheadTest : public BorrowRoadTest {
+protected:
+    // Borrows the first tile, then reads the alert for longer than the file system's timestamp
+    // tick, on the real clock and the app's.
+    void borrowAndReadTheAlert() {
+        boot();
+        openTabs();
+        pressTab(0);
+        expectOk(app().tapCell("myCollectionView", 0));
+        expectOk(app().tapText("Borrow"));
+        ASSERT_TRUE(app().render().alert.has_value());
+        const std::optional<model::FileIdentity> saved = model::identityOf(documentFile());
+        ASSERT_TRUE(saved.has_value());
+        const auto tick = std::chrono::nanoseconds(saved->slackNanoseconds);
+        std::this_thread::sleep_for(tick + std::chrono::milliseconds(20));
+        app().advance(std::chrono::duration<double>(tick).count() + 1.0);
+    }
+};
+
+TEST_F(BorrowCheckAheadTest, OkReadsNoFileOnceTheAlertWasRead) {
+    ASSERT_NO_FATAL_FAILURE(borrowAndReadTheAlert());
+    const std::uint64_t comparedBefore = model::documentWork().filesCompared;
+    expectOk(app().tapAlertAction("Ok"));
+    EXPECT_EQ(visibleScreenClass(), "MainViewController");
+    EXPECT_EQ(model::documentWork().filesCompared, comparedBefore);
+}
+
+TEST_F(BorrowCheckAheadTest, ADocumentChangedAfterTheCheckIsWhatTheGridShows) {
+    ASSERT_NO_FATAL_FAILURE(borrowAndReadTheAlert());
+    // The same length, another name: only a reading of the file can tell.
+    std::string text = readText(documentFile());
+    const std::size_t at = text.rfind("Navy bomber jacket");  // the closet item, after the borrowed copy
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 18, "Navy bomber jackex");
+    writeText(documentFile(), text);
+    expectOk(app().tapAlertAction("Ok"));
+    expectOk(app().typeText("searchFieldText", "jackex"));
+    expectOk(app().pressReturn("searchFieldText"));
+    EXPECT_EQ(browseGrid()->numberOfItemsInSection(0), 1);
 }
 
 }  // namespace

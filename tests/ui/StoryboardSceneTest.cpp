@@ -74,7 +74,7 @@ TEST_F(StoryboardSceneTest, EverySceneLoadsAndBindsWithoutAComplaint) {
         ASSERT_NE(controller->view(), nullptr);
         for (const auto& line : lines_) EXPECT_EQ(line.find("Storyboard"), std::string::npos) << line;
     }
-    EXPECT_EQ(storyboard_->sceneIds().size(), 15u);  // the closet's history is the fifteenth
+    EXPECT_EQ(storyboard_->sceneIds().size(), 16u);  // the neighbours list of settings is the sixteenth
 }
 
 TEST_F(StoryboardSceneTest, SceneIdentifiersMakeTheScreensTheCodeAsksFor) {
@@ -113,6 +113,7 @@ TEST_F(StoryboardSceneTest, SeguesLeadFromTheRightScreenToTheRightScreen) {
         {"NewsViewController", "goToItemYouBorrowed", false, "LentItemViewController"},
         {"NewsViewController", "goToItemYouLent", false, "BorrowedItemDetailViewController"},
         {"NewsViewController", "newsSegue", false, "SettingsViewController"},
+        {"SettingsViewController", "toNeighbours", false, "NeighboursViewController"},
         {"SignUpViewController", "userInfoSegue", false, "UINavigationController"},
         {"SignUpViewController", "tabBarSegue", false, "UINavigationController"},
         {"FirstViewController", "signUpSegue", false, "SignUpViewController"},

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace closet {
+namespace model {
 
 enum class ReturnOutcome {
     // The loan is over: the owner's item is at home again (not borrowed, borrowed_by 0, no due
-    // date), the borrower's copies are gone, currentUser() is reselected, the document written.
+    // date, no claim that it is back), the borrower's copies are gone, currentUser() is reselected, the document written.
     Returned,
     // The current user's closet holds no lent-out item with this id. Nothing changed.
     NotLent,
@@ -25,4 +25,4 @@ inline constexpr std::string_view kReturnSaveFailedAlertTitle =
 // on the owner's side: the loan still ends.
 ReturnOutcome markReturned(std::int64_t itemId);
 
-}  // namespace closet
+}  // namespace model

@@ -1,15 +1,16 @@
-#include "closet/Returning.h"
+#include "model/Returning.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "model/AppState.h"
+#include "model/DocumentChange.h"
 #include "model/DocumentStore.h"
 #include "model/LoanHistory.h"
 #include "model/Today.h"
 #include "platform/foundation/Console.h"
 
-namespace closet {
+namespace model {
 namespace {
 
 struct EndedLoan {
@@ -36,6 +37,7 @@ std::vector<EndedLoan> takeBack(std::vector<model::a_User>& users, std::int64_t 
             item.borrowed_by = 0;
             item.due.reset();
             item.from.reset();
+            item.return_claimed.reset();  // the borrower's word that it is back is settled now
         }
     }
     return ended;
@@ -55,25 +57,32 @@ void removeBorrowedCopies(std::vector<model::a_User>& users, const EndedLoan& lo
 }  // namespace
 
 ReturnOutcome markReturned(std::int64_t itemId) {
-    auto& users = model::users();
-    auto& currentUser = model::currentUser();
-
     // Kept whole so a failed save puts back exactly what was there.
-    const std::vector<model::a_User> usersBefore = users;
-    const model::a_User currentUserBefore = currentUser;
+    std::vector<model::a_User> usersBefore;
+    model::a_User currentUserBefore;
 
-    const std::vector<EndedLoan> ended = takeBack(users, currentUser.user_ID, itemId);
-    if (ended.empty()) return ReturnOutcome::NotLent;
-    for (const EndedLoan& loan : ended) removeBorrowedCopies(users, loan, itemId);
-    model::selectCurrentUser();
+    const model::ChangeStatus status = model::changeUserDocument([&](bool) {
+        auto& users = model::users();
+        usersBefore = users;
+        currentUserBefore = model::currentUser();
+        const std::vector<EndedLoan> ended = takeBack(users, model::currentUser().user_ID, itemId);
+        if (ended.empty()) return false;
+        for (const EndedLoan& loan : ended) removeBorrowedCopies(users, loan, itemId);
+        model::selectCurrentUser();
+        return true;
+    });
 
-    if (!model::saveUserDocument("search", false)) {
-        users = usersBefore;
-        currentUser = currentUserBefore;
-        platform::print("The return was not saved; nothing changed.");
-        return ReturnOutcome::SaveFailed;
+    switch (status) {
+        case model::ChangeStatus::made: return ReturnOutcome::Returned;
+        case model::ChangeStatus::refused: return ReturnOutcome::NotLent;
+        case model::ChangeStatus::notSaved:
+            model::users() = std::move(usersBefore);
+            model::currentUser() = std::move(currentUserBefore);
+            break;
+        case model::ChangeStatus::notTried: break;
     }
-    return ReturnOutcome::Returned;
+    platform::print("The return was not saved; nothing changed.");
+    return ReturnOutcome::SaveFailed;
 }
 
-}  // namespace closet
+}  // namespace model

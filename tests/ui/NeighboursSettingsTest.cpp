@@ -1,0 +1,159 @@
+// Settings of a signed-in person's app in neighbours mode, with the test as the host: Invite
+// friends asks for an invitation and shows its code with the link beneath; the person who
+// started the host also lists who has joined and removes people.
+
+#include "NeighboursFixture.h"
+
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "shell/Invitation.h"
+#include "shell/NeighboursViewController.h"
+#include "shell/SettingsViewController.h"
+
+namespace shelltest {
+namespace {
+
+class NeighboursSettingsTest : public NeighboursAppTest {
+protected:
+    shell::SettingsViewController* openSettings() {
+        openTabs();
+        pressTab(2);
+        expectOk(app().device().tap(controlWithAction("pressedSettings")));
+        return dynamic_cast<shell::SettingsViewController*>(visibleScreen());
+    }
+
+    // The shown rows of the neighbours list: "name <email>".
+    std::vector<std::string> rows() {
+        std::vector<std::string> shown;
+        for (const auto& cell : renderedCells("neighbourCell")) {
+            shown.push_back(part(cell, "neighbourName")->text + " <" + part(cell, "neighbourEmail")->text + ">");
+        }
+        return shown;
+    }
+    void tapRemoveOnRow(std::size_t row) {
+        const auto cells = renderedCells("neighbourCell");
+        ASSERT_LT(row, cells.size());
+        expectOk(app().device().tap(part(cells[row], "removeButton")->id));
+    }
+    std::string neighboursMessage() {
+        auto* label = app().outlet<platform::UILabel>("neighboursMessage", "NeighboursViewController");
+        return label && !label->isHidden() ? label->text() : std::string("(hidden)");
+    }
+};
+
+// Only the person who started the host sees who has joined; the single-person app's settings
+// stay as they are.
+TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> person;  // nothing: the single-person app
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the single-person app", std::nullopt, false},
+        {"the starter in neighbours mode", 123, true},
+        {"a neighbour", 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::resetAppValues();
+        if (c.person) {
+            bootPerson(c.person);
+        } else {
+            boot();
+        }
+        shell::SettingsViewController* settings = openSettings();
+        ASSERT_NE(settings, nullptr) << visibleScreenClass();
+        EXPECT_EQ(!settings->neighboursButton->isHidden(), c.shown);
+        const platform::CGRect invite = settings->inviteFriends->frame();
+        if (c.shown) {
+            EXPECT_LE(invite.maxX(), settings->neighboursButton->frame().minX()) << "side by side";
+            EXPECT_EQ(invite.minY(), settings->neighboursButton->frame().minY());
+        } else {
+            EXPECT_EQ(invite.width(), 295) << "Invite friends keeps its whole row";
+        }
+    }
+}
+
+TEST_F(NeighboursSettingsTest, InviteFriendsShowsANewInvitationsCodeWithItsLinkBeneath) {
+    bootPerson(7);
+    shell::SettingsViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr) << visibleScreenClass();
+    expectOk(app().tap("inviteFriends"));
+    json request = gateway().nextRequest();
+    EXPECT_EQ(request["invite"], json::object());
+    EXPECT_EQ(settings->settingsMessage->text(), shell::kMakingInvitationText);
+    expectOk(app().tap("inviteFriends"));
+    EXPECT_FALSE(gateway().hasUnread()) << "one invitation at a time";
+
+    const std::string link = "http://192.0.2.7:8080/join?invite=Qm9yb3dlZCBhIHNjYXJmIQ";
+    gateway().answer({{"id", request["id"]}, {"invitation", {{"link", link}}}});
+    ASSERT_TRUE(runUntil([&] { return !settings->inviteCode->isHidden(); }));
+    EXPECT_EQ(settings->settingsMessage->text(), link);
+    ASSERT_NE(settings->inviteCode->image(), nullptr);
+    EXPECT_TRUE(settings->inviteCode->image()->hasPixels());
+    EXPECT_EQ(settings->inviteCode->accessibilityLabel(), "QR code of " + link);
+    const platform::CGRect code = settings->inviteCode->frame();
+    const platform::CGRect text = settings->settingsMessage->frame();
+    EXPECT_GE(code.width(), 100) << "large enough for a camera";
+    EXPECT_LE(code.maxY(), text.minY()) << "the link beneath the code";
+    EXPECT_LE(text.maxY(), settings->saveChanges->frame().minY()) << "above Save changes";
+    EXPECT_NEAR(code.minX() + code.width() / 2, text.minX() + text.width() / 2, 0.5) << "centred over the link";
+
+    // A refusal is said in the message line, and the old code goes.
+    expectOk(app().tap("inviteFriends"));
+    request = gateway().nextRequest();
+    gateway().answer({{"id", request["id"]}, {"refused", "Too many open invitations. Try again tomorrow."}});
+    ASSERT_TRUE(runUntil([&] { return settings->settingsMessage->text() != shell::kMakingInvitationText; }));
+    EXPECT_EQ(settings->settingsMessage->text(), "Too many open invitations. Try again tomorrow.");
+    EXPECT_TRUE(settings->inviteCode->isHidden());
+}
+
+TEST_F(NeighboursSettingsTest, TheStarterListsWhoJoinedAndRemovesAfterConfirming) {
+    bootPerson(123);
+    shell::SettingsViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr) << visibleScreenClass();
+    expectOk(app().tap("neighboursButton"));
+    ASSERT_EQ(visibleScreenClass(), "NeighboursViewController");
+    EXPECT_EQ(neighboursMessage(), shell::kAskingWhoJoinedText);
+    json request = gateway().nextRequest();
+    EXPECT_EQ(request["people"], json::object());
+    gateway().answer({{"id", request["id"]},
+                      {"people", {{{"user_ID", 250}, {"name", "Sam Green"}, {"email", "sam@example.org"}},
+                                  {{"user_ID", 251}, {"name", "Ada"}, {"email", "ada@example.org"}}}}});
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 2; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Sam Green <sam@example.org>", "Ada <ada@example.org>"}));
+    EXPECT_EQ(neighboursMessage(), "(hidden)");
+
+    // Cancel asks nothing.
+    tapRemoveOnRow(0);
+    EXPECT_EQ(alertTitle(), "Remove Sam Green?");
+    EXPECT_EQ(app().render().alert->message, shell::kRemovalWarningText);
+    expectOk(app().tapAlertAction("Cancel"));
+    EXPECT_FALSE(gateway().hasUnread());
+
+    // A refusal is shown, and the row stays.
+    tapRemoveOnRow(1);
+    expectOk(app().tapAlertAction("Remove"));
+    request = gateway().nextRequest();
+    EXPECT_EQ(request["remove"], (json{{"user_ID", 251}}));
+    gateway().answer({{"id", request["id"]}, {"refused", "Ada has just been removed already."}});
+    ASSERT_TRUE(runUntil([&] { return app().render().alert.has_value(); }));
+    EXPECT_EQ(alertTitle(), "Ada has just been removed already.");
+    expectOk(app().tapAlertAction("OK"));
+    EXPECT_EQ(rows().size(), 2u);
+
+    for (std::int64_t id : {250, 251}) {
+        tapRemoveOnRow(0);
+        expectOk(app().tapAlertAction("Remove"));
+        request = gateway().nextRequest();
+        EXPECT_EQ(request["remove"], (json{{"user_ID", id}}));
+        const std::size_t before = rows().size();
+        gateway().answer({{"id", request["id"]}, {"removed", {{"user_ID", id}}}});
+        ASSERT_TRUE(runUntil([&] { return rows().size() == before - 1; }));
+    }
+    EXPECT_EQ(neighboursMessage(), shell::kNobodyJoinedText);
+}
+
+}  // namespace
+}  // namespace shelltest
