@@ -17,7 +17,7 @@
 #include "host/web/OpenBrowser.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/PhoneAddress.h"
 #include "platform/foundation/Console.h"

@@ -12,7 +12,7 @@
 
 #include <simdjson.h>
 
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/json/JsonTextSharing.h"
 
