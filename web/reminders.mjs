@@ -99,7 +99,9 @@ export class Reminders {
       if (kept[request.id] === today) continue;
       try {
         // The tag is the loan's: a second one for the same loan replaces the first.
-        new window.Notification(request.title, { body: request.body ?? '', tag: request.id });
+        const shown = new window.Notification(request.title, { body: request.body ?? '', tag: request.id });
+        // A tap on it brings the page forward, where the loan is.
+        shown.onclick = () => window.focus();
       } catch {
         continue;
       }
