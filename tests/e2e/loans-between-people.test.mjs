@@ -141,3 +141,33 @@ test("the owner's news asks her to confirm what the borrower said, and Confirm e
   await saveScreenshot(page, '97-confirmed');
   assert.deepEqual(browser.problems, []);
 });
+
+test('an item someone else borrows while it is open to borrow says so after the tap', async () => {
+  const { page } = browser;
+  app = await startApp({ today: '2026-12-19' });
+  await openApp(page, app);
+  await reachTabs(page);
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  const field = outlet(page, 'searchFieldText');
+  await field.click();
+  await field.fill('flannel');
+  await field.press('Enter');
+  await tap(page, page.locator('#window-layer [data-reuse="cell"]').first());
+  await waitForScreen(page, 'SearchItemDetailViewController');
+  assert.equal(await page.getByRole('button', { name: 'Borrow', exact: true }).isEnabled(), true);
+
+  // Tamsin's app borrows Maya's red flannel shirt (1002).
+  saveFromOutside((users) => {
+    const shirt = closetItemOf(users, 101, 1002);
+    Object.assign(shirt, { borrowed: true, borrowed_by: 104, due: '2026-12-29', from: '2026-12-19' });
+    entryOf(users, 104).borrowed.push({ ...shirt });
+  });
+  const notice = page.getByRole('button', { name: NOTICE });
+  await notice.waitFor({ state: 'visible', timeout: 5000 });
+  await saveScreenshot(page, '98-browse-item-updated');
+  await tap(page, notice);
+  assert.equal(await page.getByRole('button', { name: 'Lent out' }).isDisabled(), true);
+  await saveScreenshot(page, '99-browse-item-now-lent-out');
+  assert.deepEqual(browser.problems, []);
+});
