@@ -13,7 +13,7 @@ app_packages=(
   libsimdjson-dev rapidjson-dev nlohmann-json3-dev libcli11-dev
   libicu-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev liburiparser-dev
   libfreetype-dev libsqlite3-dev libcpp-httplib-dev
-  libboost1.81-dev libqrencode-dev libjemalloc-dev zlib1g-dev libwebp-dev
+  libboost1.81-dev libqrencode-dev libjemalloc-dev zlib1g-dev libwebp-dev libsodium-dev
   fonts-dejavu-core
 )
 test_packages=(

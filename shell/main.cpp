@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include "host/neighbours/RunNeighbours.h"
 #include "host/web/PersonMode.h"
 #include "host/web/RunOptions.h"
 #include "platform/foundation/BackgroundThreads.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    if (app.get_subcommands().empty() && runOptions.neighbours) {
+        return host::neighbours::runNeighbours(runOptions, LENDROBE_RESOURCES_DIR, "/proc/self/exe");
     }
     if (app.get_subcommands().empty()) {
         const auto appEntry = [argc, argv] { return shell::appMain(argc, argv); };

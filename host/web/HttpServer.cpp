@@ -53,8 +53,9 @@ void HttpResponse::set_content(std::string content, const char* contentType) {
     headers.emplace("Content-Type", contentType);
 }
 
-void HttpResponse::openEventStream(std::uint64_t version, std::string first) {
+void HttpResponse::openEventStream(std::uint64_t version, std::string first, std::string channel) {
     streamVersion = version;
+    streamChannel = std::move(channel);
     body = std::move(first);
     headers.erase("Content-Type");
     headers.emplace("Content-Type", "text/event-stream");
@@ -116,8 +117,12 @@ public:
     std::unordered_map<std::string, AddressCount> perAddress;
     std::unordered_set<std::shared_ptr<Session>> streams;
     std::atomic<std::size_t> bodyBytesReserved{0};
-    std::uint64_t latestVersion = 0;
-    std::string latestMessage;
+    // The newest message of each stream channel ("" for the one every plain stream is on).
+    struct Latest {
+        std::uint64_t version = 0;
+        std::string message;
+    };
+    std::unordered_map<std::string, Latest> latest;
 
     void accept();
     // Closes connections, least claim first, until `address` may open one more. False when
@@ -208,13 +213,19 @@ public:
         queueStreamBytes(chunkFrame(message), false);
     }
 
-    void openStream(std::uint64_t version) {
+    void openStream(std::uint64_t version, std::string channel) {
         stream_ = true;
         phase_ = Phase::stream;
         streamVersion_ = version;
+        channel_ = std::move(channel);
         server_.streams.insert(shared_from_this());
-        if (server_.latestVersion > version) sendStreamMessage(server_.latestVersion, server_.latestMessage);
+        const auto latest = server_.latest.find(channel_);
+        if (latest != server_.latest.end() && latest->second.version > version) {
+            sendStreamMessage(latest->second.version, latest->second.message);
+        }
     }
+
+    const std::string& channel() const { return channel_; }
 
 private:
     // Where the connection is in its request; what it may be closed for.
@@ -494,8 +505,9 @@ private:
         if (response.streamVersion) {
             std::string bytes = headLines(response) + "Transfer-Encoding: chunked\r\n\r\n";
             if (!response.body.empty()) bytes += chunkFrame(response.body);
-            openStream(*response.streamVersion);
-            return queueStreamBytes(std::move(bytes), false);
+            // The head goes first: a newer message that opening the stream sends must follow it.
+            queueStreamBytes(std::move(bytes), false);
+            return openStream(*response.streamVersion, std::move(response.streamChannel));
         }
         sendPlain(plainAnswer(response), 0);
     }
@@ -584,6 +596,7 @@ private:
     bool writing_ = false;
     bool watching_ = false;
     std::uint64_t streamVersion_ = 0;
+    std::string channel_;
     std::optional<std::string> pending_;
 };
 
@@ -759,14 +772,44 @@ void HttpServer::stop() {
     impl_->workers.join();
 }
 
-void HttpServer::publishToStreams(std::uint64_t version, std::string message) {
-    asio::post(impl_->io, [impl = impl_.get(), version, message = std::move(message)] {
-        if (version <= impl->latestVersion) return;
-        impl->latestVersion = version;
-        impl->latestMessage = message;
+void HttpServer::publishToStreams(std::uint64_t version, std::string message, std::string channel) {
+    asio::post(impl_->io, [impl = impl_.get(), version, message = std::move(message), channel = std::move(channel)] {
+        Impl::Latest& latest = impl->latest[channel];
+        if (version <= latest.version) return;
+        latest.version = version;
+        latest.message = message;
         const std::vector<std::shared_ptr<Session>> open(impl->streams.begin(), impl->streams.end());
-        for (const auto& stream : open) stream->sendStreamMessage(version, message);
+        for (const auto& stream : open) {
+            if (stream->channel() == channel) stream->sendStreamMessage(version, message);
+        }
     });
+}
+
+void HttpServer::closeStreams(std::string channel) {
+    asio::post(impl_->io, [impl = impl_.get(), channel = std::move(channel)] {
+        impl->latest.erase(channel);
+        const std::vector<std::shared_ptr<Session>> open(impl->streams.begin(), impl->streams.end());
+        for (const auto& stream : open) {
+            if (stream->channel() == channel) stream->close();
+        }
+    });
+}
+
+std::size_t HttpServer::openStreams(const std::string& channel) {
+    {
+        std::lock_guard lock(impl_->lifecycle);
+        if (!impl_->started || impl_->stopped) return 0;
+    }
+    auto counted = std::make_shared<std::promise<std::size_t>>();
+    auto future = counted->get_future();
+    asio::post(impl_->io, [impl = impl_.get(), channel, counted] {
+        std::size_t count = 0;
+        for (const auto& stream : impl->streams) count += stream->channel() == channel ? 1 : 0;
+        counted->set_value(count);
+    });
+    // A server that is not running has none open.
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return 0;
+    return future.get();
 }
 
 void HttpServer::heartbeatStreams(std::string message) {

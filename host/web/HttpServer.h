@@ -74,13 +74,15 @@ struct HttpResponse {
     std::string body;
     // Set by openEventStream: the answer stays open and carries numbered messages.
     std::optional<std::uint64_t> streamVersion;
+    std::string streamChannel;
 
     void set_header(const std::string& name, const std::string& value) { headers.emplace(name, value); }
     std::string get_header_value(const std::string& name) const;
     void set_content(std::string content, const char* contentType);
     // Makes this answer an event stream (text/event-stream) that starts with `first`, the
-    // message numbered `version` (empty: nothing yet). See HttpServer::publishToStreams.
-    void openEventStream(std::uint64_t version, std::string first);
+    // message numbered `version` (empty: nothing yet), on `channel`. See
+    // HttpServer::publishToStreams.
+    void openEventStream(std::uint64_t version, std::string first, std::string channel = {});
 };
 
 struct HttpServerLimits {
@@ -144,8 +146,14 @@ public:
     void stop();
 
     // Any thread. Sends `message` (numbered `version`, newer numbers later) to every event
-    // stream that has not had it; a stream opened since gets it on opening.
-    void publishToStreams(std::uint64_t version, std::string message);
+    // stream of `channel` that has not had it; a stream opened on it since gets it on opening.
+    // Channels keep apart streams that carry different things (one app's screens each, behind
+    // a gateway); a server with one thing to tell uses the one channel "".
+    void publishToStreams(std::uint64_t version, std::string message, std::string channel = {});
+    // Any thread. Ends every stream of `channel` and forgets its newest message.
+    void closeStreams(std::string channel);
+    // Any thread but the server's own: how many streams of `channel` are open.
+    std::size_t openStreams(const std::string& channel);
     // Any thread. Sends `message` to every stream with nothing waiting to be written.
     void heartbeatStreams(std::string message);
 

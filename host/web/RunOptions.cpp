@@ -55,6 +55,9 @@ void addRunOptions(CLI::App& app, RunOptions& options) {
         ->capture_default_str();
     app.add_flag("--no-browser", options.noBrowser,
                  "Only print the address; without this, a desktop with a display opens it in its browser");
+    app.add_flag("--neighbours", options.neighbours,
+                 "Serve the people of a household or a building, each on their own phone with their own "
+                 "app; prints an invitation link for the first of them");
     app.add_flag("--reset", options.reset, "Restore the shipped sample bundle into the bundle directory first");
 }
 

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string screen = "375x667";
     bool reset = false;
     bool noBrowser = false;  // with a display, the printed address is opened unless this is set
+    bool neighbours = false;  // serve many people, each with their own app (host/neighbours)
 };
 
 // Screens from 100 to 4000 points each way, written WIDTHxHEIGHT with whole numbers.
