@@ -1,8 +1,8 @@
 #pragma once
 
 // The gateway's own changes to the one document: a new neighbour, a removed one. Every
-// person's app changes the same file; these go through the store like the apps' changes do
-// (read the file, change the records, save), one at a time.
+// person's app changes the same file; these are read-modify-writes under the document's lock
+// (model/DocumentChange.h), as the apps' own changes are.
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +25,5 @@ std::optional<std::int64_t> addNeighbour(const std::string& name,
 // Items they have lent out stay until they come back, so the borrowers still see their loans;
 // what they have borrowed stays with its owners. False with a sentence when it could not save.
 bool withdrawNeighbourItems(std::int64_t userId, std::string& refusal);
-
-// The display name of `userId` in the document, when there is one.
-std::optional<std::string> neighbourName(std::int64_t userId);
 
 }  // namespace host::neighbours

@@ -409,7 +409,7 @@ TEST_F(GatewayTest, ABrokenDocumentRefusesASignUpAndStaysAsItWas) {
     const std::string broken = "[{\"user_ID\": 101, \"owner\": ";
     std::ofstream(bundle_ / "search.json") << broken;
     EXPECT_NE(guest.signUp("Sam", "sam@example.org", "correct horse")["refused"].textValue().value_or("").find(
-                  "cannot be read just now"),
+                  "cannot be changed just now"),
               std::string::npos);
     EXPECT_EQ(contentOf(bundle_ / "search.json"), broken);
     EXPECT_FALSE(gateway_->accounts().hasEmail("sam@example.org"));
