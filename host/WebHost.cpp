@@ -1,6 +1,7 @@
 #include "host/WebHost.h"
 
 #include <charconv>
+#include <cstdio>
 #include <future>
 
 #include "host/PageProtocol.h"
@@ -14,6 +15,7 @@
 #include "host/web/PhotoCheck.h"
 #include "host/web/PictureServer.h"
 #include "host/web/PictureSizes.h"
+#include "host/web/RememberedBrowsers.h"
 #include "host/web/RenderPublisher.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/StaticAnswer.h"
@@ -127,11 +129,22 @@ WebHost::WebHost(Device& device, WebHostOptions options)
     : device_(device),
       options_(std::move(options)),
       token_(web::makeAccessToken()),
-      sessionHost_(web::makeSessionHostName()),
       imageWork_(options_.imageWork),
       pictures_(std::make_unique<web::PictureServer>(imageWork_)),
       scaledPictures_(std::make_unique<web::ScaledPictures>(imageWork_)),
-      publisher_(std::make_unique<web::RenderPublisher>()) {}
+      publisher_(std::make_unique<web::RenderPublisher>()) {
+    if (options_.keepBrowsersIn.empty()) {
+        sessionHost_ = web::makeSessionHostName();
+        return;
+    }
+    std::string warning;
+    sessionHost_ = web::keptSessionHostName(options_.keepBrowsersIn / web::kSessionHostFile, warning);
+    if (!warning.empty()) warnings_.push_back(warning);
+    remembered_ = std::make_unique<web::RememberedBrowsers>(options_.keepBrowsersIn / web::kRememberedBrowsersFile);
+    if (!remembered_->load(warning)) {
+        warnings_.push_back(warning + ": no browser is remembered from an earlier launch");
+    }
+}
 
 WebHost::~WebHost() { stop(); }
 
@@ -163,8 +176,10 @@ bool WebHost::start(std::string& error) {
         return false;
     }
     port_ = server_->port();
+    std::function<bool(std::string_view)> remembered;
+    if (remembered_) remembered = [this](std::string_view secret) { return remembered_->recognises(secret); };
     guard_ = std::make_unique<web::RequestGuard>(token_, port_, web::allowedHostNames(options_.listenAddress),
-                                                 sessionHost_);
+                                                 sessionHost_, std::move(remembered));
     installRoutes();
     server_->start();
     streamThread_ = std::thread([this] { feedEventStreams(); });
@@ -201,6 +216,15 @@ void WebHost::installRoutes() {
                 web::answerStaticFile(request, response, *files_->find("/"));
                 setCacheControl(response, "no-store");
                 response.set_header("Set-Cookie", verdict.setCookie);
+                if (verdict.rememberBrowser && remembered_) {
+                    std::string problem;
+                    // Not remembered is no refusal: this launch's cookie still lets the browser in.
+                    if (auto secret = remembered_->remember(problem)) {
+                        response.set_header("Set-Cookie", guard_->rememberedCookie(*secret));
+                    } else {
+                        std::fprintf(stderr, "lendrobe: %s: this browser is not remembered\n", problem.c_str());
+                    }
+                }
                 return web::HttpServer::Routing::handled;
             case web::GuardVerdict::Kind::allow:
                 break;

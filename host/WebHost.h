@@ -11,7 +11,8 @@
 //   mock camera's timer), it renders and publishes, and the page hears of it through the event
 //   stream (server-sent events).
 // - Security (see web/RequestGuard.h): loopback unless told otherwise, Host and Origin checks,
-//   the per-launch token as a cookie; strict Content-Security-Policy without inline script;
+//   the per-launch token as a cookie, and a remembered browser's own cookie that opens later
+//   launches on the same bundle (web/RememberedBrowsers.h); strict Content-Security-Policy without inline script;
 //   bounded bodies (events kEventBodyLimit, photos kPhotoBodyLimit, other routes
 //   kOtherBodyLimit). A photo is refused before its body is read when no photo picker is open,
 //   and decoded only with a ticket of the image work budget. What a connection may cost before any of this runs (head size and
@@ -32,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/Device.h"
 #include "host/PageProtocol.h"
@@ -45,6 +47,7 @@ namespace web {
 class ClientFiles;
 class PictureServer;
 class ScaledPictures;
+class RememberedBrowsers;
 class RenderPublisher;
 class RequestGuard;
 struct RenderSnapshot;
@@ -56,6 +59,10 @@ struct WebHostOptions {
     int port = 8080;  // 0: any free port (see WebHost::port())
     std::filesystem::path webDirectory;
     std::filesystem::path bundleDirectory;  // fonts and sample photos
+    // Where the session's host name and the remembered browsers are kept, so that a browser
+    // that opened the printed address once reaches later launches (the bundle: see
+    // web/RememberedBrowsers.h). Empty: a new name each launch, and no browser is remembered.
+    std::filesystem::path keepBrowsersIn;
     std::chrono::milliseconds mainLoopTimeout{5000};
     web::HttpServerLimits limits;
     // Photo decodes and picture encodes at once (see web/ImageWorkBudget.h).
@@ -83,6 +90,9 @@ public:
     const std::string& sessionHost() const { return sessionHost_; }
     // The address to open: it carries the token.
     std::string startAddress() const;
+    // What the host could not keep (the session's name, the remembered browsers), one line
+    // each, for the launcher to print.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Main thread: drives the run loop until requestStop(); then stops the HTTP server.
     void run();
@@ -115,7 +125,9 @@ private:
     std::string sessionHost_;
     int port_ = 0;
     std::unique_ptr<web::HttpServer> server_;
+    std::unique_ptr<web::RememberedBrowsers> remembered_;
     std::unique_ptr<web::RequestGuard> guard_;
+    std::vector<std::string> warnings_;
     std::unique_ptr<web::ClientFiles> files_;
     web::ImageWorkBudget imageWork_;
     std::unique_ptr<web::PictureServer> pictures_;

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+
+#include "platform/foundation/AtomicFile.h"
 
 namespace host::web {
 namespace {
@@ -35,6 +38,32 @@ std::string kernelRandomHex(std::size_t count) {
 std::string makeAccessToken() { return kernelRandomHex(32); }
 
 std::string makeSessionHostName() { return "lendrobe-" + kernelRandomHex(16) + ".localhost"; }
+
+bool isSessionHostName(std::string_view name) {
+    static constexpr std::string_view kPrefix = "lendrobe-";
+    static constexpr std::string_view kSuffix = ".localhost";
+    if (name.size() != kPrefix.size() + 32 + kSuffix.size()) return false;
+    if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+    for (char c : name.substr(kPrefix.size(), 32)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::string keptSessionHostName(const std::filesystem::path& file, std::string& warning) {
+    {
+        std::ifstream in(file);
+        std::string kept;
+        if (in && std::getline(in, kept) && isSessionHostName(kept)) return kept;
+    }
+    std::string name = makeSessionHostName();
+    std::string reason;
+    if (!platform::writeFileAtomically(file, name + "\n", &reason)) {
+        warning = "cannot keep the session's host name in " + file.string() + " (" + reason +
+                  "): an app added to a home screen will not reach the next launch";
+    }
+    return name;
+}
 
 bool sameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

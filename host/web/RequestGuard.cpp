@@ -52,11 +52,14 @@ std::vector<std::string_view> cookieValues(std::string_view header, std::string_
     return values;
 }
 
-RequestGuard::RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost)
+RequestGuard::RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost,
+                           std::function<bool(std::string_view)> isRememberedBrowser)
     : token_(std::move(token)),
       port_(port),
       sessionHost_(lowercase(sessionHost)),
-      cookieName_("lendrobe_" + std::to_string(port)) {
+      cookieName_("lendrobe_" + std::to_string(port)),
+      rememberedCookieName_("lendrobe_browser_" + std::to_string(port)),
+      isRememberedBrowser_(std::move(isRememberedBrowser)) {
     for (auto& name : hostNames) hostNames_.push_back(lowercase(name));
     if (!sessionHost_.empty()) hostNames_.push_back(sessionHost_);
 }
@@ -88,9 +91,31 @@ bool RequestGuard::hasValidCookie(const std::vector<std::string>& cookieHeaders)
     return false;
 }
 
+bool RequestGuard::hasRememberedCookie(const std::vector<std::string>& cookieHeaders) const {
+    if (!isRememberedBrowser_) return false;
+    for (const auto& header : cookieHeaders) {
+        for (auto value : cookieValues(header, rememberedCookieName_)) {
+            if (isRememberedBrowser_(value)) return true;
+        }
+    }
+    return false;
+}
+
+bool RequestGuard::presents(const std::vector<std::string>& cookieHeaders, const std::string& name) const {
+    for (const auto& header : cookieHeaders) {
+        if (!cookieValues(header, name).empty()) return true;
+    }
+    return false;
+}
+
+std::string RequestGuard::rememberedCookie(std::string_view secret) const {
+    return rememberedCookieName_ + "=" + std::string(secret) + "; Path=/; Max-Age=" +
+           std::to_string(kRememberedCookieSeconds) + "; HttpOnly; SameSite=Strict";
+}
+
 bool RequestGuard::showsCredential(const RequestFacts& request) const {
     if (request.token) return request.method == "GET" && request.path == "/" && sameSecret(*request.token, token_);
-    return hasValidCookie(request.cookies);
+    return hasValidCookie(request.cookies) || hasRememberedCookie(request.cookies);
 }
 
 GuardVerdict RequestGuard::check(const RequestFacts& request) const {
@@ -104,7 +129,17 @@ GuardVerdict RequestGuard::check(const RequestFacts& request) const {
         if (request.method != "GET" || request.path != "/") {
             return refuse(403, "The token is only accepted on the start address.");
         }
-        if (!sameSecret(*request.token, token_)) return refuse(403, "The token is not this launch's token.");
+        if (!sameSecret(*request.token, token_)) {
+            // An address kept from an earlier launch, in a browser this launch knows.
+            if (hasValidCookie(request.cookies) || hasRememberedCookie(request.cookies)) {
+                GuardVerdict verdict;
+                verdict.kind = GuardVerdict::Kind::redirect;
+                verdict.status = 303;
+                verdict.location = "/";
+                return verdict;
+            }
+            return refuse(403, "The token is not this launch's token.");
+        }
         GuardVerdict verdict;
         verdict.kind = GuardVerdict::Kind::redirect;
         verdict.status = 303;
@@ -116,12 +151,17 @@ GuardVerdict RequestGuard::check(const RequestFacts& request) const {
         verdict.kind = GuardVerdict::Kind::admit;
         verdict.status = 200;
         verdict.setCookie = cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
+        verdict.rememberBrowser = isRememberedBrowser_ && !hasRememberedCookie(request.cookies);
         return verdict;
     }
-    if (!hasValidCookie(request.cookies)) {
-        bool presented = false;
-        for (const auto& header : request.cookies) presented = presented || !cookieValues(header, cookieName_).empty();
-        if (presented) return refuse(403, "The session cookie is not this launch's token.");
+    if (!hasValidCookie(request.cookies) && !hasRememberedCookie(request.cookies)) {
+        // A forgotten browser still holds an earlier launch's session cookie: say what helps.
+        if (presents(request.cookies, rememberedCookieName_)) {
+            return refuse(403,
+                          "This browser is no longer remembered: open the address that lendrobe printed when it "
+                          "started.");
+        }
+        if (presents(request.cookies, cookieName_)) return refuse(403, "The session cookie is not this launch's token.");
         return refuse(401, "Open the address that lendrobe printed when it started (it carries the access token).");
     }
     GuardVerdict verdict;

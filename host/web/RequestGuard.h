@@ -16,9 +16,15 @@
 //   makeSessionHostName), and the cookie is set for that name alone. A server reached by its
 //   network address (a phone on the same Wi-Fi) sets the cookie for that address: there is no
 //   per-launch name a phone can resolve.
+// - A remembered browser: the answer that trades the token also gives the browser a cookie of
+//   its own (see RememberedBrowsers), unless it shows one already. That cookie alone lets it in
+//   at later launches of the same bundle, where the session cookie, a launch's token, no longer
+//   does. A stale token in the address of a browser that shows a valid cookie is sent back to
+//   the start address without it, instead of being refused.
 //
 // Plain inputs and outputs (no HTTP library types), so the rules are tested on their own.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +49,22 @@ struct GuardVerdict {
     std::string message;    // for refusals: one line saying why
     std::string location;   // for redirect: where to
     std::string setCookie;  // for admit: the Set-Cookie value
+    // For admit: the browser shows no remembered cookie yet; the answer should give it one.
+    bool rememberBrowser = false;
 };
 
 class RequestGuard {
 public:
+    // How long a browser keeps its remembered cookie (see RememberedBrowsers).
+    static constexpr long kRememberedCookieSeconds = 365L * 24 * 60 * 60;
+
     // `hostNames`: names a browser may use for this server (without port; IPv6 in brackets).
     // `sessionHost`: the launch's own name under localhost, also allowed; empty when there is
     // none (then every name gets the cookie).
-    RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost = {});
+    // `isRememberedBrowser`: whether a remembered-browser cookie's value is one this bundle
+    // remembers; empty: no browser is remembered.
+    RequestGuard(std::string token, int port, std::vector<std::string> hostNames, std::string sessionHost = {},
+                 std::function<bool(std::string_view)> isRememberedBrowser = {});
 
     GuardVerdict check(const RequestFacts& request) const;
     // True when the request shows this launch's secret: the session cookie, or the token on
@@ -61,6 +75,10 @@ public:
     // The cookie's name carries the port: cookies ignore ports, and two launches on one machine
     // must not overwrite each other's secret.
     const std::string& cookieName() const { return cookieName_; }
+    // The remembered browser's cookie (its port too, for the same reason).
+    const std::string& rememberedCookieName() const { return rememberedCookieName_; }
+    // The Set-Cookie value that gives a browser its remembered secret.
+    std::string rememberedCookie(std::string_view secret) const;
     // True when the Host header names this server.
     bool isOwnHost(std::string_view hostHeader) const;
     // True when the Origin header is this server.
@@ -68,12 +86,16 @@ public:
 
 private:
     bool hasValidCookie(const std::vector<std::string>& cookieHeaders) const;
+    bool hasRememberedCookie(const std::vector<std::string>& cookieHeaders) const;
+    bool presents(const std::vector<std::string>& cookieHeaders, const std::string& name) const;
 
     std::string token_;
     int port_;
     std::vector<std::string> hostNames_;
     std::string sessionHost_;
     std::string cookieName_;
+    std::string rememberedCookieName_;
+    std::function<bool(std::string_view)> isRememberedBrowser_;
 };
 
 // The value of every cookie called `name` in a Cookie header ("a=1; b=2").

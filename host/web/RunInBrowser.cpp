@@ -15,6 +15,7 @@
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
 #include "host/web/OpenBrowser.h"
+#include "host/web/RememberedBrowsers.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
 #include "model/DocumentStore.h"
@@ -125,6 +126,10 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                     prepared.movedAside.c_str());
     }
     if (!prepareDocuments(documents, error)) return fail(error);
+    if (options.forgetBrowsers) {
+        if (!RememberedBrowsers::forgetAll(bundle / kRememberedBrowsersFile, error)) return fail(error);
+        std::printf("Forgot the browsers remembered from earlier launches.\n");
+    }
 
     Device device(bundle, documents, *screen, Device::Clock::real, appEntry);
     // Photos saved in earlier runs keep their numbers: a new one never replaces one of them.
@@ -136,9 +141,11 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     hostOptions.port = options.port;
     hostOptions.webDirectory = webDirectory;
     hostOptions.bundleDirectory = bundle;
+    hostOptions.keepBrowsersIn = bundle;
     raiseDescriptorLimit();
     WebHost host(device, hostOptions);
     if (!host.start(error)) return fail(error);
+    for (const auto& warning : host.warnings()) std::fprintf(stderr, "lendrobe: %s\n", warning.c_str());
 
     const bool onNetwork = !isLoopbackAddress(options.listenAddress);
     if (onNetwork) {

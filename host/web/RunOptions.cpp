@@ -58,7 +58,12 @@ void addRunOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--neighbours", options.neighbours,
                  "Serve the people of a household or a building, each on their own phone with their own "
                  "app; prints an invitation link for the first of them");
-    app.add_flag("--reset", options.reset, "Restore the shipped sample bundle into the bundle directory first");
+    app.add_flag("--reset", options.reset,
+                 "Restore the shipped sample bundle into the bundle directory first (this also forgets the "
+                 "remembered browsers)");
+    app.add_flag("--forget-browsers", options.forgetBrowsers,
+                 "Forget every browser that opened an earlier launch's address: each must open the new "
+                 "printed address again");
 }
 
 }  // namespace host::web

@@ -22,6 +22,7 @@ struct RunOptions {
     std::string documentsDirectory;  // empty: the per-user documents
     std::string screen = "375x667";
     bool reset = false;
+    bool forgetBrowsers = false;  // drop the browsers remembered from earlier launches first
     bool noBrowser = false;  // with a display, the printed address is opened unless this is set
     bool neighbours = false;  // serve many people, each with their own app (host/neighbours)
 };

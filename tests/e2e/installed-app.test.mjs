@@ -118,8 +118,9 @@ test('when the app is stopped the page says so and keeps trying; when the addres
     assert.equal(await page.title(), 'Lendrobe cannot be reached');
     await page.getByRole('status').filter({ hasText: 'Trying again' }).waitFor();
 
-    // Another launch on the same port: the page finds an answer and loads again. (A new
-    // launch has its own token and name, so the host asks for its printed address.)
+    // Another launch on the same port: the page finds an answer and loads again. (A launch on
+    // another bundle has its own name and does not know this browser, so the host asks for its
+    // printed address; the same bundle lets it in: remembered-browser.test.mjs.)
     const reloaded = page.waitForEvent('framenavigated', { timeout: 20_000 });
     app = await startApp({ port });
     await reloaded;

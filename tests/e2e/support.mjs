@@ -33,15 +33,19 @@ export function chromiumPath() {
 // catalogue's console lines would fill this process's memory).
 // `port`: a fixed port (another launch on the same address), else any free one.
 // `today`: the day the app lives in (YYYY-MM-DD, its LENDROBE_TODAY), else the real one.
-export async function startApp({ prepareBundle, screen, keepOutput = true, port = 0, today } = {}) {
-  const workDirectory = mkdtempSync(join(tmpdir(), 'lendrobe-e2e-'));
+// `again`: an app stopped with stop({ keepFiles: true }), started again on its own bundle and
+// documents (a restart). `extraArgs`: more of the command line (--forget-browsers).
+export async function startApp({ prepareBundle, screen, keepOutput = true, port = 0, today, again, extraArgs = [] } = {}) {
+  const workDirectory = again?.workDirectory ?? mkdtempSync(join(tmpdir(), 'lendrobe-e2e-'));
   const bundle = join(workDirectory, 'Bundle');
   const documents = join(workDirectory, 'Documents');
-  cpSync(shippedBundle, bundle, { recursive: true });
-  mkdirSync(documents);
-  if (prepareBundle) prepareBundle(bundle);
+  if (!again) {
+    cpSync(shippedBundle, bundle, { recursive: true });
+    mkdirSync(documents);
+    if (prepareBundle) prepareBundle(bundle);
+  }
 
-  const args = ['--port', String(port), '--bundle', bundle, '--documents', documents, '--no-browser'];
+  const args = ['--port', String(port), '--bundle', bundle, '--documents', documents, '--no-browser', ...extraArgs];
   if (screen) args.push('--screen', screen);
   const env = today === undefined ? process.env : { ...process.env, LENDROBE_TODAY: today };
   const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'], env });
@@ -85,16 +89,18 @@ export async function startApp({ prepareBundle, screen, keepOutput = true, port 
   return {
     ...address,
     pid: child.pid,
+    workDirectory,
     bundle,
     documents,
     lines,
-    async stop() {
+    // `keepFiles`: the bundle and documents stay, for startApp({ again }).
+    async stop({ keepFiles = false } = {}) {
       if (child.exitCode === null) {
         const exited = new Promise((done) => child.once('exit', done));
         child.kill('SIGTERM');
         await exited;
       }
-      rmSync(workDirectory, { recursive: true, force: true });
+      if (!keepFiles) rmSync(workDirectory, { recursive: true, force: true });
       return child.exitCode;
     },
   };

@@ -192,6 +192,62 @@ TEST(RequestGuardTest, OnlyTheLaunchsSecretShowsTheCredential) {
     }
 }
 
+// A remembered browser's cookie lets it in without this launch's token; the start address gives
+// one to a browser that has none; an earlier launch's token is no refusal for a known browser.
+TEST(RequestGuardTest, ARememberedBrowserComesInWithItsOwnCookie) {
+    const std::string known(64, 'k');
+    const RequestGuard guard(kToken, 8080, host::web::allowedHostNames("127.0.0.1"), "lendrobe-test.localhost",
+                             [&](std::string_view secret) { return secret == known; });
+    const std::string stale(64, 's');
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<std::string> cookies;
+        std::optional<std::string> token;
+        GuardVerdict::Kind kind;
+        int status;
+        bool rememberBrowser;
+    } cases[] = {
+        {"the remembered cookie alone", "/api/render", {"lendrobe_browser_8080=" + known}, std::nullopt,
+         GuardVerdict::Kind::allow, 200, false},
+        {"beside an earlier launch's session cookie", "/api/event",
+         {"lendrobe_8080=" + stale + "; lendrobe_browser_8080=" + known}, std::nullopt, GuardVerdict::Kind::allow, 200,
+         false},
+        {"a cookie nobody remembers", "/api/render", {"lendrobe_browser_8080=" + stale}, std::nullopt,
+         GuardVerdict::Kind::refuse, 403, false},
+        {"under another port's name", "/api/render", {"lendrobe_browser_8081=" + known}, std::nullopt,
+         GuardVerdict::Kind::refuse, 401, false},
+        {"the token, first time", "/", {}, kToken, GuardVerdict::Kind::admit, 200, true},
+        {"the token, remembered already", "/", {"lendrobe_browser_8080=" + known}, kToken, GuardVerdict::Kind::admit,
+         200, false},
+        {"an earlier token, remembered", "/", {"lendrobe_browser_8080=" + known}, stale, GuardVerdict::Kind::redirect,
+         303, false},
+        {"an earlier token, a stranger", "/", {}, stale, GuardVerdict::Kind::refuse, 403, false},
+        {"an earlier token elsewhere, remembered", "/api/render", {"lendrobe_browser_8080=" + known}, stale,
+         GuardVerdict::Kind::refuse, 403, false},
+    };
+    for (const auto& c : cases) {
+        RequestFacts facts = request(c.path);
+        facts.host = "lendrobe-test.localhost:8080";
+        facts.cookies = c.cookies;
+        facts.token = c.token;
+        const GuardVerdict verdict = guard.check(facts);
+        EXPECT_EQ(verdict.kind, c.kind) << c.what;
+        EXPECT_EQ(verdict.status, c.status) << c.what;
+        EXPECT_EQ(verdict.rememberBrowser, c.rememberBrowser) << c.what;
+        if (verdict.kind == GuardVerdict::Kind::redirect) {
+            EXPECT_EQ(verdict.location, "/") << c.what;
+        }
+    }
+    EXPECT_EQ(guard.rememberedCookie(known),
+              "lendrobe_browser_8080=" + known + "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict");
+    // A guard that remembers nobody never asks for a browser to be remembered.
+    RequestFacts start = request("/");
+    start.cookies.clear();
+    start.token = kToken;
+    EXPECT_FALSE(loopbackGuard().check(start).rememberBrowser);
+}
+
 TEST(RequestGuardTest, ListenAddressAddsItsOwnName) {
     const RequestGuard guard(kToken, 8080, host::web::allowedHostNames("192.168.7.20"));
     EXPECT_TRUE(guard.isOwnHost("192.168.7.20:8080"));

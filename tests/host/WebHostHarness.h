@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 class WebHostHarness {
 public:
-    explicit WebHostHarness(const std::string& testName, host::WebHostOptions options = {}) {
+    // `port`: 0 for any free one; another launch on the port of one that has stopped (a restart).
+    explicit WebHostHarness(const std::string& testName, host::WebHostOptions options = {}, int port = 0) {
         // CTest runs each test in its own process, several at once: every process its own files.
         const std::string name = testName + "-" + std::to_string(::getpid());
         bundle_ = testapp::makeBundle("web-" + name);
@@ -32,7 +33,7 @@ public:
         fs::copy_file(fs::path(LENDROBE_SOURCE_DIR) / "resources/SamplePhotos/jeans-on-bed.jpg",
                       bundle_ / "SamplePhotos/jeans-on-bed.jpg");
         documents_ = testsupport::tempDirUntilExit("web-docs-" + name);
-        options.port = 0;
+        options.port = port;
         options.webDirectory = fs::path(LENDROBE_SOURCE_DIR) / "web";
         options.bundleDirectory = bundle_;
         std::promise<std::string> started;
