@@ -188,7 +188,15 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
 }
 
 void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
-    const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
+    BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
+    // The records may have been read again since this screen offered the item (it was told of
+    // the change and not tapped yet): an item it offered that is out or gone now was taken
+    // meanwhile all the same, whoever read the records first.
+    if (outcome == BorrowOutcome::NotAvailable && !shownLentOut_ && selectedItem()["item_id"].integerValue()) {
+        const std::optional<bool> lentNow = lentOutInRecords();
+        if (!lentNow) outcome = BorrowOutcome::GoneMeanwhile;
+        else if (*lentNow) outcome = BorrowOutcome::TakenMeanwhile;
+    }
     if (outcome == BorrowOutcome::Borrowed) checkDocumentAhead();
 
     auto alert = platform::UIAlertController::alertControllerWithTitle(

@@ -335,5 +335,26 @@ TEST_F(LoansBetweenPeopleTest, TheBrowseItemScreenIsToldWhenSomeoneElseBorrowsTh
     EXPECT_EQ(borrow->titleLabel()->text(), "Borrow");
 }
 
+// Told of the borrow but tapping Borrow instead of the notice: refused as taken meanwhile.
+TEST_F(LoansBetweenPeopleTest, BorrowingAnItemTakenSinceItWasOfferedIsRefusedAsTakenMeanwhile) {
+    bootIntoTabs();
+    pressTab(0);
+    expectOk(app().typeText("searchFieldText", "flannel"));
+    expectOk(app().pressReturn("searchFieldText"));
+    expectOk(app().tapCell("myCollectionView", 0));
+    ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
+
+    json doc = document();
+    borrowIn(doc, 101, 1002, 104);
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    const std::string written = shelltest::readText(documentFile());
+    tapAction("borrowItemButton");
+    ASSERT_TRUE(app().render().alert.has_value());
+    EXPECT_EQ(app().render().alert->title, "Someone has just borrowed this.");
+    EXPECT_EQ(shelltest::readText(documentFile()), written);
+}
+
 }  // namespace
 }  // namespace screentest
