@@ -1,7 +1,7 @@
 #pragma once
 
 // The JSON the host writes, built piece by piece without a document tree: every text through
-// one escaping function, every number through one formatter.
+// the one escaping function (platform/json/JsonString.h), every number through one formatter.
 //
 // Decisions:
 // - Texts: quotes, backslashes, control characters, <, >, & and the line separators become

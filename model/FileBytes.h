@@ -16,7 +16,7 @@ inline constexpr std::uint64_t kMaxDocumentBytes = 512ull << 20;
 inline constexpr std::uint64_t kMaxImageFileBytes = 256ull << 20;
 
 // Spare capacity left after a file's bytes, so a JSON reader that reads a little past the end
-// of its input (simdjson) can read them in place instead of copying them.
+// of its input (platform::kJsonPadding bytes) can read them in place instead of copying them.
 inline constexpr std::size_t kReadSlackBytes = 64;
 
 struct FileBytes {

@@ -1,5 +1,3 @@
-#include <simdjson.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,44 +10,43 @@
 #include "model/FileBytes.h"
 #include "model/Today.h"
 #include "model/UserCodec.h"
-#include "platform/system/HugePages.h"
 #include "platform/system/InParts.h"
 #include "platform/json/JsonDom.h"
+#include "platform/json/JsonReader.h"
 #include "platform/json/JsonScan.h"
 #include "platform/json/RepeatedKeys.h"
 
 namespace model {
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
+using platform::JsonElement;
+using Kind = JsonElement::Kind;
 
 // One entry of a user's "history" when it is a whole record: every member present with its
 // kind, a role of "lent" or "borrowed", two real days with "to" not before "from", and a
 // finite price. Nothing otherwise.
-std::optional<LoanRecord> readLoanRecord(element entry) {
-    if (entry.type() != element_type::OBJECT) return std::nullopt;
-    const simdjson::dom::object object = entry.get_object().value_unsafe();
+std::optional<LoanRecord> readLoanRecord(JsonElement entry) {
+    if (entry.kind() != Kind::Object) return std::nullopt;
     LoanRecord loan;
     auto text = [&](const char* key, std::string& out) {
-        auto value = object[key];
-        if (value.error() || value.value_unsafe().type() != element_type::STRING) return false;
-        out.assign(value.value_unsafe().get_string().value_unsafe());
+        const std::optional<JsonElement> value = entry.member(key);
+        if (!value || value->kind() != Kind::Text) return false;
+        out.assign(value->asText());
         return true;
     };
     auto integer = [&](const char* key, std::int64_t& out) {
-        auto value = object[key];
-        if (value.error() || value.value_unsafe().type() != element_type::INT64) return false;
-        out = value.value_unsafe().get_int64().value_unsafe();
+        const std::optional<JsonElement> value = entry.member(key);
+        if (!value || value->kind() != Kind::Int64) return false;
+        out = value->asInt64();
         return true;
     };
-    auto price = object["price"];
-    if (price.error()) return std::nullopt;
-    const element_type priceType = price.value_unsafe().type();
-    if (priceType == element_type::DOUBLE) {
-        loan.price = price.value_unsafe().get_double().value_unsafe();
-    } else if (priceType == element_type::INT64) {
-        loan.price = static_cast<double>(price.value_unsafe().get_int64().value_unsafe());
+    const std::optional<JsonElement> price = entry.member("price");
+    if (!price) return std::nullopt;
+    const Kind priceKind = price->kind();
+    if (priceKind == Kind::Double) {
+        loan.price = price->asDouble();
+    } else if (priceKind == Kind::Int64) {
+        loan.price = static_cast<double>(price->asInt64());
     } else {
         return std::nullopt;
     }
@@ -77,16 +74,16 @@ struct Place {
     }
 };
 
-const char* kindOf(element_type type) {
-    switch (type) {
-        case element_type::ARRAY: return "an array";
-        case element_type::OBJECT: return "an object";
-        case element_type::INT64:
-        case element_type::UINT64:
-        case element_type::DOUBLE: return "a number";
-        case element_type::STRING: return "a string";
-        case element_type::BOOL: return "a boolean";
-        case element_type::NULL_VALUE: return "null";
+const char* kindOf(Kind kind) {
+    switch (kind) {
+        case Kind::List: return "an array";
+        case Kind::Object: return "an object";
+        case Kind::Int64:
+        case Kind::UInt64:
+        case Kind::Double: return "a number";
+        case Kind::Text: return "a string";
+        case Kind::Boolean: return "a boolean";
+        case Kind::Null: return "null";
     }
     return "an unknown value";
 }
@@ -103,21 +100,21 @@ public:
         error = place.text() + ", \"" + std::string(key) + "\": " + problem;
         return false;
     }
-    bool wrongKind(const Place& place, std::string_view key, const char* expected, element value) {
-        return fail(place, key, std::string("expected ") + expected + ", found " + kindOf(value.type()));
+    bool wrongKind(const Place& place, std::string_view key, const char* expected, JsonElement value) {
+        return fail(place, key, std::string("expected ") + expected + ", found " + kindOf(value.kind()));
     }
 
-    bool readInteger(const Place& place, std::string_view key, element value, std::int64_t& out) {
-        switch (value.type()) {
-            case element_type::INT64:
-                out = value.get_int64().value_unsafe();
+    bool readInteger(const Place& place, std::string_view key, JsonElement value, std::int64_t& out) {
+        switch (value.kind()) {
+            case Kind::Int64:
+                out = value.asInt64();
                 return true;
-            case element_type::UINT64:
-                return fail(place, key, std::to_string(value.get_uint64().value_unsafe()) +
+            case Kind::UInt64:
+                return fail(place, key, std::to_string(value.asUInt64()) +
                                             " does not fit in a signed 64-bit integer");
-            case element_type::DOUBLE: {
+            case Kind::Double: {
                 // Whole numbers written as 12.0 or 1e2 are integers; -2^63 <= value < 2^63.
-                double number = value.get_double().value_unsafe();
+                double number = value.asDouble();
                 if (std::trunc(number) != number) {
                     return fail(place, key, "expected an integer, found a fractional number");
                 }
@@ -132,58 +129,57 @@ public:
         }
     }
 
-    bool readDouble(const Place& place, std::string_view key, element value, double& out) {
-        switch (value.type()) {
-            case element_type::INT64: out = double(value.get_int64().value_unsafe()); return true;
-            case element_type::UINT64: out = double(value.get_uint64().value_unsafe()); return true;
-            case element_type::DOUBLE: out = value.get_double().value_unsafe(); return true;
+    bool readDouble(const Place& place, std::string_view key, JsonElement value, double& out) {
+        switch (value.kind()) {
+            case Kind::Int64: out = double(value.asInt64()); return true;
+            case Kind::UInt64: out = double(value.asUInt64()); return true;
+            case Kind::Double: out = value.asDouble(); return true;
             default: return wrongKind(place, key, "a number", value);
         }
     }
 
-    bool readString(const Place& place, std::string_view key, element value, std::string& out) {
-        if (value.type() != element_type::STRING) return wrongKind(place, key, "a string", value);
-        out.assign(value.get_string().value_unsafe());
+    bool readString(const Place& place, std::string_view key, JsonElement value, std::string& out) {
+        if (value.kind() != Kind::Text) return wrongKind(place, key, "a string", value);
+        out.assign(value.asText());
         return true;
     }
 
-    bool readBool(const Place& place, std::string_view key, element value, bool& out) {
-        if (value.type() != element_type::BOOL) return wrongKind(place, key, "true or false", value);
-        out = value.get_bool().value_unsafe();
+    bool readBool(const Place& place, std::string_view key, JsonElement value, bool& out) {
+        if (value.kind() != Kind::Boolean) return wrongKind(place, key, "true or false", value);
+        out = value.asBoolean();
         return true;
     }
 
     // "due" and "from" are optional and only a text means anything; any other value is left out
     // like an unknown key, so an odd one never costs the whole document.
-    static void readDue(const element* value, std::optional<std::string>& out) {
-        if (value && value->type() == element_type::STRING) {
-            out.emplace(value->get_string().value_unsafe());
+    static void readDue(const JsonElement* value, std::optional<std::string>& out) {
+        if (value && value->kind() == Kind::Text) {
+            out.emplace(value->asText());
         } else {
             out.reset();
         }
     }
 
     // "description" likewise: a text or nothing.
-    static void readDescription(const element* value, std::optional<std::string>& out) { readDue(value, out); }
+    static void readDescription(const JsonElement* value, std::optional<std::string>& out) { readDue(value, out); }
 
     // "photos" is a list of image references or nothing: a list holding anything but texts, or
     // a value that is not a list, reads as no further photos (lendrobe check says where).
-    static void readPhotos(const element* value, std::optional<std::vector<std::string>>& out) {
+    static void readPhotos(const JsonElement* value, std::optional<std::vector<std::string>>& out) {
         out.reset();
-        if (!value || value->type() != element_type::ARRAY) return;
+        if (!value || value->kind() != Kind::List) return;
         std::vector<std::string> photos;
-        const simdjson::dom::array list = value->get_array().value_unsafe();
-        for (element entry : list) {
-            if (entry.type() != element_type::STRING) return;
-            photos.emplace_back(entry.get_string().value_unsafe());
+        for (JsonElement entry : value->elements()) {
+            if (entry.kind() != Kind::Text) return;
+            photos.emplace_back(entry.asText());
         }
         out = std::move(photos);
     }
 
     // "return_claimed" is true or false or nothing; any other value reads as nothing.
-    static void readReturnClaimed(const element* value, std::optional<bool>& out) {
-        if (value && value->type() == element_type::BOOL) {
-            out = value->get_bool().value_unsafe();
+    static void readReturnClaimed(const JsonElement* value, std::optional<bool>& out) {
+        if (value && value->kind() == Kind::Boolean) {
+            out = value->asBoolean();
         } else {
             out.reset();
         }
@@ -195,9 +191,9 @@ public:
         if (!item.borrowed) item.return_claimed.reset();
     }
 
-    static void readDistance(const element* value, std::string& out) {
-        if (value && value->type() == element_type::STRING) {
-            out.assign(value->get_string().value_unsafe());
+    static void readDistance(const JsonElement* value, std::string& out) {
+        if (value && value->kind() == Kind::Text) {
+            out.assign(value->asText());
         } else {
             out = kDefaultDistance;
         }
@@ -258,12 +254,11 @@ public:
     // "history" is optional: a list keeps the entries that are whole loan records (see
     // readLoanRecord); any other entry, and a "history" that is not a list, is left out
     // (lendrobe check says where and why).
-    static void readHistory(const element* value, std::optional<std::vector<LoanRecord>>& out) {
+    static void readHistory(const JsonElement* value, std::optional<std::vector<LoanRecord>>& out) {
         out.reset();
-        if (!value || value->type() != element_type::ARRAY) return;
+        if (!value || value->kind() != Kind::List) return;
         std::vector<LoanRecord> loans;
-        const simdjson::dom::array list = value->get_array().value_unsafe();
-        for (element entry : list) {
+        for (JsonElement entry : value->elements()) {
             if (std::optional<LoanRecord> loan = readLoanRecord(entry)) loans.push_back(std::move(*loan));
         }
         out = std::move(loans);
@@ -271,17 +266,16 @@ public:
 
     // "saved" is optional: a list keeps its whole numbers, each once, in order; anything else
     // in it, and a "saved" that is not a list, is left out (lendrobe check says where).
-    static void readSaved(const element* value, std::optional<std::vector<std::int64_t>>& out) {
+    static void readSaved(const JsonElement* value, std::optional<std::vector<std::int64_t>>& out) {
         out.reset();
-        if (!value || value->type() != element_type::ARRAY) return;
+        if (!value || value->kind() != Kind::List) return;
         std::vector<std::int64_t> ids;
-        const simdjson::dom::array list = value->get_array().value_unsafe();
-        for (element entry : list) {
+        for (JsonElement entry : value->elements()) {
             std::int64_t id = 0;
-            if (entry.type() == element_type::INT64) {
-                id = entry.get_int64().value_unsafe();
-            } else if (entry.type() == element_type::DOUBLE) {
-                const double number = entry.get_double().value_unsafe();
+            if (entry.kind() == Kind::Int64) {
+                id = entry.asInt64();
+            } else if (entry.kind() == Kind::Double) {
+                const double number = entry.asDouble();
                 if (!(number >= -9.2e18 && number <= 9.2e18) || number != static_cast<double>(static_cast<std::int64_t>(number))) {
                     continue;
                 }
@@ -303,11 +297,11 @@ public:
 
     // Collects the first value of each known key of an object; later repeats are ignored.
     template <std::size_t N, typename IndexOf>
-    static std::array<element, N> collect(simdjson::dom::object object,
+    static std::array<JsonElement, N> collect(JsonElement object,
                                           std::array<bool, N>& present, IndexOf indexOf) {
-        std::array<element, N> values{};
+        std::array<JsonElement, N> values{};
         present.fill(false);
-        for (auto field : object) {
+        for (const platform::JsonField field : object.fields()) {
             int index = indexOf(field.key);
             if (index >= 0 && !present[index]) {
                 present[index] = true;
@@ -321,30 +315,30 @@ public:
     // kind, read straight into the item. Anything else (a key missing, a wrong kind, a number
     // that is not a plain integer) returns false and the careful reading below takes over; it
     // reads the same values and names the fault.
-    static bool readWellFormedItem(simdjson::dom::object object, Item& item) {
+    static bool readWellFormedItem(JsonElement object, Item& item) {
         unsigned seen = 0;
-        for (auto field : object) {
+        for (const platform::JsonField field : object.fields()) {
             const int key = itemKeyIndex(field.key);
             if (key < 0 || (seen & (1u << key))) continue;
             seen |= 1u << key;
-            const element value = field.value;
-            const element_type type = value.type();
+            const JsonElement value = field.value;
+            const Kind type = value.kind();
             switch (key) {
                 case kItemId:
                 case kOwner:
                 case kBorrowedBy: {
-                    if (type != element_type::INT64) return false;
-                    const std::int64_t number = value.get_int64().value_unsafe();
+                    if (type != Kind::Int64) return false;
+                    const std::int64_t number = value.asInt64();
                     (key == kItemId ? item.item_id : key == kOwner ? item.owner : item.borrowed_by) = number;
                     break;
                 }
                 case kBorrowed:
-                    if (type != element_type::BOOL) return false;
-                    item.borrowed = value.get_bool().value_unsafe();
+                    if (type != Kind::Boolean) return false;
+                    item.borrowed = value.asBoolean();
                     break;
                 case kPrice:
-                    if (type == element_type::DOUBLE) item.price = value.get_double().value_unsafe();
-                    else if (type == element_type::INT64) item.price = double(value.get_int64().value_unsafe());
+                    if (type == Kind::Double) item.price = value.asDouble();
+                    else if (type == Kind::Int64) item.price = double(value.asInt64());
                     else return false;
                     break;
                 case kItemDistance:
@@ -366,8 +360,8 @@ public:
                     readReturnClaimed(&value, item.return_claimed);
                     break;
                 default: {
-                    if (type != element_type::STRING) return false;
-                    const std::string_view text = value.get_string().value_unsafe();
+                    if (type != Kind::Text) return false;
+                    const std::string_view text = value.asText();
                     switch (key) {
                         case kName: item.name.assign(text); break;
                         case kImage: item.image.assign(text); break;
@@ -387,14 +381,14 @@ public:
         return true;
     }
 
-    bool readItem(const Place& place, element value, Item& item) {
-        if (value.type() != element_type::OBJECT) {
-            error = place.text() + ": expected an object, found " + kindOf(value.type());
+    bool readItem(const Place& place, JsonElement value, Item& item) {
+        if (value.kind() != Kind::Object) {
+            error = place.text() + ": expected an object, found " + kindOf(value.kind());
             return false;
         }
-        if (readWellFormedItem(value.get_object().value_unsafe(), item)) return true;
+        if (readWellFormedItem(value, item)) return true;
         std::array<bool, kItemKeyCount> present;
-        auto values = collect(value.get_object().value_unsafe(), present, itemKeyIndex);
+        auto values = collect(value, present, itemKeyIndex);
         auto need = [&](int key) { return present[key] || fail(place, kItemKeys[key], "key not found"); };
         auto text = [&](int key, std::string& out) {
             return need(key) && readString(place, kItemKeys[key], values[key], out);
@@ -420,23 +414,22 @@ public:
                 true);
     }
 
-    bool readItems(Place place, const char* list, element value, std::vector<Item>& items) {
-        if (value.type() != element_type::ARRAY) {
+    bool readItems(Place place, const char* list, JsonElement value, std::vector<Item>& items) {
+        if (value.kind() != Kind::List) {
             return wrongKind(place, list, "an array of items", value);
         }
-        auto array = value.get_array().value_unsafe();
-        items.reserve(array.size());
+        items.reserve(value.elementCount());
         place.list = list;
-        for (element entry : array) {
+        for (JsonElement entry : value.elements()) {
             ++place.item;
             if (!readItem(place, entry, items.emplace_back())) return false;
         }
         return true;
     }
 
-    bool readUser(const Place& place, element value, a_User& user) {
-        if (value.type() != element_type::OBJECT) {
-            error = place.text() + ": expected an object, found " + kindOf(value.type());
+    bool readUser(const Place& place, JsonElement value, a_User& user) {
+        if (value.kind() != Kind::Object) {
+            error = place.text() + ": expected an object, found " + kindOf(value.kind());
             return false;
         }
         // Before anything of the user is read: a document that means two things is read no further.
@@ -450,7 +443,7 @@ public:
             return false;
         }
         std::array<bool, kUserKeyCount> present;
-        auto values = collect(value.get_object().value_unsafe(), present, userKeyIndex);
+        auto values = collect(value, present, userKeyIndex);
         // Keys are looked up in reading order: a fault in the user's own keys comes before any
         // fault inside its lists.
         auto need = [&](int key) { return present[key] || fail(place, kUserKeys[key], "key not found"); };
@@ -483,7 +476,7 @@ std::string placeText(const std::vector<platform::JsonPathStep>& path) {
 
 // Why the fast reader refused the bytes, said so that it points: the user, item and key of an
 // integer too large for 64 bits, and the line and column of anything else.
-std::string refusalText(std::string_view bytes, simdjson::error_code parseError, std::size_t maxDepth) {
+std::string refusalText(std::string_view bytes, const char* readerReason, std::size_t maxDepth) {
     const platform::JsonScan scan = platform::scanJson(bytes, maxDepth);
     const auto& big = scan.firstBigInteger;
     if (big && (!scan.fault || big->offset < scan.fault->offset)) {
@@ -493,17 +486,17 @@ std::string refusalText(std::string_view bytes, simdjson::error_code parseError,
         return (place.empty() ? big->lineAndColumn() : place) + ": " + problem;
     }
     std::string text = "not a valid JSON document: ";
-    if (!scan.fault) return text + simdjson::error_message(parseError);
+    if (!scan.fault) return text + readerReason;
     text += scan.fault->lineAndColumn();
     std::string place = placeText(scan.fault->path);
     if (!place.empty()) text += " (" + place + ")";
     return text + ": " + scan.fault->problem;
 }
 
-// One parser and one padded input buffer per thread keep their memory between reads (the
-// parser reads a little past the end of its input); a huge document's buffers are let go.
+// One reader and one padded input buffer per thread keep their memory between reads (the
+// reader reads a little past the end of its input); a huge document's buffers are let go.
 struct ThreadBuffers {
-    simdjson::dom::parser parser;
+    platform::JsonReader reader;
     std::vector<char> padded;
 };
 ThreadBuffers& threadBuffers() {
@@ -514,31 +507,16 @@ constexpr std::size_t kKeepBuffersUpTo = 64u << 20;
 // A shorter document is read user by user on the calling thread alone.
 constexpr std::size_t kBytesWorthParts = 1u << 20;
 
-// Gives the parser the room for `length` bytes now, its large buffers backed by huge pages
-// (platform/system/HugePages.h), instead of letting the parse allocate them in 4 KiB pages.
-void preferHugePagesFor(simdjson::dom::parser& parser, std::size_t length) {
-    if (parser.capacity() >= length) return;
-    // The parser's own buffers, then the document's (which the parse would allocate lazily).
-    if (parser.allocate(length, parser.max_depth()) != simdjson::SUCCESS) return;  // the parse will say
-    if (parser.doc.capacity() < length && parser.doc.allocate(length) != simdjson::SUCCESS) return;
-    platform::preferHugePages(parser.doc.tape.get(), length * sizeof(std::uint64_t));
-    platform::preferHugePages(parser.doc.string_buf.get(), 5 * length / 3);
-    if (parser.implementation) {
-        platform::preferHugePages(parser.implementation->structural_indexes.get(), length * sizeof(std::uint32_t));
-    }
-}
-
 // `repeatedKey` (when given) receives the key of a refusal for a key named twice.
-void readDocument(element root, DecodedUsers& result, std::optional<std::string>* repeatedKey = nullptr) {
-    if (root.type() != element_type::ARRAY) {
-        result.error = std::string("top level: expected an array of users, found ") + kindOf(root.type());
+void readDocument(JsonElement root, DecodedUsers& result, std::optional<std::string>* repeatedKey = nullptr) {
+    if (root.kind() != Kind::List) {
+        result.error = std::string("top level: expected an array of users, found ") + kindOf(root.kind());
         return;
     }
     Reader reader;
-    auto array = root.get_array().value_unsafe();
-    result.users.reserve(array.size());
+    result.users.reserve(root.elementCount());
     Place place;
-    for (element entry : array) {
+    for (JsonElement entry : root.elements()) {
         ++place.user;
         if (!reader.readUser(place, entry, result.users.emplace_back())) {
             result.error = std::move(reader.error);
@@ -562,23 +540,19 @@ std::size_t nextUserEnd(std::string_view list, std::size_t from) {
 }
 
 // Reads the pieces of `list` (a document's text inside its brackets, followed by
-// SIMDJSON_PADDING readable bytes) that start in [from, to), a user each, into `users`, and
+// kJsonPadding readable bytes) that start in [from, to), a user each, into `users`, and
 // where each starts into `starts`. The list is split where a user's object seems to end: its
 // pieces start at 0 and after each such end's separator, whichever part of the list is read.
 // False when a piece is not exactly one JSON value or not a user.
 bool readPiecesStartingIn(std::string_view list, std::size_t from, std::size_t to, std::vector<a_User>& users,
                           std::vector<std::size_t>& starts) {
     // Inside the list a piece is one level down: the whole reading's depth limit, less one.
-    thread_local simdjson::dom::parser parser;
-    if (parser.max_depth() != simdjson::DEFAULT_MAX_DEPTH - 1 &&
-        parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, simdjson::DEFAULT_MAX_DEPTH - 1) !=
-            simdjson::SUCCESS) {
-        return false;
-    }
+    thread_local platform::JsonReader reader;
+    if (!reader.limitDepthTo(platform::JsonReader::kDefaultMaxDepth - 1)) return false;
     // A huge piece's working memory is let go, however the reading ends.
     struct LetGoOfAHugeParser {
         ~LetGoOfAHugeParser() {
-            if (parser.capacity() > kKeepBuffersUpTo) parser = simdjson::dom::parser();
+            if (reader.capacity() > kKeepBuffersUpTo) reader = platform::JsonReader();
         }
     } letGo;
     // The first piece that starts at `from` or later.
@@ -589,15 +563,15 @@ bool readPiecesStartingIn(std::string_view list, std::size_t from, std::size_t t
         if (split == std::string_view::npos) return true;
         start = split + kUserSeparator.size();
     }
-    Reader reader;
+    Reader userReader;
     Place place;
     while (start < to) {
         const std::size_t split = nextUserEnd(list, start);
         const std::size_t end = split == std::string_view::npos ? list.size() : split;
-        element entry;
-        if (parser.parse(list.data() + start, end - start, false).get(entry) != simdjson::SUCCESS) return false;
+        const platform::JsonReading piece = reader.readPadded(list.data() + start, end - start);
+        if (!piece.ok()) return false;
         ++place.user;
-        if (!reader.readUser(place, entry, users.emplace_back())) return false;
+        if (!userReader.readUser(place, piece.root(), users.emplace_back())) return false;
         starts.push_back(start);
         if (split == std::string_view::npos) break;
         start = split + kUserSeparator.size();
@@ -605,7 +579,7 @@ bool readPiecesStartingIn(std::string_view list, std::size_t from, std::size_t t
     return true;
 }
 
-// Reads the users of `text` (followed by SIMDJSON_PADDING readable bytes) one at a time, split
+// Reads the users of `text` (followed by kJsonPadding readable bytes) one at a time, split
 // where a user's object seems to end: each piece must then be exactly one JSON value, or the
 // split was not between two users. A list whose every piece is one value is exactly the list
 // of those values, so the users and their order are those a reading of the whole gives, found
@@ -657,13 +631,13 @@ std::optional<DecodedUsers> decodeInPieces(std::string_view text, std::vector<st
 
 DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* userStarts) {
     if (userStarts) userStarts->clear();
-    static_assert(simdjson::SIMDJSON_PADDING <= kReadSlackBytes);
+    static_assert(platform::kJsonPadding <= kReadSlackBytes);
     DecodedUsers result;
     auto& buffers = threadBuffers();
     const char* input = bytes.data();
-    if (bytes.capacity() - bytes.size() < simdjson::SIMDJSON_PADDING) {
-        if (buffers.padded.size() < bytes.size() + simdjson::SIMDJSON_PADDING) {
-            buffers.padded.resize(bytes.size() + simdjson::SIMDJSON_PADDING);
+    if (bytes.capacity() - bytes.size() < platform::kJsonPadding) {
+        if (buffers.padded.size() < bytes.size() + platform::kJsonPadding) {
+            buffers.padded.resize(bytes.size() + platform::kJsonPadding);
         }
         std::copy(bytes.begin(), bytes.end(), buffers.padded.begin());
         input = buffers.padded.data();
@@ -676,23 +650,23 @@ DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* use
             return std::move(*pieces);
         }
     }
-    element root;
-    preferHugePagesFor(buffers.parser, bytes.size() - skipped);
-    auto parseError = buffers.parser.parse(input + skipped, bytes.size() - skipped, false).get(root);
-    if (parseError) {
-        result.error = refusalText(std::string_view(bytes).substr(skipped), parseError,
-                                   buffers.parser.max_depth());
+    // The reader's large buffers on huge pages, instead of filled in 4 KiB pages by the reading.
+    buffers.reader.prepareFor(bytes.size() - skipped);
+    const platform::JsonReading whole = buffers.reader.readPadded(input + skipped, bytes.size() - skipped);
+    if (!whole.ok()) {
+        result.error = refusalText(std::string_view(bytes).substr(skipped), whole.reason(),
+                                   buffers.reader.maxDepth());
     } else {
         std::optional<std::string> repeatedKey;
-        readDocument(root, result, &repeatedKey);
+        readDocument(whole.root(), result, &repeatedKey);
         if (repeatedKey) {
             const auto place = platform::repeatedKeyLineAndColumn(std::string_view(bytes).substr(skipped), *repeatedKey);
             if (place) result.error += " (" + *place + ")";
         }
     }
     if (!result.ok()) result.users.clear();
-    // The parser sized itself for the document whether or not it was copied first.
-    if (buffers.padded.size() > kKeepBuffersUpTo || buffers.parser.capacity() > kKeepBuffersUpTo) {
+    // The reader sized itself for the document whether or not it was copied first.
+    if (buffers.padded.size() > kKeepBuffersUpTo || buffers.reader.capacity() > kKeepBuffersUpTo) {
         buffers = ThreadBuffers();
     }
     return result;
@@ -700,7 +674,7 @@ DecodedUsers decodeUsers(const std::string& bytes, std::vector<std::size_t>* use
 
 DecodedUsers decodeUsers(const platform::JsonValue& document) {
     DecodedUsers result;
-    readDocument(platform::domElementOf(document), result);
+    readDocument(platform::elementOf(document), result);
     if (!result.ok()) result.users.clear();
     return result;
 }

@@ -1,11 +1,10 @@
-#include <simdjson.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 
 #include "model/UserCodec.h"
+#include "platform/json/JsonString.h"
 
 namespace model {
 namespace {
@@ -16,41 +15,8 @@ constexpr std::string_view kItemOpen = "\n      {";
 constexpr std::string_view kItemClose = "\n      }";
 constexpr std::string_view kListClose = "\n    ]";
 
-// Which bytes of a string need an escape: 0 = none, 'u' = \u00XX, else the letter after '\'.
-constexpr std::array<char, 256> makeEscapeTable() {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
-    table['\b'] = 'b';
-    table['\f'] = 'f';
-    table['\n'] = 'n';
-    table['\r'] = 'r';
-    table['\t'] = 't';
-    table['"'] = '"';
-    table['\\'] = '\\';
-    return table;
-}
-constexpr auto kEscape = makeEscapeTable();
-
 void appendString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char escape = kEscape[static_cast<unsigned char>(text[i])];
-        if (escape == 0) continue;
-        out.append(text.data() + runStart, i - runStart);
-        if (escape == 'u') {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            const char sequence[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-            out.append(sequence, 6);
-        } else {
-            const char sequence[2] = {'\\', escape};
-            out.append(sequence, 2);
-        }
-        runStart = i + 1;
-    }
-    out.append(text.data() + runStart, text.size() - runStart);
-    out.push_back('"');
+    platform::appendJsonString(out, text, platform::JsonEscaping::Minimal);
 }
 
 void appendInteger(std::string& out, std::int64_t value) {
@@ -230,7 +196,7 @@ bool appendEncodedUser(std::string& out, const a_User& user) {
     }
     out.append(kUserClose);
     // A text that is not UTF-8 would make the document unreadable: refuse to produce it.
-    if (!simdjson::validate_utf8(out.data() + start, out.size() - start)) {
+    if (!platform::isValidUtf8(std::string_view(out).substr(start))) {
         out.resize(start);
         return false;
     }

@@ -6,10 +6,9 @@
 //   and, in IndexedSqlitePeer.cpp, SQLite answering the first screenful from an index.
 // Arguments: item count, sort order (0 price up, 1 price down, 2 distance up), query
 // (0 no inputs, 1 search "red shirt", 2 category shirt + size M).
-// Also: loadCatalogue of a ~30 MB document against a bare simdjson parse.
+// Also: loadCatalogue of a ~30 MB document against a bare parse by the fast reader.
 
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "model/FileBytes.h"
 #include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
+#include "platform/json/JsonReader.h"
 #include "platform/json/JsonValue.h"
 #include "platform/foundation/NSBundle.h"
 
@@ -278,18 +278,18 @@ void BM_LoadWithoutDerivedData(benchmark::State& state) {
 void BM_BareSimdjsonParse(benchmark::State& state) {
     const std::filesystem::path file = loadBundle() / "search.json";
     for (auto _ : state) {
-        simdjson::padded_string bytes;
-        if (simdjson::padded_string::load(file.string()).get(bytes) != simdjson::SUCCESS) {
+        const model::FileBytes bytes = model::readWholeFile(file, model::kMaxDocumentBytes);
+        if (!bytes.error.empty()) {
             state.SkipWithError("cannot read the document");
             break;
         }
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        if (parser.parse(bytes).get(root) != simdjson::SUCCESS) {
+        platform::JsonReader reader;
+        const platform::JsonReading reading = reader.readPadded(bytes.bytes.data(), bytes.bytes.size());
+        if (!reading.ok()) {
             state.SkipWithError("cannot parse the document");
             break;
         }
-        benchmark::DoNotOptimize(root);
+        benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }

@@ -1,11 +1,10 @@
-// Reading and writing the user document, side by side with the floor (a bare simdjson DOM
-// parse) and with peers (nlohmann::json reading, RapidJSON's PrettyWriter writing), all on
+// Reading and writing the user document, side by side with the floor (a bare DOM parse by
+// the fast reader the decoder uses, platform/json/JsonReader.h) and with peers (nlohmann::json reading, RapidJSON's PrettyWriter writing), all on
 // the same synthetic document of 1k, 10k, 100k and 1M closet items.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <simdjson.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/BackgroundThreads.h"
+#include "platform/json/JsonReader.h"
 #include "platform/system/ProcessHeap.h"
 
 namespace {
@@ -50,16 +50,15 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void BM_ParseFloor_SimdjsonDom(benchmark::State& state) {
     const auto& f = fixture(state.range(0));
-    simdjson::dom::parser parser;
-    simdjson::dom::element warm;
-    if (parser.parse(f.text).get(warm)) {  // first use sizes the parser's buffers
+    platform::JsonReader reader;
+    if (!reader.readPadded(f.text.data(), f.text.size()).ok()) {  // first use sizes the reader's buffers
         state.SkipWithError("parse failed");
         return;
     }
     for (auto _ : state) {
-        simdjson::dom::element root;
-        if (parser.parse(f.text).get(root)) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(root);
+        const platform::JsonReading reading = reader.readPadded(f.text.data(), f.text.size());
+        if (!reading.ok()) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(reading);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.text.size()));
 }

@@ -292,9 +292,9 @@ std::optional<JsonValue> JsonValue::parsePaddedStraight(std::string_view bytes, 
     return JsonValue(std::move(document), toBytes(root));
 }
 
-dom::element domElementOf(const JsonValue& value) {
+JsonElement elementOf(const JsonValue& value) {
     if (!value.document_) return {};
-    return fromBytes<dom::element>(value.node_);
+    return JsonElement(fromBytes<dom::element>(value.node_));
 }
 
 JsonValue JsonValue::emptyObject() {

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace platform {
 
+class JsonElement;
 class JsonValue;
 struct JsonParseResult;
 
@@ -110,7 +107,7 @@ public:
     };
 
 private:
-    friend simdjson::dom::element domElementOf(const JsonValue& value);  // JsonDom.h
+    friend JsonElement elementOf(const JsonValue& value);  // JsonDom.h
 
     JsonValue(std::shared_ptr<const Document> document, NodeBytes node)
         : document_(std::move(document)), node_(node) {}

@@ -1,5 +1,7 @@
 #include "platform/json/RepeatedKeys.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 #include <unordered_set>
 
@@ -90,7 +92,8 @@ bool findIn(element value, std::vector<JsonPathStep>& path, std::string& key) {
 
 }  // namespace
 
-std::optional<RepeatedKey> firstRepeatedKey(element value) {
+std::optional<RepeatedKey> firstRepeatedKey(JsonElement of) {
+    const element value = of.libraryElement();
     if (!isContainer(value)) return std::nullopt;
     RepeatedKey repeated;
     if (!findIn(value, repeated.path, repeated.key)) return std::nullopt;

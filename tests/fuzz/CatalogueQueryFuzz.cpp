@@ -6,7 +6,6 @@
 //
 // Input layout: byte 0 the category switch (low bit), bytes 1-3 the category, size and sort
 // indexes (as signed bytes), then the search text up to the first line feed, then the document.
-#include <simdjson.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,7 +116,7 @@ void comparePreparedFromText(const JsonValue& tree) {
     for (const JsonValue& user : tree.members()) {
         if (!start.empty()) text += ",";
         start.push_back(text.size());
-        text += simdjson::minify(platform::domElementOf(user));
+        text += platform::elementOf(user).minified();
         end.push_back(text.size());
     }
     text += "]";

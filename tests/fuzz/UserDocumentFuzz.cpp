@@ -10,11 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include <simdjson.h>
-
 #include "model/FileBytes.h"
 #include "model/UserCodec.h"
-#include "platform/json/JsonTextSharing.h"
+#include "platform/json/JsonReader.h"
 
 namespace {
 
@@ -47,14 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     {
-        simdjson::dom::parser parser;
-        simdjson::dom::document asParsed;
-        simdjson::dom::document shared;
-        simdjson::dom::element root;
-        if (parser.parse_into_document(asParsed, bytes).get(root) == simdjson::SUCCESS &&
-            parser.parse_into_document(shared, bytes).get(root) == simdjson::SUCCESS) {
-            platform::shareRepeatedTexts(shared);
-            if (simdjson::minify(shared.root()) != simdjson::minify(asParsed.root())) {
+        platform::JsonReader asParsed;
+        platform::JsonReader shared;
+        const platform::JsonReading asRead = asParsed.read(bytes);
+        const platform::JsonReading sharedRead = shared.read(bytes);
+        if (asRead.ok() && sharedRead.ok()) {
+            shared.shareRepeatedTexts();
+            if (sharedRead.root().minified() != asRead.root().minified()) {
                 fail("sharing a tree's texts changed what it reads");
             }
         }

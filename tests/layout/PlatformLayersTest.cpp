@@ -1,6 +1,7 @@
 // platform/ is layered: system <- foundation, json <- graphics <- ui, storyboard. A lower folder
 // that includes a header of a folder above it fails here, and so does any file outside
-// platform/json/ that includes simdjson itself, so the JSON library stays behind one bridge.
+// platform/json/ that includes the JSON library's headers or names its types itself, so the
+// library stays behind one bridge (platform/json/JsonReader.h and the value tree).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -29,24 +31,6 @@ const std::map<std::string, std::set<std::string>>& forbiddenPlatformIncludes() 
         {"graphics", {"ui", "storyboard"}},
     };
     return rules;
-}
-
-// Files outside platform/json/ that include simdjson today. Each is a debt, not a licence: the
-// model's codec reads simdjson's tape directly for speed and is to move behind platform/json/;
-// the benchmarks and fuzz targets feed the same parser as the code they measure; the sharing
-// test checks the padded views that platform/json/JsonTextSharing.h hands out. No new file
-// joins this list, and a file that stops including simdjson must leave it.
-const std::set<std::string>& simdjsonIncludedElsewhere() {
-    static const std::set<std::string> files = {
-        "model/UserDecoder.cpp",
-        "model/UserEncoder.cpp",
-        "bench/browse/BrowseBench.cpp",
-        "bench/model/CodecBench.cpp",
-        "tests/fuzz/CatalogueQueryFuzz.cpp",
-        "tests/fuzz/UserDocumentFuzz.cpp",
-        "tests/platform/JsonTextSharingTest.cpp",
-    };
-    return files;
 }
 
 struct Include {
@@ -82,6 +66,21 @@ std::string platformFolderOf(const std::string& included) {
 }
 
 bool namesSimdjson(const std::string& included) { return included.rfind("simdjson", 0) == 0; }
+
+// The JSON library's namespace, written in two pieces so that this file does not name it.
+constexpr std::string_view kSimdjsonNamespace = "simdjson" "::";
+
+// The lines of a source file that name the JSON library's own namespace, comments aside.
+std::vector<int> linesNamingSimdjsonTypes(const fs::path& file) {
+    std::vector<int> found;
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string code = line.substr(0, line.find("//"));
+        if (code.find(kSimdjsonNamespace) != std::string::npos) found.push_back(number);
+    }
+    return found;
+}
 
 // Every source file of the project, relative to the root: build folders, node_modules and
 // hidden folders are not the project's own.
@@ -133,20 +132,25 @@ TEST(PlatformLayers, OnlyPlatformJsonIncludesSimdjson) {
     const fs::path root = LENDROBE_SOURCE_DIR;
     const std::vector<std::string> sources = projectSources(root);
     EXPECT_GT(sources.size(), 300u) << "the project's sources were not found under " << root;
-    std::set<std::string> includingSimdjson;
+    int bridgeFiles = 0;
     for (const auto& source : sources) {
+        const bool insideJson = source.starts_with("platform/json/");
         for (const auto& include : includesOf(root / source)) {
             if (!namesSimdjson(include.path)) continue;
-            includingSimdjson.insert(source);
-            EXPECT_TRUE(source.starts_with("platform/json/") || simdjsonIncludedElsewhere().contains(source))
-                << source << ":" << include.line << " includes " << include.path
-                << "; only platform/json/ includes simdjson, the rest goes through it";
+            if (insideJson) {
+                ++bridgeFiles;
+                continue;
+            }
+            ADD_FAILURE() << source << ":" << include.line << " includes " << include.path
+                          << "; only platform/json/ includes simdjson, the rest goes through it";
+        }
+        if (insideJson) continue;
+        for (int line : linesNamingSimdjsonTypes(root / source)) {
+            ADD_FAILURE() << source << ":" << line << " names " << kSimdjsonNamespace << " itself; use platform/json's types "
+                          << "(JsonReader.h) instead";
         }
     }
-    for (const auto& allowed : simdjsonIncludedElsewhere()) {
-        EXPECT_TRUE(includingSimdjson.contains(allowed))
-            << allowed << " no longer includes simdjson: take it off the list of exceptions";
-    }
+    EXPECT_GT(bridgeFiles, 0) << "platform/json/ itself was not found including simdjson under " << root;
 }
 
 // The checks themselves: both kinds of include are found with their lines, a platform include
@@ -170,6 +174,13 @@ TEST(PlatformLayers, TheScannerReadsIncludesAndTheirFolders) {
     EXPECT_TRUE(namesSimdjson("simdjson.h"));
     EXPECT_TRUE(namesSimdjson("simdjson/dom.h"));
     EXPECT_FALSE(namesSimdjson(found[2].path));
+
+    const std::string library(kSimdjsonNamespace);
+    const fs::path code = dir.write("Uses.cpp", "platform::JsonElement a;  // not " + library + "dom::element\n" +
+                                                    library + "dom::element b;\n" +
+                                                    "// " + library + "minify in a comment\n" +
+                                                    "auto c = x.size(); auto d = " + library + "minify(a);\n");
+    EXPECT_EQ(linesNamingSimdjsonTypes(code), (std::vector<int>{2, 4}));
 }
 
 }  // namespace

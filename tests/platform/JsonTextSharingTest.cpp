@@ -5,24 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include <simdjson.h>
-
+#include "platform/json/JsonReader.h"
 #include "platform/json/JsonTextSharing.h"
 #include "platform/json/JsonValue.h"
 
 namespace {
 
-namespace dom = simdjson::dom;
-
 // The document's minified text, read back from its tree: every key and value as stored.
-std::string readBack(const dom::document& document) {
-    return simdjson::minify(document.root());
-}
+std::string readBack(const platform::JsonReading& reading) { return reading.root().minified(); }
 
-void parseInto(dom::document& document, std::string_view json) {
-    dom::parser parser;
-    dom::element root;
-    ASSERT_EQ(parser.parse_into_document(document, json.data(), json.size()).get(root), simdjson::SUCCESS) << json;
+platform::JsonReading parseInto(platform::JsonReader& reader, std::string_view json) {
+    const platform::JsonReading reading = reader.read(json);
+    EXPECT_TRUE(reading.ok()) << json;
+    return reading;
 }
 
 // A text one byte longer than those that are shared, and one exactly as long.
@@ -46,12 +41,13 @@ TEST(JsonTextSharing, EveryValueReadsAsBefore) {
         R"({"a": {"a": {"a": ["a", {"a": null, "b": true, "c": false}]}}, "b": [[], {}, [[]]]})",
     };
     for (const std::string& json : cases) {
-        dom::document asParsed;
-        dom::document shared;
-        parseInto(asParsed, json);
-        parseInto(shared, json);
-        platform::shareRepeatedTexts(shared);
-        EXPECT_EQ(readBack(shared), readBack(asParsed)) << json;
+        platform::JsonReader asParsed;
+        platform::JsonReader shared;
+        const platform::JsonReading asRead = parseInto(asParsed, json);
+        const platform::JsonReading sharedRead = parseInto(shared, json);
+        if (!asRead.ok() || !sharedRead.ok()) continue;
+        shared.shareRepeatedTexts();
+        EXPECT_EQ(readBack(sharedRead), readBack(asRead)) << json;
     }
 }
 
@@ -62,16 +58,18 @@ TEST(JsonTextSharing, RepeatedTextsAreKeptOnce) {
         json += R"({"item_id": )" + std::to_string(i) + R"(, "size": "M", "name": ")" + kLong + R"("})";
     }
     json += "]";
-    dom::document document;
-    parseInto(document, json);
-    const std::size_t kept = platform::shareRepeatedTexts(document);
+    platform::JsonReader reader;
+    const platform::JsonReading reading = parseInto(reader, json);
+    ASSERT_TRUE(reading.ok());
+    const std::size_t kept = reader.shareRepeatedTexts();
     // Each text kept is stored with a 4-byte length and a zero byte: the three keys and "M"
     // once, and every long name.
     auto stored = [](std::size_t length) { return length + 5; };
     EXPECT_EQ(kept, stored(7) + stored(4) + stored(4) + stored(1) + 1000 * stored(kLong.size()));
-    dom::document asParsed;
-    parseInto(asParsed, json);
-    EXPECT_EQ(readBack(document), readBack(asParsed));
+    platform::JsonReader asParsed;
+    const platform::JsonReading asRead = parseInto(asParsed, json);
+    ASSERT_TRUE(asRead.ok());
+    EXPECT_EQ(readBack(reading), readBack(asRead));
 }
 
 // A document large enough to be shared when read straight: the same values as the careful
@@ -85,7 +83,7 @@ TEST(JsonTextSharing, ALargeDocumentReadStraightEqualsTheCarefulReading) {
     }
     json += "]";
     std::string padded = json;
-    padded.reserve(json.size() + simdjson::SIMDJSON_PADDING);
+    padded.reserve(json.size() + platform::kJsonPadding);
     const std::optional<platform::JsonValue> straight = platform::JsonValue::parsePaddedStraight(padded);
     ASSERT_TRUE(straight);
     const platform::JsonParseResult careful = platform::JsonValue::parse(json);
