@@ -121,7 +121,9 @@ void SettingsViewController::imagePickerControllerDidCancel(platform::UIImagePic
     dismissViewControllerAnimated(true);
 }
 
-void SettingsViewController::changePasswordButton(platform::UIView*) { say(kNoPasswordText); }
+void SettingsViewController::changePasswordButton(platform::UIView*) {
+    say(model::neighboursMode() ? kPasswordStaysText : kNoPasswordText);
+}
 
 void SettingsViewController::inviteFriendsButton(platform::UIView*) {
     if (model::neighboursMode()) return askForInvitation();

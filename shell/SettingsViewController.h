@@ -24,6 +24,8 @@
 namespace shell {
 
 inline constexpr const char* kNoPasswordText = "Lendrobe on this computer needs no password.";
+// In neighbours mode there is a password, kept by the host, which the app cannot change.
+inline constexpr const char* kPasswordStaysText = "Your password can't be changed from the app yet.";
 
 class SettingsViewController : public platform::UIViewController,
                                public platform::UIImagePickerControllerDelegate,

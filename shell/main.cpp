@@ -1,5 +1,7 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 #include "host/neighbours/RunNeighbours.h"
 #include "host/web/PersonMode.h"
 #include "host/web/RunOptions.h"
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
+    }
+    if (runOptions.neighbours && personOptions.requested()) {
+        std::fprintf(stderr, "lendrobe: --neighbours starts the gateway; --person is for the apps it starts itself\n");
+        return 2;
     }
     if (app.get_subcommands().empty() && runOptions.neighbours) {
         return host::neighbours::runNeighbours(runOptions, LENDROBE_RESOURCES_DIR, "/proc/self/exe");

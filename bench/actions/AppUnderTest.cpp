@@ -51,7 +51,8 @@ bool waitEnded(pid_t pid, std::chrono::seconds patience) {
 
 std::unique_ptr<AppUnderTest> AppUnderTest::start(const std::filesystem::path& program,
                                                   const std::filesystem::path& bundle,
-                                                  const std::filesystem::path& documents, std::string& error) {
+                                                  const std::filesystem::path& documents, std::string& error,
+                                                  const std::vector<std::string>& extraArguments) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
@@ -59,6 +60,7 @@ std::unique_ptr<AppUnderTest> AppUnderTest::start(const std::filesystem::path& p
     }
     std::vector<std::string> words{program.string(), "--port", "0", "--bundle", bundle.string(),
                                    "--documents", documents.string(), "--no-browser"};
+    words.insert(words.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

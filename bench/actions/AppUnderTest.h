@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace actionsbench {
 
@@ -20,13 +21,15 @@ public:
     // with a reason, when it cannot be started or ends first.
     static std::unique_ptr<AppUnderTest> start(const std::filesystem::path& program,
                                                const std::filesystem::path& bundle,
-                                               const std::filesystem::path& documents, std::string& error);
+                                               const std::filesystem::path& documents, std::string& error,
+                                               const std::vector<std::string>& extraArguments = {});
     // Stops it as Ctrl-C does (killed if it takes more than a minute).
     ~AppUnderTest();
     AppUnderTest(const AppUnderTest&) = delete;
     AppUnderTest& operator=(const AppUnderTest&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& token() const { return token_; }
     // The largest resident set the process has had so far (VmHWM), in bytes; 0 once it is gone.
     std::uint64_t peakResidentBytes() const;

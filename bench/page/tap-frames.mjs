@@ -30,7 +30,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 import {
@@ -249,4 +249,4 @@ try {
 }
 const out = join(repoRoot, 'bench', 'data');
 mkdirSync(out, { recursive: true });
-writeFileSync(join(out, values.out ?? 'tap-frames.json'), `${JSON.stringify(rows, null, 2)}\n`);
+writeFileSync(resolve(out, values.out ?? 'tap-frames.json'), `${JSON.stringify(rows, null, 2)}\n`);

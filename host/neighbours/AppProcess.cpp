@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -73,8 +74,22 @@ std::shared_ptr<AppProcess> AppProcess::start(const AppLaunch& launch, MessageHa
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    // The gateway's environment, with the launch's own entries in place of any of the same name.
+    std::vector<std::string> environment = launch.environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('=') + 1);
+        const bool replaced = std::any_of(launch.environment.begin(), launch.environment.end(),
+                                          [&](const std::string& own) { return own.rfind(name, 0) == 0; });
+        if (!replaced) environment.emplace_back(text);
+    }
+    std::vector<char*> environmentPointers;
+    for (auto& entry : environment) environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
+
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+    const int spawned =
+        ::posix_spawn(&pid, pointers[0], &actions, &attributes, pointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(childEnd);

@@ -37,6 +37,8 @@ struct AppLaunch {
     // Everything after the program's name; "--channel-fd 3" is the caller's to include.
     std::vector<std::string> arguments;
     std::chrono::milliseconds readyTimeout{30000};
+    // NAME=value entries that replace (or add to) the gateway's own environment in the app's.
+    std::vector<std::string> environment;
 };
 
 class AppProcess {

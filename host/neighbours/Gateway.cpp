@@ -1,6 +1,7 @@
 #include "host/neighbours/Gateway.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/JsonWriter.h"
 #include "host/WebHost.h"
@@ -30,6 +31,9 @@ constexpr char kRemoved[] = "The person who runs this Lendrobe has removed your 
 constexpr char kWrongLogIn[] = "The name, e-mail or password is not right.";
 constexpr char kTooManyAttempts[] = "Too many attempts at once: wait a moment and try again.";
 constexpr char kStarterOnly[] = "Only the person who started this Lendrobe can do that.";
+// jemalloc's settings for a person's app: ordinary pages, freed memory handed back within a
+// second. The single-person app keeps its own (shell/JemallocSettings.cpp).
+constexpr char kAppHeapSettings[] = "thp:never,dirty_decay_ms:1000,muzzy_decay_ms:0";
 
 void answerText(HttpResponse& response, int status, const std::string& message) {
     response.status = status;
@@ -372,6 +376,9 @@ std::shared_ptr<AppProcess> Gateway::running(const std::shared_ptr<App>& app, st
                                         "--screen",     options_.screen};
     launch.arguments.insert(launch.arguments.end(), rest.begin(), rest.end());
     launch.readyTimeout = options_.appReadyTimeout;
+    // Many apps side by side: a heap in huge pages and freed memory kept 30 s cost each of them
+    // tens of MiB (docs/scale.md). A person's own MALLOC_CONF still counts.
+    if (!std::getenv("MALLOC_CONF")) launch.environment.push_back(std::string("MALLOC_CONF=") + kAppHeapSettings);
     std::string error;
     std::weak_ptr<App> weak = app;
     auto process = AppProcess::start(

@@ -122,6 +122,12 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     }
     if (prepared.what == BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
     if (prepared.what == BundlePreparation::restored) {
+        // The bundle put aside keeps everything a person put there, but not the browsers it let
+        // in: a reset forgets them, wherever that folder goes later.
+        std::string notForgotten;
+        if (!RememberedBrowsers::forgetAll(prepared.movedAside / kRememberedBrowsersFile, notForgotten)) {
+            return fail(notForgotten);
+        }
         std::printf("Restored the sample bundle in %s\nThe previous bundle is in %s\n", bundle.c_str(),
                     prepared.movedAside.c_str());
     }

@@ -8,9 +8,13 @@ import { test } from 'node:test';
 
 import { openApp, openBrowser, PHONE, reachTabs, saveScreenshot, settle, startApp, tap, waitForScreen, waitUntil } from './support.mjs';
 
-async function workerReady(page) {
+// The shell's worker active, then the page loaded again under it: from here on a navigation
+// that finds no host gets the worker's offline page.
+async function underWorker(page) {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-  await waitUntil(page, () => !!navigator.serviceWorker.controller);
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]');
+  await waitUntil(page, () => !!navigator.serviceWorker.controller, undefined, 30_000);
 }
 
 test('a restart on the same bundle is reached again without a token; --forget-browsers ends it', async () => {
@@ -19,9 +23,7 @@ test('a restart on the same bundle is reached again without a token; --forget-br
   try {
     const { page } = browser;
     await openApp(page, app);
-    await page.reload();  // under the service worker from here on
-    await page.waitForSelector('html[data-ready="true"]');
-    await workerReady(page);
+    await underWorker(page);
     const origin = new URL(page.url()).origin;
     assert.match(origin, /^http:\/\/lendrobe-[0-9a-f]{32}\.localhost:\d+$/);
     const cookies = await page.context().cookies(origin);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/neighbours/NeighbourDocument.h"
+#include "model/AppState.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/json/JsonValue.h"
@@ -49,6 +50,8 @@ protected:
         fs::create_directories(folder_ / "Documents");
         fs::copy_file(fs::path(LENDROBE_RESOURCES_DIR) / "search.json", bundle_ / "search.json");
         platform::NSBundle::setMainBundleDirectory(bundle_);
+        // The gateway's records are this process's: another test's gateway left its own.
+        model::resetAppState();
         startGateway();
     }
     void TearDown() override {

@@ -72,6 +72,9 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
         } else {
             EXPECT_EQ(invite.width(), 295) << "Invite friends keeps its whole row";
         }
+        // There is a password in neighbours mode, and none in the single-person app.
+        expectOk(app().tap("changePassword"));
+        EXPECT_EQ(settings->settingsMessage->text(), c.person ? shell::kPasswordStaysText : shell::kNoPasswordText);
     }
 }
 
