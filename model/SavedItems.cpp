@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
+#include "model/store/DocumentChange.h"
 #include "platform/foundation/Console.h"
 
 namespace model {

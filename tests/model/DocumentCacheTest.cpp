@@ -12,9 +12,9 @@
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/system/InParts.h"

@@ -1,12 +1,12 @@
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 
 #include <set>
 
 #include "model/AppState.h"
-#include "model/DocumentAhead.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentLock.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentAhead.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentLock.h"
+#include "model/store/FileBytes.h"
 #include "model/SavedItems.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
@@ -72,6 +72,19 @@ bool readUserDocument(const std::filesystem::path& location) {
     noteUsersRead(location, file.identity);
     if (changes) noteChangesSeen(location, *changes);
     return true;
+}
+
+void readDocument(const std::filesystem::path& path, FileBytes& into) {
+    readWholeFile(path, kMaxDocumentBytes, into);
+}
+
+std::optional<FileBytes> readSettledDocument(const std::filesystem::path& path) {
+    return readSettledFile(path, kMaxDocumentBytes);
+}
+
+void forgetDocumentStore() {
+    forgetUserDocumentAhead();
+    forgetDocumentCache();
 }
 
 namespace {
