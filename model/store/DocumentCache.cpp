@@ -439,6 +439,8 @@ SteadyUsers::~SteadyUsers() {
     if (--state().steadyDepth == 0) state().steadyFingerprint.reset();
 }
 
+void forgetSteadyFingerprint() { state().steadyFingerprint.reset(); }
+
 bool usersMatchFile(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
     if (!record || !record->users) return false;

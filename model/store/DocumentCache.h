@@ -43,6 +43,8 @@ public:
     SteadyUsers(const SteadyUsers&) = delete;
     SteadyUsers& operator=(const SteadyUsers&) = delete;
 };
+// The store changed users() itself while a SteadyUsers lives: the fingerprint is computed again.
+void forgetSteadyFingerprint();
 
 // True when users() equals what reading and decoding `path` would give now.
 bool usersMatchFile(const std::filesystem::path& path);

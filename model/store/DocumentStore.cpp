@@ -120,8 +120,11 @@ std::set<std::filesystem::path>& foldersWrittenInPlace() {
 }  // namespace
 
 bool saveUserDocument(std::string_view resourceName, bool echoText) {
-    // A saved item whose owner took it away is no use to keep: every save drops it.
-    dropGoneSavedItems(users());
+    // A saved item whose owner took it away is no use to keep: every save drops it. A refresh
+    // keeps the users' fingerprint across its load, this save and the load after it; the one
+    // it kept is no longer theirs, and with it the load after would believe that users() still
+    // hold what the document does.
+    if (dropGoneSavedItems(users())) forgetSteadyFingerprint();
     SteadyUsers steady;
     SharedText text = encodedUsers();
     platform::print(text ? "DONE ENCODING" : "array didn't work");
