@@ -110,7 +110,7 @@ test("the borrower says it is back, and the owner's confirmation in her app ends
   assert.deepEqual(browser.problems, []);
 });
 
-test("the owner's news asks her to confirm what the borrower said, and Confirm ends the loan", async () => {
+test("the owner's news asks her to confirm what the borrower said, and Confirm ends the loan; the browse item screen is told of a borrow", async () => {
   const { page } = browser;
   app = await startApp({ today: '2026-12-19' });
   await openApp(page, app);
@@ -139,5 +139,28 @@ test("the owner's news asks her to confirm what the borrower said, and Confirm e
   assert.equal(skirt.borrowed, false);
   assert.equal('return_claimed' in skirt, false);
   await saveScreenshot(page, '97-confirmed');
+
+  // On the browse tab, Maya's red flannel shirt (1002) is open to borrow when Tamsin's app
+  // borrows it.
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  const field = outlet(page, 'searchFieldText');
+  await field.click();
+  await field.fill('flannel');
+  await field.press('Enter');
+  await tap(page, page.locator('#window-layer [data-reuse="cell"]').first());
+  await waitForScreen(page, 'SearchItemDetailViewController');
+  assert.equal(await page.getByRole('button', { name: 'Borrow', exact: true }).isEnabled(), true);
+  saveFromOutside((users) => {
+    const shirt = closetItemOf(users, 101, 1002);
+    Object.assign(shirt, { borrowed: true, borrowed_by: 104, due: '2026-12-29', from: '2026-12-19' });
+    entryOf(users, 104).borrowed.push({ ...shirt });
+  });
+  await notice.waitFor({ state: 'visible', timeout: 5000 });
+  await saveScreenshot(page, '98-browse-item-updated');
+  await tap(page, notice);
+  assert.equal(await page.getByRole('button', { name: 'Lent out' }).isDisabled(), true);
+  await saveScreenshot(page, '99-browse-item-now-lent-out');
   assert.deepEqual(browser.problems, []);
 });
+
