@@ -6,7 +6,7 @@
 
 #include "browse/RecordDump.h"
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
+#include "model/store/DocumentChange.h"
 #include "model/LoanDue.h"
 #include "platform/foundation/Console.h"
 

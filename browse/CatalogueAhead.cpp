@@ -4,10 +4,8 @@
 
 #include "browse/BrowseState.h"
 #include "browse/QueryIndex.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
-#include "model/FileBytes.h"
-#include "model/WorkAhead.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/DocumentText.h"
 
 namespace browse {
 namespace {
@@ -49,7 +47,7 @@ std::optional<CatalogueAhead> readAndPrepare(const std::filesystem::path& docume
     {
         // A file whose time could still hide a later write of the same size is left to the
         // load, which reads it when it is needed.
-        std::optional<model::FileBytes> file = model::readSettledFile(document, model::kMaxDocumentBytes);
+        std::optional<model::FileBytes> file = model::readSettledDocument(document);
         if (!file) return std::nullopt;
         platform::JsonParseResult result = platform::JsonValue::parsePadded(file->bytes);
         if (!result.value) return std::nullopt;

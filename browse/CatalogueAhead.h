@@ -6,8 +6,8 @@
 
 #include "browse/CatalogueFile.h"
 #include "browse/PreparedCatalogue.h"
-#include "model/DocumentCache.h"
-#include "model/FileIdentity.h"
+#include "model/store/DocumentText.h"
+#include "model/store/FileIdentity.h"
 
 namespace browse {
 

@@ -13,9 +13,8 @@
 #include "browse/QueryIndex.h"
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/DocumentText.h"
 #include "platform/foundation/Console.h"
 
 namespace browse {
@@ -91,7 +90,7 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     CatalogueSource source;
     source.path = document.string();
     static model::FileBytes file;
-    model::readWholeFile(document, model::kMaxDocumentBytes, file);
+    model::readDocument(document, file);
     if (!file.ok()) {
         platform::print("Error reading json file");
         std::string problem = std::move(file.error);

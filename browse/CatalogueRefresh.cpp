@@ -6,8 +6,8 @@
 
 #include "browse/BrowseState.h"
 #include "browse/PreparedCatalogue.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/DocumentText.h"
 
 namespace browse {
 namespace {

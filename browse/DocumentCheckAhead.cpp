@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
-#include "model/FileIdentity.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/DocumentText.h"
+#include "model/store/FileIdentity.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace browse {

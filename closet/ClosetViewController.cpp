@@ -8,7 +8,7 @@
 #include "closet/ItemCell.h"
 #include "closet/TabSwitch.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
 #include "model/LoanDue.h"

@@ -7,8 +7,8 @@
 
 #include "closet/AddItemState.h"
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentChange.h"
+#include "model/store/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
 namespace closet {

@@ -8,7 +8,7 @@
 
 #include "closet/AddItemState.h"
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
+#include "model/store/DocumentChange.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NumberText.h"

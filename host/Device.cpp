@@ -498,7 +498,8 @@ RenderTree Device::render() {
         if (platform::UIWindow* w = window()) tree = renderWindow(*w);
         tree.canGoBack = canGoBack();
         const auto& center = platform::UNUserNotificationCenter::current();
-        tree.notifications = {center.isAskingForAuthorization(), center.pendingNotifications()};
+        tree.notifications = {center.isAskingForAuthorization(), center.pendingNotifications(),
+                              center.authorizationStatus()};
         return tree;
     });
 }

@@ -47,6 +47,17 @@ std::string_view actionStyleName(int style) {
     }
 }
 
+// The browser's own words (Notification.permission), and ours for a device without them.
+std::string_view permissionName(platform::UNAuthorizationStatus status) {
+    switch (status) {
+        case platform::UNAuthorizationStatus::authorized: return "granted";
+        case platform::UNAuthorizationStatus::denied: return "denied";
+        case platform::UNAuthorizationStatus::unsupported: return "unsupported";
+        case platform::UNAuthorizationStatus::notDetermined: break;
+    }
+    return "default";
+}
+
 std::string_view pickerSourceName(int sourceType) {
     switch (sourceType) {
         case platform::UIImagePickerControllerSourceTypeCamera: return "camera";
@@ -210,9 +221,11 @@ std::string treeJson(const RenderTree& tree) {
         picker.text("source", pickerSourceName(tree.picker->sourceType));
         picker.boolean("allowsEditing", tree.picker->allowsEditing);
     }
-    if (tree.notifications.asking || !tree.notifications.pending.empty()) {
+    const bool permissionKnown = tree.notifications.status != platform::UNAuthorizationStatus::notDetermined;
+    if (tree.notifications.asking || !tree.notifications.pending.empty() || permissionKnown) {
         JsonObjectWriter notifications(o.key("notifications"));
         if (tree.notifications.asking) notifications.boolean("asking", true);
+        if (permissionKnown) notifications.text("permission", permissionName(tree.notifications.status));
         if (!tree.notifications.pending.empty()) {
             std::string& pending = notifications.key("pending");
             pending += '[';

@@ -59,10 +59,12 @@ struct StackDepth {
 };
 
 // The app's notifications, for a device that shows them: whether the app has asked for
-// permission (the device asks the person), and what it wants shown now.
+// permission (the device asks the person), what it knows of the answer, and what it wants
+// shown now.
 struct NotificationState {
     bool asking = false;
     std::vector<platform::UNNotificationRequest> pending;
+    platform::UNAuthorizationStatus status = platform::UNAuthorizationStatus::notDetermined;
 };
 
 struct PickerOverlay {

@@ -1,7 +1,6 @@
 #include "model/AppState.h"
 
-#include "model/DocumentAhead.h"
-#include "model/DocumentCache.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/NeighbourLink.h"
 
@@ -50,7 +49,6 @@ std::int64_t& imageCounter() {
 }
 
 void resetAppState() {
-    forgetUserDocumentAhead();
     users().clear();
     currentUser() = initialCurrentUser();
     currentUserID() = 123;
@@ -60,7 +58,7 @@ void resetAppState() {
     imageCounter() = 0;
     savedImageOwner().reset();
     neighboursMode().reset();
-    forgetDocumentCache();
+    forgetDocumentStore();
 }
 
 }  // namespace model

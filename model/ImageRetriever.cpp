@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "model/AppState.h"
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileURL.h"

@@ -1,7 +1,7 @@
 #include "model/NeighbourLink.h"
 
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 
 namespace model {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentChange.h"
+#include "model/store/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
 namespace model {

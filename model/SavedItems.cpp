@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
+#include "model/store/DocumentChange.h"
 #include "platform/foundation/Console.h"
 
 namespace model {
@@ -53,17 +53,19 @@ SaveToggle toggleSaved(std::int64_t itemId) {
     return SaveToggle::SaveFailed;
 }
 
-void dropGoneSavedItems(std::vector<a_User>& all) {
+bool dropGoneSavedItems(std::vector<a_User>& all) {
     bool anySaved = false;
     for (const a_User& user : all) anySaved = anySaved || (user.saved && !user.saved->empty());
-    if (!anySaved) return;
+    if (!anySaved) return false;
     std::unordered_set<std::int64_t> present;
     for (const a_User& user : all) {
         for (const Item& item : user.closet) present.insert(item.item_id);
     }
+    bool dropped = false;
     for (a_User& user : all) {
-        if (user.saved) std::erase_if(*user.saved, [&](std::int64_t id) { return !present.contains(id); });
+        if (user.saved) dropped = std::erase_if(*user.saved, [&](std::int64_t id) { return !present.contains(id); }) > 0 || dropped;
     }
+    return dropped;
 }
 
 }  // namespace model

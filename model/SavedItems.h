@@ -29,8 +29,9 @@ enum class SaveToggle {
 // entry of users() with the signed-in id and in currentUser, then writes "search"."json".
 SaveToggle toggleSaved(std::int64_t itemId);
 
-// Drops from every user's "saved" the ids that no closet item of any user has.
-void dropGoneSavedItems(std::vector<a_User>& users);
+// Drops from every user's "saved" the ids that no closet item of any user has; true when it
+// dropped any.
+bool dropGoneSavedItems(std::vector<a_User>& users);
 
 inline constexpr std::string_view kSaveFailedText = "Your saved items could not be written. Please try again.";
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/Today.h"
 #include "model/UserCodec.h"
 #include "platform/system/InParts.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/LoanDue.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/Returning.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/SpokenNames.h"
 #include "news/NewsTableViewCell.h"
 #include "news/ReminderPermission.h"

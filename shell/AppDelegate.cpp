@@ -1,7 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "browse/CatalogueAhead.h"
-#include "model/DocumentAhead.h"
+#include "model/store/DocumentStore.h"
 
 namespace shell {
 

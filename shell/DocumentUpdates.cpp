@@ -1,6 +1,6 @@
 #include "shell/DocumentUpdates.h"
 
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ShowsRecords.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"

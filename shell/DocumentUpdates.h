@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "model/DocumentWatch.h"
+#include "model/store/DocumentWatch.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UpdateNotice.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentChange.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/Console.h"
 

@@ -53,22 +53,31 @@ export class Reminders {
   constructor(send) {
     this.send = send;
     this.pending = [];
+    this.appPermission = 'default';
     setInterval(() => this.showDue(), DAY_CHECK_MS);
+    // Back from another tab (the site's settings, say): the browser's word may have changed.
     document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'visible') this.showDue();
+      if (document.visibilityState !== 'visible') return;
+      this.tellKnown();
+      this.showDue();
     });
   }
 
-  // Every screen the page shows: the app's list of what is due now.
+  // Every screen the page shows: the app's list of what is due now, and what it believes the
+  // browser allows.
   update(tree) {
     this.pending = validRequests(tree);
+    const permission = tree?.notifications?.permission;
+    this.appPermission = typeof permission === 'string' ? permission : 'default';
     this.showDue();
   }
 
-  // Once, when the page starts: an earlier visit's "allow" holds, and the app hears of it
-  // without anyone being asked.
+  // When the page starts and when it comes back into view: where the browser's word differs
+  // from the app's (an earlier visit's "allow", a block set in the site's settings since), the
+  // app hears of it. Nobody is asked anything.
   tellKnown() {
-    if (permissionState() === 'granted') this.send({ type: 'notificationPermission', state: 'granted' });
+    const state = permissionState();
+    if (state !== this.appPermission) this.send({ type: 'notificationPermission', state });
   }
 
   // In the answer to a tap: when that tap made the app ask, the browser asks the person now,

@@ -18,7 +18,7 @@
 #include "closet/AddItemState.h"
 #include "host/Device.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/BackgroundThreads.h"

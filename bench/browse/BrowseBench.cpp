@@ -31,7 +31,7 @@
 #include "browse/PreparedCatalogue.h"
 #include "browse/QueryIndex.h"
 #include "model/AppState.h"
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"
 #include "platform/json/JsonReader.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "model/DocumentCache.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/DocumentWatch.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentWatch.h"
+#include "model/store/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "model/AppState.h"
-#include "model/DocumentChange.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentChange.h"
+#include "model/store/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
 namespace host::neighbours {

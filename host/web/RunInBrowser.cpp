@@ -18,7 +18,7 @@
 #include "host/web/RememberedBrowsers.h"
 #include "host/web/RunOptions.h"
 #include "host/web/TerminalQr.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/PhoneAddress.h"
 #include "platform/foundation/Console.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/OptionalKeyWarnings.h"
 #include "model/UserCodec.h"
 #include "platform/json/JsonValue.h"

@@ -5,7 +5,7 @@
 #include "AppTestFixture.h"
 #include "ScopedToday.h"
 #include "browse/Borrowing.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "platform/foundation/AtomicFile.h"
 
 namespace {

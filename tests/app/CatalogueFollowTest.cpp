@@ -18,8 +18,8 @@
 #include "browse/CatalogueRefresh.h"
 #include "browse/PreparedCatalogue.h"
 #include "model/Returning.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentStore.h"
 #include "model/UserCodec.h"
 #include "tests/support/SettledFiles.h"
 

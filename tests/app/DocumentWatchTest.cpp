@@ -4,8 +4,8 @@
 
 #include "AppTestFixture.h"
 
-#include "model/DocumentStore.h"
-#include "model/DocumentWatch.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/DocumentWatch.h"
 #include "model/UserCodec.h"
 
 namespace apptest {

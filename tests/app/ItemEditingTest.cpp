@@ -9,7 +9,7 @@
 #include "closet/AddItemState.h"
 #include "closet/ItemEditing.h"
 #include "closet/ItemFormText.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/UserCodec.h"
 
 namespace {

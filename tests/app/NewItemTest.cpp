@@ -3,7 +3,7 @@
 #include "AppTestFixture.h"
 #include "closet/AddItemState.h"
 #include "closet/NewItem.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/graphics/PixelImage.h"
 #include "platform/graphics/UIImage.h"

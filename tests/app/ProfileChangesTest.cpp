@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "AppTestFixture.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/UserCodec.h"
 #include "platform/graphics/PixelImage.h"

@@ -5,7 +5,7 @@
 
 #include "AppTestFixture.h"
 #include "model/Returning.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 
 namespace {
 

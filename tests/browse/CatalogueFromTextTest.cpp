@@ -14,8 +14,8 @@
 
 #include "browse/CatalogueFile.h"
 #include "browse/PreparedCatalogue.h"
-#include "model/DocumentCache.h"
-#include "model/FileIdentity.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/FileIdentity.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/system/InParts.h"

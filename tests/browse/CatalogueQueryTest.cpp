@@ -13,7 +13,7 @@
 #include "browse/CatalogueQuery.h"
 #include "browse/PreparedCatalogue.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "model/DocumentLock.h"
+#include "model/store/DocumentLock.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 

@@ -8,7 +8,7 @@
 
 #include "ConformanceSupport.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/NSBundle.h"
 #include "tests/support/BundleTest.h"

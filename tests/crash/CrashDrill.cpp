@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "DrillSteps.h"
-#include "model/DocumentStore.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/FileBytes.h"
 #include "model/ImageRetriever.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"

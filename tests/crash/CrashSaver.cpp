@@ -11,7 +11,7 @@
 
 #include "DrillSteps.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "platform/foundation/BackgroundThreads.h"
 #include "platform/foundation/Console.h"

@@ -94,6 +94,25 @@ test('allowed from the tap, a due loan is shown once a day, and a new loan due s
     await openNews(page);
     assert.equal(shown.length, 1, JSON.stringify(shown));
 
+    // Blocked in the site's settings since: the app hears it at the next load, unasked.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Browser.setPermission', {
+      permission: { name: 'notifications' }, setting: 'denied', origin: new URL(page.url()).origin,
+    });
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await waitForScreen(page, 'NewsViewController');
+    await waitUntil(page, () => document.querySelector('#window-layer [data-outlet="remindButton"]')?.textContent === 'Blocked');
+    assert.equal(await page.getByRole('alertdialog').count(), 0, 'told, not asked: no alert');
+    // Allowed there again: heard the same way.
+    await cdp.send('Browser.setPermission', {
+      permission: { name: 'notifications' }, setting: 'granted', origin: new URL(page.url()).origin,
+    });
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await waitUntil(page, () => document.querySelector('#window-layer [data-outlet="remindButton"]')?.textContent === 'Reminders on');
+    assert.equal(shown.length, 1, 'still once that day');
+
     // The next morning in the person's time: the loan, still out, is told again.
     await page.clock.setFixedTime(new Date('2026-12-26T08:00:00'));
     await tap(page, tabButton(page, 1));

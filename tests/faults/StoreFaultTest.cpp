@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"

@@ -26,7 +26,7 @@
 #include "browse/TextMatching.h"
 #include "model/AppState.h"
 #include "platform/foundation/Console.h"
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 #include "platform/json/JsonDom.h"
 #include "platform/json/JsonValue.h"
 #include "shell/AppClasses.h"

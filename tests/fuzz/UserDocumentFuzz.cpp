@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/json/JsonReader.h"
 

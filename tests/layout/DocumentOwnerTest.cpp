@@ -66,7 +66,7 @@ TEST(DocumentOwner, OnlyTheStoreLooksUpTheDocuments) {
 
 TEST(DocumentOwner, TheScreensOpenNoFileThemselves) {
     expectNoLineMatches({"browse", "closet", "news"}, fileOpened(),
-                        "opens a file itself: the store reads and holds the documents (model/HeldDocument.h)");
+                        "opens a file itself: the store reads and holds the documents (model/store/HeldDocument.h)");
 }
 
 // A save of the document called directly, rather than a change through the store's lock.

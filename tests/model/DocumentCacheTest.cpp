@@ -12,9 +12,9 @@
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/FileBytes.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/system/InParts.h"
@@ -278,6 +278,22 @@ TEST_F(DocumentCache, UsersChangedInMemoryAreReplacedByTheDocument) {
     const Lines lines = refreshAndCapture();
     EXPECT_EQ(lines, refreshLines());
     EXPECT_EQ(model::users(), kUsers) << "the refresh shows what the document holds";
+}
+
+// The copy's save drops a saved item no closet holds; the load after it must still give what
+// the document holds, once the file is old enough for its identity alone to be trusted too.
+TEST_F(DocumentCache, ARefreshThatDropsAGoneSavedItemStillShowsTheDocument) {
+    std::vector<model::a_User> document = kUsers;
+    document[1].saved = std::vector<std::int64_t>{3, 99, 1};
+    writeText(bundle / "search.json", documentOf(document));
+    testsupport::waitUntilSettled({bundle / "search.json"});
+
+    model::refreshFromDocument();
+    EXPECT_EQ(model::users(), document);
+    EXPECT_EQ(model::currentUser().saved, document[1].saved);
+    std::vector<model::a_User> copied = document;
+    copied[1].saved = std::vector<std::int64_t>{3, 1};
+    EXPECT_EQ(readText(bundle / "test2.json"), documentOf(copied)) << "the copy leaves the gone item out";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 #include "model/SyntheticDocument.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/NSBundle.h"

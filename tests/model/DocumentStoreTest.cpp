@@ -6,8 +6,8 @@
 
 #include "ModelTestSupport.h"
 #include "model/AppState.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentStore.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Console.h"

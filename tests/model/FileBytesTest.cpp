@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ModelTestSupport.h"
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {

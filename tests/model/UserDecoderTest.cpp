@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "ModelTestSupport.h"
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/SyntheticDocument.h"
-#include "model/DocumentCache.h"
+#include "model/store/DocumentCache.h"
 #include "model/UserCodec.h"
 #include "platform/system/InParts.h"
 #include "platform/json/JsonValue.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 
 namespace testsupport {
 

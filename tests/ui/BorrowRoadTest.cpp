@@ -11,8 +11,8 @@
 #include "browse/Borrowing.h"
 #include "browse/PriceText.h"
 #include "browse/SearchItemDetailViewController.h"
-#include "model/DocumentCache.h"
-#include "model/FileIdentity.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/FileIdentity.h"
 
 namespace shelltest {
 namespace {

@@ -152,9 +152,11 @@ TEST_F(NeighboursSignUpTest, AHostThatGoesAwayEndsTheWaitInPlainWords) {
     expectOk(app().tapText("Log in"));
     (void)gateway().nextRequest();
     gateway().close();
-    ASSERT_TRUE(runUntil([&] { return app().render().alert.has_value(); }));
+    // The reader thread posts the refusal and then tells that the host is gone: the alert may
+    // show before it has told.
+    ASSERT_TRUE(runUntil([&] { return app().render().alert.has_value() && hostGone_.load(); }))
+        << alertTitle() << "; told the host is gone: " << hostGone_.load();
     EXPECT_EQ(alertTitle(), host::web::kHostGoneSentence);
-    EXPECT_TRUE(hostGone_.load());
     EXPECT_EQ(tabs(), nullptr);
 }
 

@@ -96,6 +96,7 @@ TEST_F(ReminderNotificationsTest, TheScreenCarriesTheDueLoansAndAsksOnlyAfterThe
     auto page = nlohmann::json::parse(host::toJson(app().render()));
     ASSERT_TRUE(page.contains("notifications")) << page.dump().substr(0, 300);
     EXPECT_FALSE(page["notifications"].contains("asking"));
+    EXPECT_FALSE(page["notifications"].contains("permission")) << "nothing known yet";
     EXPECT_EQ(page["notifications"]["pending"],
               nlohmann::json::parse(R"([{"id":"borrowed:1:2026-12-19","title":"Overdue by 5 days",
                                           "body":"Return \"Red flannel shirt\" to Maya R."},
@@ -113,6 +114,9 @@ TEST_F(ReminderNotificationsTest, TheScreenCarriesTheDueLoansAndAsksOnlyAfterThe
     expectOk(app().answerNotificationPermission(UNAuthorizationStatus::authorized));
     EXPECT_FALSE(app().render().notifications.asking);
     EXPECT_EQ(alertTitle(), "Reminders are on");
+    page = nlohmann::json::parse(host::toJson(app().render()));
+    EXPECT_EQ(page["notifications"]["permission"], "granted") << "the page compares its own word with it";
+    EXPECT_FALSE(page["notifications"].contains("asking"));
     expectOk(app().tapAlertAction("Ok"));
     EXPECT_EQ(textOn("remindButton"), "Reminders on");
     // Once on, a tap only says so: the device is not asked again.
@@ -144,6 +148,7 @@ TEST_F(ReminderNotificationsTest, EachAnswerIsToldInWords) {
         if (app().render().alert) expectOk(app().tapAlertAction("Ok"));
         EXPECT_EQ(textOn("remindButton"), c.title);
         EXPECT_FALSE(app().render().notifications.asking) << c.title;
+        EXPECT_EQ(app().render().notifications.status, c.answer) << c.title;
     }
     // Blocked, then allowed in the browser's settings: the next tap asks again and is heard.
     tapAction("pressedRemindMe");

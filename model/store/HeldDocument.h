@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 #include "platform/json/JsonValue.h"
 
 namespace model {

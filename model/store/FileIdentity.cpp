@@ -1,4 +1,4 @@
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

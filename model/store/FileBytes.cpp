@@ -1,4 +1,4 @@
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

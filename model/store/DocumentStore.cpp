@@ -1,12 +1,12 @@
-#include "model/DocumentStore.h"
+#include "model/store/DocumentStore.h"
 
 #include <set>
 
 #include "model/AppState.h"
-#include "model/DocumentAhead.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentLock.h"
-#include "model/FileBytes.h"
+#include "model/store/DocumentAhead.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentLock.h"
+#include "model/store/FileBytes.h"
 #include "model/SavedItems.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
@@ -74,6 +74,19 @@ bool readUserDocument(const std::filesystem::path& location) {
     return true;
 }
 
+void readDocument(const std::filesystem::path& path, FileBytes& into) {
+    readWholeFile(path, kMaxDocumentBytes, into);
+}
+
+std::optional<FileBytes> readSettledDocument(const std::filesystem::path& path) {
+    return readSettledFile(path, kMaxDocumentBytes);
+}
+
+void forgetDocumentStore() {
+    forgetUserDocumentAhead();
+    forgetDocumentCache();
+}
+
 namespace {
 
 // Echoes `text` on the console: from the file at `location` when it holds the text now (the save
@@ -107,8 +120,11 @@ std::set<std::filesystem::path>& foldersWrittenInPlace() {
 }  // namespace
 
 bool saveUserDocument(std::string_view resourceName, bool echoText) {
-    // A saved item whose owner took it away is no use to keep: every save drops it.
-    dropGoneSavedItems(users());
+    // A saved item whose owner took it away is no use to keep: every save drops it. A refresh
+    // keeps the users' fingerprint across its load, this save and the load after it; the one
+    // it kept is no longer theirs, and with it the load after would believe that users() still
+    // hold what the document does.
+    if (dropGoneSavedItems(users())) forgetSteadyFingerprint();
     SteadyUsers steady;
     SharedText text = encodedUsers();
     platform::print(text ? "DONE ENCODING" : "array didn't work");

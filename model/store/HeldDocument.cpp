@@ -1,4 +1,4 @@
-#include "model/HeldDocument.h"
+#include "model/store/HeldDocument.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
-#include "model/DocumentChange.h"
+#include "model/store/DocumentChange.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "model/AppState.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentLock.h"
-#include "model/DocumentStore.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentLock.h"
+#include "model/store/DocumentStore.h"
 #include "platform/foundation/Console.h"
 
 namespace model {

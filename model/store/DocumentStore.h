@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -38,6 +40,16 @@ bool saveUserDocument(std::string_view resourceName, bool echo);
 // What the store does when the app stops: the spare files kept beside the documents for fast
 // saves are removed (platform::removeSpares).
 void removeDocumentSpares();
+
+// Starts reading the document ahead on a worker thread, from launch (DocumentAhead.h), unless
+// that has started already; `handler` runs on the main thread whenever a load has put the
+// worker's users in place, with the size of the document read. Main thread only.
+void readUserDocumentAhead();
+void setUsersReadAheadHandler(std::function<void(std::uint64_t documentBytes)> handler);
+
+// Forgets everything the store remembers, waiting for its worker first (tests run several apps
+// in one process).
+void forgetDocumentStore();
 
 // Copies into currentUser() the last user of users() whose user_ID is currentUserID().
 void selectCurrentUser();

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 
 namespace model {
 

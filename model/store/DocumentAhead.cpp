@@ -1,10 +1,10 @@
-#include "model/DocumentAhead.h"
+#include "model/store/DocumentAhead.h"
 
 #include <utility>
 
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/UserCodec.h"
-#include "model/WorkAhead.h"
+#include "model/store/DocumentText.h"
 #include "platform/foundation/NSBundle.h"
 
 namespace model {

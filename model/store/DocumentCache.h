@@ -18,12 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/FileIdentity.h"
+#include "model/store/DocumentText.h"
+#include "model/store/FileIdentity.h"
 #include "model/Records.h"
 
 namespace model {
-
-using SharedText = std::shared_ptr<const std::string>;
 
 // A hash of every field of each user, in order. Decoding what encodeUsers wrote gives the very
 // same users, so the fingerprint of the users a text was encoded from is also the fingerprint
@@ -44,6 +43,8 @@ public:
     SteadyUsers(const SteadyUsers&) = delete;
     SteadyUsers& operator=(const SteadyUsers&) = delete;
 };
+// The store changed users() itself while a SteadyUsers lives: the fingerprint is computed again.
+void forgetSteadyFingerprint();
 
 // True when users() equals what reading and decoding `path` would give now.
 bool usersMatchFile(const std::filesystem::path& path);
@@ -120,23 +121,6 @@ void forgetFile(const std::filesystem::path& path);
 // store's own saves from another program's.
 std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path);
 
-// The bytes of the file at `path` when they are the text the store last wrote there and the
-// file still has that identity, so a reader may parse them instead of reading the file. The
-// text keeps kReadSlackBytes of spare capacity. Empty (null text) otherwise.
-struct KnownText {
-    SharedText text;
-    std::uint64_t version = 0;  // changes whenever the store's text does
-    FileIdentity identity;
-};
-KnownText knownTextOf(const std::filesystem::path& path);
-// The same for a file the store read rather than wrote: when it holds, byte for byte, the
-// text the store encoded from what it decoded (a document the app's own encoder wrote; a few
-// bytes of white space after it allowed, which no JSON reader sees), it is
-// known from then on (to knownTextOf; a save still writes it as before). The first call
-// compares the whole file;
-// a file found to differ is not compared again until the store's text or the file changes.
-KnownText adoptKnownText(const std::filesystem::path& path);
-
 // One re-encoding of some users in place: the text of version `fromVersion` became that of
 // `toVersion` by replacing the objects of `users` (indexes into users(), whose count stayed).
 struct TextSplice {
@@ -144,30 +128,6 @@ struct TextSplice {
     std::uint64_t toVersion = 0;
     std::vector<std::size_t> users;
 };
-
-// What changed in the store's text since `version`: the users whose objects were replaced, in
-// order, each with its object's text in the current text (valid while `text` lives). A reader
-// that parsed the text of `version` gets the current document by replacing those members.
-// Nothing when the store got here otherwise (a fresh encoding, or too many steps ago); an empty
-// list when `version` is the current one.
-struct UsersSpliced {
-    struct User {
-        std::size_t index = 0;
-        std::string_view text;
-    };
-    std::vector<User> users;
-    SharedText text;
-    std::uint64_t version = 0;
-};
-std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version);
-
-// Where each user's object lies in the store's text of `version`, when that is its current
-// text: user i's object is text[start[i], end[i]).
-struct UserPlaces {
-    std::vector<std::size_t> start;
-    std::vector<std::size_t> end;
-};
-std::optional<UserPlaces> userPlacesIn(std::uint64_t version);
 
 // Forgets everything (tests run several apps in one process).
 void forgetDocumentCache();

@@ -1,10 +1,10 @@
-#include "model/DocumentWatch.h"
+#include "model/store/DocumentWatch.h"
 
 #include <sys/stat.h>
 
 #include <utility>
 
-#include "model/DocumentCache.h"
+#include "model/store/DocumentCache.h"
 
 namespace model {
 namespace {

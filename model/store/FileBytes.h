@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/FileIdentity.h"
+#include "model/store/FileIdentity.h"
 
 namespace model {
 

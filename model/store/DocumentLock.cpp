@@ -1,4 +1,4 @@
-#include "model/DocumentLock.h"
+#include "model/store/DocumentLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -13,15 +13,14 @@
 #include <optional>
 #include <vector>
 
-#include "model/DocumentCache.h"
-#include "model/FileIdentity.h"
+#include "model/store/DocumentCache.h"
+#include "model/store/DocumentStore.h"
+#include "model/store/FileIdentity.h"
 #include "model/Records.h"
 
 namespace model {
 
-// Starts the worker for the bundle's "search"."json" unless one has started already. Main
-// thread only.
-void readUserDocumentAhead();
+// readUserDocumentAhead (DocumentStore.h) starts the worker for the bundle's "search"."json".
 
 // What the worker read: the document's users decoded, their fingerprint and their text as the
 // store would encode it.
@@ -41,11 +40,11 @@ struct UserDocumentAhead {
 // Either way the worker's result is let go: it is taken at most once.
 std::optional<UserDocumentAhead> takeUserDocumentAhead(const std::filesystem::path& path);
 
-// Runs `handler` on the main thread whenever a load has put in place the users the worker read,
-// with their text, giving the size of the document read: another reader of the same document
-// (the browse screen's catalogue) can start on that text at once rather than after the rest of
-// the closet's refresh. Replaces the handler set before; forgetUserDocumentAhead removes it.
-void setUsersReadAheadHandler(std::function<void(std::uint64_t documentBytes)> handler);
+// setUsersReadAheadHandler (DocumentStore.h): `handler` runs on the main thread whenever a
+// load has put in place the users the worker read, with their text, giving the size of the
+// document read: another reader of the same document (the browse screen's catalogue) can start
+// on that text at once rather than after the rest of the closet's refresh. Replaces the handler
+// set before; forgetUserDocumentAhead removes it.
 // What a load calls once it has put the worker's users, read from a document of
 // `documentBytes`, in place.
 void tellUsersReadAheadTaken(std::uint64_t documentBytes);

@@ -1,4 +1,4 @@
-#include "model/DocumentCache.h"
+#include "model/store/DocumentCache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "model/AppState.h"
-#include "model/FileBytes.h"
+#include "model/store/FileBytes.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/system/HugePages.h"
@@ -438,6 +438,8 @@ SteadyUsers::SteadyUsers() {
 SteadyUsers::~SteadyUsers() {
     if (--state().steadyDepth == 0) state().steadyFingerprint.reset();
 }
+
+void forgetSteadyFingerprint() { state().steadyFingerprint.reset(); }
 
 bool usersMatchFile(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
