@@ -27,13 +27,13 @@ std::optional<CatalogueAhead> prepareParsed(platform::JsonValue tree, model::Fil
 
 // The same from the store's text, which the worker only reads (the store copies a text it
 // would change while another holds it).
-std::optional<CatalogueAhead> prepareStoreText(StoreText text) {
+std::optional<CatalogueAhead> prepareStoreText(TextToPrepare text) {
     std::optional<PreparedCatalogue> prepared =
-        prepareCatalogueFromText(*text.text, text.places.start, text.places.end, std::move(text.file));
+        prepareCatalogueFromText(*text.inFile.text, text.places.start, text.places.end, std::move(text.file));
     if (!prepared) return std::nullopt;
     std::optional<CatalogueAhead> ahead(std::in_place);
-    ahead->identity = text.identity;
-    ahead->storeTextVersion = text.version;
+    ahead->identity = text.inFile.identity;
+    ahead->storeTextVersion = text.inFile.version;
     ahead->prepared = std::move(*prepared);
     buildQueryIndex(ahead->prepared);
     return ahead;
@@ -73,20 +73,20 @@ void prepareCatalogueAheadFrom(const std::filesystem::path& document) {
     if (!catalogueTree().sharesNodeWith(platform::JsonValue::emptyObject())) return;
     // The file is the store's own text: no read and no tree of the whole document. Comparing the
     // file with the text (once) costs far less than reading and parsing it.
-    if (std::optional<StoreText> text = storeTextOf(document, model::adoptKnownText(document))) {
+    if (std::optional<TextToPrepare> text = textToPrepare(document, model::adoptTextInFile(document))) {
         ahead().start(document, prepareStoreText, std::move(*text));
     } else {
         ahead().start(document, readAndPrepare, document);
     }
 }
 
-std::optional<StoreText> storeTextOf(const std::filesystem::path& document, const model::KnownText& known) {
-    if (!known.text) return std::nullopt;
-    std::optional<model::UserPlaces> places = model::userPlacesIn(known.version);
+std::optional<TextToPrepare> textToPrepare(const std::filesystem::path& document, const model::TextInFile& inFile) {
+    if (!inFile.text) return std::nullopt;
+    std::optional<model::UserPlaces> places = model::userPlacesIn(inFile.version);
     if (!places) return std::nullopt;
-    std::shared_ptr<const CatalogueFile> file = CatalogueFile::open(document, known.identity);
+    std::shared_ptr<const CatalogueFile> file = CatalogueFile::open(document, inFile.identity);
     if (!file) return std::nullopt;
-    return StoreText{known.text, std::move(*places), std::move(file), known.identity, known.version};
+    return TextToPrepare{inFile, std::move(*places), std::move(file)};
 }
 
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document) {

@@ -42,16 +42,14 @@ struct CatalogueAhead {
 std::optional<CatalogueAhead> takeCatalogueAhead(const std::filesystem::path& document);
 
 // The document store's text of `document`, when the file holds it byte for byte (the store
-// wrote it there, or found it there), with what a catalogue needs to be prepared from it
-// instead of from a read and a parse of the whole file. Main thread only.
-struct StoreText {
-    model::SharedText text;
+// wrote it there, or found it there: `inFile`), with what a catalogue needs to be prepared from
+// it instead of from a read and a parse of the whole file. Main thread only.
+struct TextToPrepare {
+    model::TextInFile inFile;
     model::UserPlaces places;
     std::shared_ptr<const CatalogueFile> file;  // the document, open
-    model::FileIdentity identity;
-    std::uint64_t version = 0;
 };
-std::optional<StoreText> storeTextOf(const std::filesystem::path& document, const model::KnownText& known);
+std::optional<TextToPrepare> textToPrepare(const std::filesystem::path& document, const model::TextInFile& inFile);
 
 // Waits for a running worker and drops what it prepared (part of resetting the browse state).
 void forgetCatalogueAhead();

@@ -50,7 +50,7 @@ bool catalogueIsCurrent(const std::filesystem::path& document) {
     }
     if (source->storeTextVersion != 0) {
         // The store checks its own file (comparing the content while its time is recent).
-        const model::KnownText known = model::knownTextOf(document);
+        const model::TextInFile known = model::textInFileOf(document);
         return known.text && known.version == source->storeTextVersion && known.identity == source->identity;
     }
     const std::optional<model::FileIdentity> now = model::identityOf(document);
@@ -77,12 +77,12 @@ CatalogueLoad loadCatalogueFrom(const std::filesystem::path& document) {
     }
     // The file holds the store's own text (written there, or found there byte for byte):
     // prepared from that, unread.
-    if (std::optional<StoreText> text = storeTextOf(document, model::adoptKnownText(document))) {
+    if (std::optional<TextToPrepare> text = textToPrepare(document, model::adoptTextInFile(document))) {
         if (std::optional<PreparedCatalogue> prepared =
-                prepareCatalogueFromText(*text->text, text->places.start, text->places.end, text->file)) {
+                prepareCatalogueFromText(*text->inFile.text, text->places.start, text->places.end, text->file)) {
             catalogueTree() = prepared->tree;
             catalogueSource() =
-                CatalogueSource{document.string(), text->identity, false, text->version, catalogueTree()};
+                CatalogueSource{document.string(), text->inFile.identity, false, text->inFile.version, catalogueTree()};
             buildQueryIndex(adoptPreparedCatalogue(std::move(*prepared)));
             return {true, {}};
         }

@@ -34,14 +34,14 @@ bool catchUp(const std::filesystem::path& document) {
         return false;
     }
     // Null when the file is no longer exactly the store's text (changed behind the app's back).
-    const model::KnownText known = model::knownTextOf(document);
+    const model::TextInFile known = model::textInFileOf(document);
     if (!known.text) return false;
     if (known.version == follow->version) return true;
-    const std::optional<model::UsersSpliced> spliced = model::usersSplicedSince(follow->version);
+    const std::optional<model::UsersChangedSince> spliced = model::usersChangedSince(follow->version);
     if (!spliced || spliced->version != known.version) return false;
     std::vector<ReplacedUser> replaced;
     replaced.reserve(spliced->users.size());
-    for (const model::UsersSpliced::User& user : spliced->users) {
+    for (const model::UsersChangedSince::User& user : spliced->users) {
         platform::JsonParseResult parsed = platform::JsonValue::parse(user.text);
         if (!parsed.value) return false;
         replaced.push_back({user.index, std::move(*parsed.value)});
@@ -67,7 +67,7 @@ CatalogueLoad refreshCatalogueFrom(const std::filesystem::path& document) {
     // What was loaded is the store's text of this version when the file holds that text now:
     // the load parses that text whenever the file holds it.
     // A file the store only read may hold its very text too (the app's own encoder wrote it).
-    const model::KnownText known = model::adoptKnownText(document);
+    const model::TextInFile known = model::adoptTextInFile(document);
     if (known.text) catalogueFollow() = CatalogueFollow{document.string(), known.version, catalogueTree()};
     return load;
 }

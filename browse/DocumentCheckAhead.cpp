@@ -23,7 +23,7 @@ void checkDocumentAhead() {
     const std::optional<model::FileIdentity> identity = model::identityOf(*document);
     if (!identity) return;
     const double delay = static_cast<double>(identity->slackNanoseconds) / 1e9 + kMarginSeconds;
-    platform::RunLoop::main().addTimer(delay, 0, false, [path = *document] { model::knownTextOf(path); });
+    platform::RunLoop::main().addTimer(delay, 0, false, [path = *document] { model::textInFileOf(path); });
 }
 
 }  // namespace browse

@@ -18,6 +18,7 @@
 #include "browse/PreparedCatalogue.h"
 #include "browse/PriceText.h"
 #include "browse/SavedHeart.h"
+#include "model/AppState.h"
 #include "model/SavedItems.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
@@ -101,17 +102,42 @@ void SearchItemDetailViewController::viewDidLoad() {
     const auto itemId = item["item_id"].integerValue();
     saveHeartButton->setHidden(!itemId);
     if (itemId) showHeart(model::isSaved(*itemId));
-    // An item already out cannot be borrowed: the button says why instead of offering it. The
-    // borrow itself still refuses such an item, in case the document changed meanwhile.
-    if (isLentOut(item)) {
-        borrowButton->setTitle(std::string(kLentOutText), platform::UIControlStateDisabled);
-        borrowButton->setEnabled(false);
-        borrowButton->setAlpha(kLentOutAlpha);
-        for (platform::UIView* view : std::initializer_list<platform::UIView*>{
-                 loanLengthTitle, fewerDaysButton, loanDaysLabel, moreDaysButton, loanCostLabel}) {
-            view->setHidden(true);
+    if (isLentOut(item)) showLentOut(true);
+    stack_.layOut();
+}
+
+// An item already out cannot be borrowed: the button says why instead of offering it. The
+// borrow itself still refuses such an item, in case the document changed meanwhile.
+void SearchItemDetailViewController::showLentOut(bool lentOut) {
+    shownLentOut_ = lentOut;
+    borrowButton->setTitle(std::string(kLentOutText), platform::UIControlStateDisabled);
+    borrowButton->setEnabled(!lentOut);
+    borrowButton->setAlpha(lentOut ? kLentOutAlpha : 1.0);
+    for (platform::UIView* view : std::initializer_list<platform::UIView*>{
+             loanLengthTitle, fewerDaysButton, loanDaysLabel, moreDaysButton, loanCostLabel}) {
+        view->setHidden(lentOut);
+    }
+}
+
+// The first closet item with the selected id, users in order, as a borrow finds it.
+std::optional<bool> SearchItemDetailViewController::lentOutInRecords() const {
+    const std::optional<std::int64_t> itemId = selectedItem()["item_id"].integerValue();
+    if (!itemId) return std::nullopt;
+    for (const model::a_User& user : model::users()) {
+        for (const model::Item& thing : user.closet) {
+            if (thing.item_id == *itemId) return thing.borrowed;
         }
     }
+    return std::nullopt;
+}
+
+bool SearchItemDetailViewController::showsOlderRecords() {
+    const std::optional<bool> now = lentOutInRecords();
+    return now && *now != shownLentOut_;
+}
+
+void SearchItemDetailViewController::showCurrentRecords() {
+    if (const std::optional<bool> now = lentOutInRecords()) showLentOut(*now);
     stack_.layOut();
 }
 
@@ -162,7 +188,15 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
 }
 
 void SearchItemDetailViewController::borrowItemButton(platform::UIView*) {
-    const BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
+    BorrowOutcome outcome = borrowSelectedItem(selectedItem()["item_id"].integerValue(), loanDays_);
+    // The records may have been read again since this screen offered the item (it was told of
+    // the change and not tapped yet): an item it offered that is out or gone now was taken
+    // meanwhile all the same, whoever read the records first.
+    if (outcome == BorrowOutcome::NotAvailable && !shownLentOut_ && selectedItem()["item_id"].integerValue()) {
+        const std::optional<bool> lentNow = lentOutInRecords();
+        if (!lentNow) outcome = BorrowOutcome::GoneMeanwhile;
+        else if (*lentNow) outcome = BorrowOutcome::TakenMeanwhile;
+    }
     if (outcome == BorrowOutcome::Borrowed) checkDocumentAhead();
 
     auto alert = platform::UIAlertController::alertControllerWithTitle(

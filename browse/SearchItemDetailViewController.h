@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "model/LoanDue.h"
+#include "model/ShowsRecords.h"
 #include "platform/json/JsonValue.h"
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DetailStack.h"
@@ -14,7 +17,7 @@
 namespace browse {
 
 // The item a person tapped in the browse grid, with its owner, and the Borrow button.
-class SearchItemDetailViewController : public platform::UIViewController {
+class SearchItemDetailViewController : public platform::UIViewController, public model::ShowsRecords {
 public:
     platform::UILabel* priceDetail = nullptr;
     platform::UILabel* userName = nullptr;
@@ -73,13 +76,22 @@ public:
     void moreDaysClicked(platform::UIView* sender);
     void saveHeartClicked(platform::UIView* sender);
 
+    // Whether the item is out on loan, as shown: someone else may just have borrowed it (or
+    // had it back) in their app.
+    bool showsOlderRecords() override;
+    void showCurrentRecords() override;
+
 private:
+    void showLentOut(bool lentOut);
+    // The item's loan as the records hold it now: out or not; nothing when no closet holds it.
+    std::optional<bool> lentOutInRecords() const;
     void showOwner(const platform::JsonValue& item);
     void showLoanChoice(int days);
     void showHeart(bool saved);
 
     // The loan's length in days: the only choice this screen keeps, for this visit alone.
     int loanDays_ = model::kLoanDays;
+    bool shownLentOut_ = false;
     platform::DetailStack stack_;
     platform::PhotoPager photos_;
 };

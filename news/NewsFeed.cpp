@@ -60,6 +60,15 @@ std::string claimedBackMessage(std::string_view itemName, std::string_view perso
     return message;
 }
 
+std::string awaitingConfirmationMessage(std::string_view itemName, std::string_view person) {
+    std::string message = "Waiting for ";
+    message += person.empty() ? std::string_view("the owner") : person;
+    message += " to confirm \"";
+    message += itemName;
+    message += "\" is back";
+    return message;
+}
+
 std::vector<Cell> buildNewsFeed(model::Date today) {
     model::selectCurrentUser();
     const model::a_User& user = model::currentUser();
@@ -70,7 +79,9 @@ std::vector<Cell> buildNewsFeed(model::Date today) {
         Person owner = personFor(item.owner, item);
         rows.push_back(Cell{model::imageForReference(item.image), owner.picture, owner.name,
                             borrowedRowDistance(i, item),
-                            borrowedItemMessage(item.name, owner.name, model::daysUntilDue(item, today)),
+                            item.return_claimed.value_or(false)
+                                ? awaitingConfirmationMessage(item.name, owner.name)
+                                : borrowedItemMessage(item.name, owner.name, model::daysUntilDue(item, today)),
                             true, item.item_id});
         rows.back().itemName = item.name;
     }

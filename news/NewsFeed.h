@@ -42,13 +42,16 @@ std::string borrowedItemMessage(std::string_view itemName, std::string_view pers
 std::string lentItemMessage(std::string_view itemName, std::string_view person);
 // "PERSON says "NAME" is back": the lent-out row once the borrower has said so.
 std::string claimedBackMessage(std::string_view itemName, std::string_view person);
+// "Waiting for PERSON to confirm "NAME" is back": the borrowed-item row once the user has said
+// so ("the owner" when nobody matched).
+std::string awaitingConfirmationMessage(std::string_view itemName, std::string_view person);
 
 inline constexpr std::string_view kConfirmButtonTitle = "Confirm";
 
 // Selects the current user as selectCurrentUser does, then lists a row per item the user
 // borrows (borrowed-list order), then a row per closet item lent out (closet order). Days left
-// are counted from `today`. A lent-out item whose borrower says it is back keeps its row and its
-// place; the row says so instead and asks the owner to confirm.
+// are counted from `today`. An item whose borrower says it is back keeps its rows and their
+// places; the owner's row says so and asks to confirm, the borrower's says it is waiting.
 std::vector<Cell> buildNewsFeed(model::Date today);
 
 // A tapped row: sets selectedItemID and closetItems for the detail screen and returns the

@@ -139,15 +139,14 @@ struct FileRecord {
     std::uint64_t differsFromVersion = 0;
 };
 
-struct EncodedText {
+struct StoreEncoding {
     std::shared_ptr<std::string> text;  // null until the first encoding
     std::uint64_t version = 0;          // changes whenever the bytes do
     std::vector<std::uint64_t> userHash;
-    std::vector<std::size_t> userStart;  // each user's object is text[userStart, userEnd)
-    std::vector<std::size_t> userEnd;
+    UserPlaces places;  // each user's object is text[places.start[i], places.end[i])
     // The recent splices, oldest first: what a reader holding an older version needs to catch
     // up. A fresh encoding clears it (every user may have moved).
-    std::vector<TextSplice> splices;
+    std::vector<SpliceStep> splices;
 };
 
 // Enough for a reader that catches up after every few steps; one further behind reads afresh.
@@ -159,7 +158,7 @@ constexpr std::size_t kUsersWorthParts = 256;
 struct CacheState {
     std::map<std::string, FileRecord> files;
     std::map<std::string, std::uint64_t> changesSeen;
-    EncodedText encoded;
+    StoreEncoding encoded;
     std::uint64_t nextVersion = 1;
     int steadyDepth = 0;
     std::optional<UsersFingerprint> steadyFingerprint;
@@ -200,7 +199,7 @@ bool stillHolds(const std::filesystem::path& path, FileRecord& record) {
     const std::optional<FileIdentity> now = identityOf(path);
     if (!now || !(*now == record.identity)) return false;
     if (record.settled) return true;
-    EncodedText& encoded = state().encoded;
+    StoreEncoding& encoded = state().encoded;
     if (!encoded.text) return false;
     const bool writtenText = record.textVersion != 0 && record.textVersion == encoded.version;
     const bool sameUsers = record.users && encoded.userHash == record.users->perUser;
@@ -224,18 +223,17 @@ void keepReadSlack(std::string& text) {
 }
 
 // Keeps `made`, the encoding of users whose fingerprint is `fingerprint`, as the store's text.
-void keepEncoding(EncodedText& encoded, UsersText made, const UsersFingerprint& fingerprint) {
-    state().work.usersEncoded += made.userStart.size();
+void keepEncoding(StoreEncoding& encoded, UsersText made, const UsersFingerprint& fingerprint) {
+    state().work.usersEncoded += made.places.start.size();
     encoded.text = std::move(made.text);
     encoded.userHash = fingerprint.perUser;
-    encoded.userStart = std::move(made.userStart);
-    encoded.userEnd = std::move(made.userEnd);
+    encoded.places = std::move(made.places);
     encoded.splices.clear();
     encoded.version = state().nextVersion++;
 }
 
 // Encodes every user afresh.
-bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint) {
+bool encodeAll(StoreEncoding& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint) {
     std::optional<UsersText> made = encodeUsersWithPlaces(all);
     if (!made) return false;
     keepEncoding(encoded, std::move(*made), fingerprint);
@@ -244,7 +242,7 @@ bool encodeAll(EncodedText& encoded, const std::vector<a_User>& all, const Users
 
 // Re-encodes only the users whose hash changed, splicing their text in place. False when a
 // changed user cannot be encoded (the text is then untouched).
-bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint,
+bool encodeChanged(StoreEncoding& encoded, const std::vector<a_User>& all, const UsersFingerprint& fingerprint,
                    const std::vector<std::size_t>& changed) {
     std::vector<std::string> pieces(changed.size());
     for (std::size_t k = 0; k < changed.size(); ++k) {
@@ -260,7 +258,7 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
         std::size_t size = encoded.text->size();
         for (std::size_t k = 0; k < changed.size(); ++k) {
             size += pieces[k].size();
-            size -= encoded.userEnd[changed[k]] - encoded.userStart[changed[k]];
+            size -= encoded.places.end[changed[k]] - encoded.places.start[changed[k]];
         }
         fresh = std::make_shared<std::string>();
         fresh->reserve(size + size / 8 + kReadSlackBytes);
@@ -273,8 +271,8 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
     std::size_t next = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (next < changed.size() && changed[next] == i) {
-            const std::size_t oldStart = encoded.userStart[i];
-            const std::size_t oldLength = encoded.userEnd[i] - oldStart;
+            const std::size_t oldStart = encoded.places.start[i];
+            const std::size_t oldLength = encoded.places.end[i] - oldStart;
             if (fresh) {
                 text.append(old, copiedTo, oldStart - copiedTo);
                 text.append(pieces[next]);
@@ -282,13 +280,13 @@ bool encodeChanged(EncodedText& encoded, const std::vector<a_User>& all, const U
             } else {
                 text.replace(oldStart + static_cast<std::size_t>(shift), oldLength, pieces[next]);
             }
-            encoded.userStart[i] += static_cast<std::size_t>(shift);
-            encoded.userEnd[i] = encoded.userStart[i] + pieces[next].size();
+            encoded.places.start[i] += static_cast<std::size_t>(shift);
+            encoded.places.end[i] = encoded.places.start[i] + pieces[next].size();
             shift += static_cast<std::ptrdiff_t>(pieces[next].size()) - static_cast<std::ptrdiff_t>(oldLength);
             ++next;
         } else {
-            encoded.userStart[i] += static_cast<std::size_t>(shift);
-            encoded.userEnd[i] += static_cast<std::size_t>(shift);
+            encoded.places.start[i] += static_cast<std::size_t>(shift);
+            encoded.places.end[i] += static_cast<std::size_t>(shift);
         }
     }
     if (fresh) {
@@ -326,8 +324,8 @@ std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all) {
     if (all.empty()) {
         text.assign(kEmptyDocument);
     } else {
-        made.userStart.reserve(all.size());
-        made.userEnd.reserve(all.size());
+        made.places.start.reserve(all.size());
+        made.places.end.reserve(all.size());
         std::size_t size = kDocumentFrame + kReadSlackBytes;
         for (const a_User& user : all) size += encodedSizeEstimate(user) + kUserSeparator.size();
         text.reserve(size);
@@ -335,9 +333,9 @@ std::optional<UsersText> encodeUsersWithPlaces(const std::vector<a_User>& all) {
         text.append(kDocumentOpen);
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i > 0) text.append(kUserSeparator);
-            made.userStart.push_back(text.size());
+            made.places.start.push_back(text.size());
             if (!appendEncodedUser(text, all[i])) return std::nullopt;
-            made.userEnd.push_back(text.size());
+            made.places.end.push_back(text.size());
         }
         text.append(kDocumentClose);
     }
@@ -426,8 +424,8 @@ std::optional<UsersText> usersTextFoundIn(const std::vector<a_User>& all, std::s
     bytes.resize(textEnd);
     keepReadSlack(bytes);
     found.text = std::make_shared<std::string>(std::move(bytes));
-    found.userStart = userStart;
-    found.userEnd = std::move(userEnd);
+    found.places.start = userStart;
+    found.places.end = std::move(userEnd);
     return found;
 }
 
@@ -499,7 +497,7 @@ void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& i
 SharedText encodedUsers() {
     const std::vector<a_User>& all = users();
     const UsersFingerprint& fingerprint = currentFingerprint();
-    EncodedText& encoded = state().encoded;
+    StoreEncoding& encoded = state().encoded;
     if (encoded.text && encoded.userHash.size() == fingerprint.perUser.size() && !all.empty()) {
         std::vector<std::size_t> changed;
         for (std::size_t i = 0; i < all.size() && changed.size() <= kMostUsersSpliced; ++i) {
@@ -516,7 +514,7 @@ SharedText encodedUsers() {
 
 bool fileHoldsText(const std::filesystem::path& path, const SharedText& text) {
     FileRecord* record = recordOf(path);
-    const EncodedText& encoded = state().encoded;
+    const StoreEncoding& encoded = state().encoded;
     if (!record || !text || text != encoded.text || record->textVersion != encoded.version) return false;
     return stillHolds(path, *record);
 }
@@ -541,7 +539,7 @@ bool fileFoundHoldingText(const std::filesystem::path& path, const SharedText& t
 
 int openFileHoldingText(const std::filesystem::path& path, const SharedText& text) {
     const FileRecord* record = recordOf(path);
-    const EncodedText& encoded = state().encoded;
+    const StoreEncoding& encoded = state().encoded;
     if (!record || !text || text != encoded.text || record->textVersion != encoded.version) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
@@ -579,9 +577,9 @@ std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path) {
     return record->identity;
 }
 
-KnownText knownTextOf(const std::filesystem::path& path) {
+TextInFile textInFileOf(const std::filesystem::path& path) {
     FileRecord* record = recordOf(path);
-    const EncodedText& encoded = state().encoded;
+    const StoreEncoding& encoded = state().encoded;
     if (!record) return {};
     const std::uint64_t held = record->textVersion != 0 ? record->textVersion : record->heldVersion;
     if (held == 0 || held != encoded.version) return {};
@@ -589,16 +587,16 @@ KnownText knownTextOf(const std::filesystem::path& path) {
     return {encoded.text, encoded.version, record->identity};
 }
 
-std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
-    const EncodedText& encoded = state().encoded;
+std::optional<UsersChangedSince> usersChangedSince(std::uint64_t version) {
+    const StoreEncoding& encoded = state().encoded;
     if (!encoded.text || version == 0) return std::nullopt;
-    UsersSpliced spliced;
+    UsersChangedSince spliced;
     spliced.text = encoded.text;
     spliced.version = encoded.version;
     if (version == encoded.version) return spliced;
     // The splices from `version` to now must follow each other without a gap.
     auto first = std::find_if(encoded.splices.begin(), encoded.splices.end(),
-                              [&](const TextSplice& splice) { return splice.fromVersion == version; });
+                              [&](const SpliceStep& splice) { return splice.fromVersion == version; });
     if (first == encoded.splices.end()) return std::nullopt;
     std::vector<std::size_t> changed;
     std::uint64_t reached = version;
@@ -612,15 +610,15 @@ std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version) {
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     for (std::size_t user : changed) {
         spliced.users.push_back({user, std::string_view(*encoded.text).substr(
-                                           encoded.userStart[user], encoded.userEnd[user] - encoded.userStart[user])});
+                                           encoded.places.start[user], encoded.places.end[user] - encoded.places.start[user])});
     }
     return spliced;
 }
 
-KnownText adoptKnownText(const std::filesystem::path& path) {
-    if (KnownText known = knownTextOf(path); known.text) return known;
+TextInFile adoptTextInFile(const std::filesystem::path& path) {
+    if (TextInFile known = textInFileOf(path); known.text) return known;
     FileRecord* record = recordOf(path);
-    const EncodedText& encoded = state().encoded;
+    const StoreEncoding& encoded = state().encoded;
     // Only a file whose users the store's text encodes can hold that text.
     if (!record || record->textVersion != 0 || !encoded.text || !record->users ||
         encoded.userHash != record->users->perUser || record->differsFromVersion == encoded.version) {
@@ -641,16 +639,16 @@ KnownText adoptKnownText(const std::filesystem::path& path) {
 }
 
 std::optional<UserPlaces> userPlacesIn(std::uint64_t version) {
-    const EncodedText& encoded = state().encoded;
+    const StoreEncoding& encoded = state().encoded;
     if (!encoded.text || version != encoded.version) return std::nullopt;
-    return UserPlaces{encoded.userStart, encoded.userEnd};
+    return encoded.places;
 }
 
 void forgetDocumentCache() {
     CacheState& s = state();
     s.files.clear();
     s.changesSeen.clear();
-    s.encoded = EncodedText{};
+    s.encoded = StoreEncoding{};
     s.steadyFingerprint.reset();
     s.work = DocumentWork{};
 }

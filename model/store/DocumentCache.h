@@ -77,8 +77,7 @@ inline constexpr std::size_t kTrailingSpaceAdopted = 64;
 // A document text as encodeUsers gives it, with where each user's object lies in it.
 struct UsersText {
     std::shared_ptr<std::string> text;  // with kReadSlackBytes of spare capacity
-    std::vector<std::size_t> userStart;  // user i's object is text[userStart[i], userEnd[i])
-    std::vector<std::size_t> userEnd;
+    UserPlaces places;                   // user i's object is text[places.start[i], places.end[i])
 };
 // Encodes `all` so; nothing when a user cannot be encoded. Reads only `all`: any thread may
 // call it.
@@ -96,7 +95,7 @@ std::optional<UsersText> usersTextFoundIn(const std::vector<a_User>& all, std::s
 // had `identity` when opened: `fingerprint` is theirs and `encoded` (when the worker made it)
 // their text, which the store keeps as if it had encoded them itself. `textFoundInFile`: the
 // worker found that text in the file (usersTextFoundIn), which is then known to hold it, as
-// adoptKnownText would find.
+// adoptTextInFile would find.
 void noteUsersReadAhead(const std::filesystem::path& path, const FileIdentity& identity,
                         UsersFingerprint fingerprint, std::optional<UsersText> encoded, bool textFoundInFile);
 
@@ -123,7 +122,7 @@ std::optional<FileIdentity> identityKnownOf(const std::filesystem::path& path);
 
 // One re-encoding of some users in place: the text of version `fromVersion` became that of
 // `toVersion` by replacing the objects of `users` (indexes into users(), whose count stayed).
-struct TextSplice {
+struct SpliceStep {
     std::uint64_t fromVersion = 0;
     std::uint64_t toVersion = 0;
     std::vector<std::size_t> users;

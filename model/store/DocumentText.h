@@ -29,26 +29,26 @@ using SharedText = std::shared_ptr<const std::string>;
 // The bytes of the file at `path` when they are the text the store last wrote there and the
 // file still has that identity, so a reader may parse them instead of reading the file. The
 // text keeps kReadSlackBytes of spare capacity. Empty (null text) otherwise.
-struct KnownText {
+struct TextInFile {
     SharedText text;
     std::uint64_t version = 0;  // changes whenever the store's text does
     FileIdentity identity;
 };
-KnownText knownTextOf(const std::filesystem::path& path);
+TextInFile textInFileOf(const std::filesystem::path& path);
 // The same for a file the store read rather than wrote: when it holds, byte for byte, the
 // text the store encoded from what it decoded (a document the app's own encoder wrote; a few
 // bytes of white space after it allowed, which no JSON reader sees), it is
-// known from then on (to knownTextOf; a save still writes it as before). The first call
+// known from then on (to textInFileOf; a save still writes it as before). The first call
 // compares the whole file;
 // a file found to differ is not compared again until the store's text or the file changes.
-KnownText adoptKnownText(const std::filesystem::path& path);
+TextInFile adoptTextInFile(const std::filesystem::path& path);
 
 // What changed in the store's text since `version`: the users whose objects were replaced, in
 // order, each with its object's text in the current text (valid while `text` lives). A reader
 // that parsed the text of `version` gets the current document by replacing those members.
 // Nothing when the store got here otherwise (a fresh encoding, or too many steps ago); an empty
 // list when `version` is the current one.
-struct UsersSpliced {
+struct UsersChangedSince {
     struct User {
         std::size_t index = 0;
         std::string_view text;
@@ -57,7 +57,7 @@ struct UsersSpliced {
     SharedText text;
     std::uint64_t version = 0;
 };
-std::optional<UsersSpliced> usersSplicedSince(std::uint64_t version);
+std::optional<UsersChangedSince> usersChangedSince(std::uint64_t version);
 
 // Where each user's object lies in the store's text of `version`, when that is its current
 // text: user i's object is text[start[i], end[i]).

@@ -154,7 +154,7 @@ TEST_F(CatalogueFromText, LeavesEveryValueOfTheEncodersTextInTheFile) {
     const auto users = model::makeSyntheticUsers({.items = 300, .users = 7, .seed = 9});
     const std::optional<model::UsersText> encoded = model::encodeUsersWithPlaces(users);
     ASSERT_TRUE(encoded);
-    prepareBothWays({*encoded->text, encoded->userStart, encoded->userEnd});
+    prepareBothWays({*encoded->text, encoded->places.start, encoded->places.end});
     expectSameCatalogue(fromText, fromTree);
     EXPECT_EQ(placedCount(fromText.items), 300u);
     EXPECT_EQ(placedCount(fromText.users), 7u);
@@ -169,7 +169,7 @@ TEST_F(CatalogueFromText, PreparedInPartsIsWhatOnePassMakes) {
     ASSERT_TRUE(encoded);
     std::vector<std::string> objects;
     for (std::size_t u = 0; u < users.size(); ++u) {
-        objects.push_back(encoded->text->substr(encoded->userStart[u], encoded->userEnd[u] - encoded->userStart[u]));
+        objects.push_back(encoded->text->substr(encoded->places.start[u], encoded->places.end[u] - encoded->places.start[u]));
     }
     objects.push_back(R"({"user_ID":9,"closet":[{"item_id":123456789012345678901234567890,"name":"Unheard Of"}]})");
     for (std::size_t parts : {2u, 3u, 8u}) {

@@ -69,23 +69,23 @@ test("another person's change to the open item is told on the page, and a tap sh
   const notice = page.getByRole('button', { name: NOTICE });
   await notice.waitFor({ state: 'visible', timeout: 5000 });
   assert.equal(await outlet(page, 'itemDetails').isVisible(), false, 'the screen waits for the tap');
-  await saveScreenshot(page, '90-updated-tap-to-see');
+  await saveScreenshot(page, '110-updated-tap-to-see');
 
   await tap(page, notice);
   assert.equal(await notice.count(), 0);
   assert.equal(await outlet(page, 'itemDetails').textContent(), description);
-  await saveScreenshot(page, '91-updated-item-shown');
+  await saveScreenshot(page, '111-updated-item-shown');
   assert.deepEqual(browser.problems, []);
 });
 
 test("the borrower says it is back, and the owner's confirmation in her app ends the loan", async () => {
   const { page } = browser;
   await openTheSundress(page);
-  await saveScreenshot(page, '92-ive-returned-it');
+  await saveScreenshot(page, '112-ive-returned-it');
   await tap(page, page.getByRole('button', { name: "I've returned it", exact: true }));
   assert.equal(await outlet(page, 'claimNote').textContent(), "Waiting for Maya R. to confirm it's back.");
   assert.equal(await page.getByRole('button', { name: "I've returned it" }).count(), 0);
-  await saveScreenshot(page, '93-waiting-for-the-owner');
+  await saveScreenshot(page, '113-waiting-for-the-owner');
 
   const users = readJson(join(app.bundle, 'search.json'));
   assert.equal(closetItemOf(users, 101, 1001).return_claimed, true);
@@ -106,11 +106,11 @@ test("the borrower says it is back, and the owner's confirmation in her app ends
   await waitForScreen(page, 'ClosetViewController');
   const names = await page.locator('#window-layer [data-reuse="borrowingCell"]').count();
   assert.equal(names, 2, 'the sundress is no longer borrowed');
-  await saveScreenshot(page, '94-returned-back-on-the-closet');
+  await saveScreenshot(page, '114-returned-back-on-the-closet');
   assert.deepEqual(browser.problems, []);
 });
 
-test("the owner's news asks her to confirm what the borrower said, and Confirm ends the loan", async () => {
+test("the owner's news asks her to confirm what the borrower said, and Confirm ends the loan; the browse item screen is told of a borrow", async () => {
   const { page } = browser;
   app = await startApp({ today: '2026-12-19' });
   await openApp(page, app);
@@ -125,11 +125,11 @@ test("the owner's news asks her to confirm what the borrower said, and Confirm e
   });
   const notice = page.getByRole('button', { name: NOTICE });
   await notice.waitFor({ state: 'visible', timeout: 5000 });
-  await saveScreenshot(page, '95-news-updated');
+  await saveScreenshot(page, '115-news-updated');
   await tap(page, notice);
   const messages = await page.locator('#window-layer [data-reuse="cell"] [data-outlet="message"]').allTextContents();
   assert.ok(messages.includes('Tamsin B. says "Blue denim skirt" is back'), messages.join(' | '));
-  await saveScreenshot(page, '96-news-asks-to-confirm');
+  await saveScreenshot(page, '116-news-asks-to-confirm');
 
   await tap(page, page.getByRole('button', { name: 'Confirm Blue denim skirt is back' }));
   const after = await page.locator('#window-layer [data-reuse="cell"] [data-outlet="message"]').allTextContents();
@@ -138,6 +138,29 @@ test("the owner's news asks her to confirm what the borrower said, and Confirm e
   const skirt = closetItemOf(readJson(join(app.bundle, 'search.json')), 123, 1017);
   assert.equal(skirt.borrowed, false);
   assert.equal('return_claimed' in skirt, false);
-  await saveScreenshot(page, '97-confirmed');
+  await saveScreenshot(page, '117-confirmed');
+
+  // On the browse tab, Maya's red flannel shirt (1002) is open to borrow when Tamsin's app
+  // borrows it.
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  const field = outlet(page, 'searchFieldText');
+  await field.click();
+  await field.fill('flannel');
+  await field.press('Enter');
+  await tap(page, page.locator('#window-layer [data-reuse="cell"]').first());
+  await waitForScreen(page, 'SearchItemDetailViewController');
+  assert.equal(await page.getByRole('button', { name: 'Borrow', exact: true }).isEnabled(), true);
+  saveFromOutside((users) => {
+    const shirt = closetItemOf(users, 101, 1002);
+    Object.assign(shirt, { borrowed: true, borrowed_by: 104, due: '2026-12-29', from: '2026-12-19' });
+    entryOf(users, 104).borrowed.push({ ...shirt });
+  });
+  await notice.waitFor({ state: 'visible', timeout: 5000 });
+  await saveScreenshot(page, '118-browse-item-updated');
+  await tap(page, notice);
+  assert.equal(await page.getByRole('button', { name: 'Lent out' }).isDisabled(), true);
+  await saveScreenshot(page, '119-browse-item-now-lent-out');
   assert.deepEqual(browser.problems, []);
 });
+

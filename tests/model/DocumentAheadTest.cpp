@@ -166,7 +166,7 @@ TEST_F(DocumentAhead, TellsOnceWhenItsUsersAreInPlace) {
     bool textInPlace = false;
     model::setUsersReadAheadHandler([&](std::uint64_t bytes) {
         told.push_back(bytes);
-        textInPlace = model::adoptKnownText(search()).text != nullptr;
+        textInPlace = model::adoptTextInFile(search()).text != nullptr;
     });
     model::readUserDocumentAhead();
     visitCloset();
@@ -204,7 +204,7 @@ TEST_F(DocumentAhead, FindsTheEncodersOwnTextInTheFileItRead) {
         visitCloset();
         ASSERT_EQ(model::documentWork().readsAhead, 1u);
         const auto comparedBefore = model::documentWork().filesCompared;
-        const model::KnownText known = model::adoptKnownText(search());
+        const model::TextInFile known = model::adoptTextInFile(search());
         EXPECT_EQ(model::documentWork().filesCompared, comparedBefore + (row.found ? 0 : 1));
         EXPECT_EQ(known.text != nullptr, row.found);
         if (known.text) {
@@ -224,11 +224,11 @@ TEST_F(DocumentAhead, TheTextFoundInTheFileGrowsInPlace) {
     model::readUserDocumentAhead();
     visitCloset();
     ASSERT_EQ(model::documentWork().readsAhead, 1u);
-    const auto where = [&] { return reinterpret_cast<std::uintptr_t>(model::adoptKnownText(search()).text->data()); };
+    const auto where = [&] { return reinterpret_cast<std::uintptr_t>(model::adoptTextInFile(search()).text->data()); };
     const std::uintptr_t before = where();
     model::users()[0].borrowed.push_back(model::users()[1].closet[0]);
     ASSERT_TRUE(model::saveUserDocument("test2", false));
-    const model::KnownText known = model::knownTextOf(bundle.path() / "test2.json");
+    const model::TextInFile known = model::textInFileOf(bundle.path() / "test2.json");
     ASSERT_TRUE(known.text);
     EXPECT_EQ(*known.text, documentOf(model::users()));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(known.text->data()), before) << "the text was copied";

@@ -368,7 +368,7 @@ TEST(UsersTextFoundIn, TakesOnlyBytesThatHoldTheEncodersTextExactly) {
     const std::optional<model::UsersText> encoded = model::encodeUsersWithPlaces(users);
     ASSERT_TRUE(encoded);
     const std::string& text = *encoded->text;
-    const std::size_t lastUser = encoded->userStart.back();
+    const std::size_t lastUser = encoded->places.start.back();
     auto changedAt = [&](std::size_t at, char to) {
         std::string bytes = text;
         bytes[at] = to;
@@ -384,9 +384,9 @@ TEST(UsersTextFoundIn, TakesOnlyBytesThatHoldTheEncodersTextExactly) {
         {"64 bytes of white space after it", text + std::string(63, ' ') + "\n", true},
         {"65 bytes of white space after it", text + std::string(65, ' '), false},
         {"something else after it", text + "]", false},
-        {"one byte of the first user changed", changedAt(encoded->userStart[0] + 10, '#'), false},
+        {"one byte of the first user changed", changedAt(encoded->places.start[0] + 10, '#'), false},
         {"one byte of the last user changed", changedAt(lastUser + 10, '#'), false},
-        {"a separator changed", changedAt(encoded->userEnd[150], ' '), false},
+        {"a separator changed", changedAt(encoded->places.end[150], ' '), false},
         {"the text cut short", text.substr(0, text.size() - 1), false},
     };
     for (std::size_t parts : {1u, 2u, 3u}) {
@@ -394,12 +394,12 @@ TEST(UsersTextFoundIn, TakesOnlyBytesThatHoldTheEncodersTextExactly) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", in " + std::to_string(parts) + " parts");
             std::string bytes = c.bytes;
-            const std::optional<model::UsersText> found = model::usersTextFoundIn(users, bytes, encoded->userStart);
+            const std::optional<model::UsersText> found = model::usersTextFoundIn(users, bytes, encoded->places.start);
             ASSERT_EQ(found.has_value(), c.found);
             if (found) {
                 EXPECT_EQ(*found->text, text);
-                EXPECT_EQ(found->userStart, encoded->userStart);
-                EXPECT_EQ(found->userEnd, encoded->userEnd);
+                EXPECT_EQ(found->places.start, encoded->places.start);
+                EXPECT_EQ(found->places.end, encoded->places.end);
                 EXPECT_GE(found->text->capacity() - found->text->size(), model::kReadSlackBytes);
             } else {
                 EXPECT_EQ(bytes, c.bytes) << "bytes not taken were changed";

@@ -373,7 +373,7 @@ TEST(DecodeUsers, ReadsALongDocumentInPartsWhereverAPartStarts) {
     };
     // A user starting past the middle of the text, and where it starts in the list.
     const std::size_t user = users.size() * 3 / 4;
-    const std::size_t start = encoded->userStart[user] - 1;
+    const std::size_t start = encoded->places.start[user] - 1;
     ASSERT_GT(2 * (start - 6), listLength);
     platform::setPartsForTests(2);
     for (std::size_t middle = start - 6; middle <= start + 1; ++middle) {
@@ -383,7 +383,7 @@ TEST(DecodeUsers, ReadsALongDocumentInPartsWhereverAPartStarts) {
         const DecodedUsers read = model::decodeUsers(meetingAt(middle), &starts);
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_EQ(read.users, users);
-        EXPECT_EQ(starts, encoded->userStart);
+        EXPECT_EQ(starts, encoded->places.start);
     }
     for (std::size_t parts : {3u, 8u}) {
         platform::setPartsForTests(parts);
@@ -392,11 +392,11 @@ TEST(DecodeUsers, ReadsALongDocumentInPartsWhereverAPartStarts) {
         bytes.reserve(bytes.size() + model::kReadSlackBytes);
         std::vector<std::size_t> starts;
         EXPECT_EQ(model::decodeUsers(bytes, &starts).users, users);
-        EXPECT_EQ(starts, encoded->userStart);
+        EXPECT_EQ(starts, encoded->places.start);
         for (std::size_t faulty : {std::size_t{0}, user, users.size() - 1}) {
-            std::string broken = replaced(text.substr(encoded->userStart[faulty]), "\"profPic\": \"",
+            std::string broken = replaced(text.substr(encoded->places.start[faulty]), "\"profPic\": \"",
                                           "\"profPic\": 5, \"x\": \"");
-            broken = text.substr(0, encoded->userStart[faulty]) + broken;
+            broken = text.substr(0, encoded->places.start[faulty]) + broken;
             broken.reserve(broken.size() + model::kReadSlackBytes);
             const DecodedUsers refused = model::decodeUsers(broken, &starts);
             EXPECT_EQ(refused.error, "user " + std::to_string(faulty + 1) +

@@ -330,6 +330,8 @@ TEST_F(GatewayTest, IdleAppsStopAndCrashedOnesStartAgainOnTheNextRequest) {
     // A crash: cut off mid-answer, started again on the next request, the other app untouched.
     auto crash = sam.post("/crash", "");
     EXPECT_TRUE(!crash || crash->status == 502);
+    // The next tap comes once the gateway has heard the app end (its channel closed).
+    while (gateway_->runningApps() != 1) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(whoIs(sam.whoami()), "124");
     EXPECT_NE(sam.whoami()["pid"].integerValue(), samApp);
     EXPECT_EQ(wren.whoami()["pid"].integerValue(), wrenApp);

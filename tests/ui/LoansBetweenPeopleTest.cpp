@@ -144,8 +144,14 @@ TEST_F(LoansBetweenPeopleTest, TheBorrowerSaysItIsBackAndTheOwnerConfirmsItOnThe
     EXPECT_EQ((*entryOf(doc, 104))["borrowed"][0]["return_claimed"], true);
     EXPECT_EQ((*closetItemOf(doc, 123, 1017))["borrowed"], true) << "the loan goes on until Wren confirms";
 
-    // Wren's side: the skirt's row asks her to confirm, in the place of its lent-out row.
+    // Tamsin's own news says she is waiting; nothing there for her to confirm.
     expectOk(app().tapBackButton());
+    pressTab(2);
+    EXPECT_EQ(newsMessages(), std::vector<std::string>{"Waiting for Wren A. to confirm \"Blue denim skirt\" is back"});
+    EXPECT_EQ(controlWithAction("confirmClicked"), 0u);
+
+    // Wren's side: the skirt's row asks her to confirm, in the place of its lent-out row.
+    pressTab(1);
     model::currentUserID() = 123;
     pressTab(2);
     const std::vector<std::string> messages = newsMessages();
@@ -292,6 +298,62 @@ TEST_F(LoansBetweenPeopleTest, AnUnreadableHandEditIsNotToldAndTheScreenKeepsWha
     aSecondPasses();
     EXPECT_EQ(notice(), 0u);
     EXPECT_EQ(column("lendingCell", "itemName"), before);
+}
+
+// Wren looks at Maya's red flannel shirt (1002) to borrow it while Tamsin's app borrows it.
+TEST_F(LoansBetweenPeopleTest, TheBrowseItemScreenIsToldWhenSomeoneElseBorrowsTheItem) {
+    bootIntoTabs();
+    pressTab(0);
+    expectOk(app().typeText("searchFieldText", "flannel"));
+    expectOk(app().pressReturn("searchFieldText"));
+    expectOk(app().tapCell("myCollectionView", 0));
+    ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
+    auto* borrow = app().outlet<platform::UIButton>("borrowButton", "SearchItemDetailViewController");
+    ASSERT_TRUE(borrow->isEnabled());
+
+    json doc = document();
+    borrowIn(doc, 101, 1002, 104);
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    expectOk(app().device().tap(notice()));
+    EXPECT_FALSE(borrow->isEnabled());
+    EXPECT_EQ(borrow->titleLabel()->text(), "Lent out");
+    EXPECT_TRUE(onScreen("loanDaysLabel")->isHidden());
+
+    // Back with Maya: Borrow is offered again.
+    doc = document();
+    json* shirt = closetItemOf(doc, 101, 1002);
+    (*shirt)["borrowed"] = false;
+    (*shirt)["borrowed_by"] = 0;
+    (*entryOf(doc, 104))["borrowed"] = json::array({(*entryOf(doc, 104))["borrowed"][0]});
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    expectOk(app().device().tap(notice()));
+    EXPECT_TRUE(borrow->isEnabled());
+    EXPECT_EQ(borrow->titleLabel()->text(), "Borrow");
+}
+
+// Told of the borrow but tapping Borrow instead of the notice: refused as taken meanwhile.
+TEST_F(LoansBetweenPeopleTest, BorrowingAnItemTakenSinceItWasOfferedIsRefusedAsTakenMeanwhile) {
+    bootIntoTabs();
+    pressTab(0);
+    expectOk(app().typeText("searchFieldText", "flannel"));
+    expectOk(app().pressReturn("searchFieldText"));
+    expectOk(app().tapCell("myCollectionView", 0));
+    ASSERT_EQ(visibleScreenClass(), "SearchItemDetailViewController");
+
+    json doc = document();
+    borrowIn(doc, 101, 1002, 104);
+    saveFromOutside(doc);
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    const std::string written = shelltest::readText(documentFile());
+    tapAction("borrowItemButton");
+    ASSERT_TRUE(app().render().alert.has_value());
+    EXPECT_EQ(app().render().alert->title, "Someone has just borrowed this.");
+    EXPECT_EQ(shelltest::readText(documentFile()), written);
 }
 
 }  // namespace
