@@ -48,9 +48,13 @@ void DocumentUpdates::look() {
         auto* shows = dynamic_cast<model::ShowsRecords*>(on.get());
         if (on.get() != screen || !shows || !shows->showsOlderRecords()) notice_.hide();
     }
-    if (!watch_->changedFromOutside()) return;
+    if (watch_->changedFromOutside()) unseenChange_ = true;
+    if (!unseenChange_) return;
+    // Over a screen that shows no records (an alert, settings), the change waits for the next
+    // one that does: a screen that reloads as it appears finds nothing older then.
     auto* shows = dynamic_cast<model::ShowsRecords*>(screen);
-    if (!shows) return;  // its next appearance reads the document anyway
+    if (!shows) return;
+    unseenChange_ = false;
     model::loadUserDocument();
     if (!shows->showsOlderRecords()) return;
     std::weak_ptr<platform::UIViewController> weakScreen = screen->weak_from_this();

@@ -5,7 +5,8 @@
 // screen shows "Updated — tap to see" within a second, and a tap shows it again. Twice a second
 // the document's file is looked at (one stat, whatever its size); only when someone else has
 // changed it, and the screen on show shows records (model::ShowsRecords), is the document read
-// again, once, and the screen asked. The app's own saves are not noticed. A notice goes by
+// again, once, and the screen asked (over an alert or a screen without records, once such a
+// screen is back on show). The app's own saves are not noticed. A notice goes by
 // itself once its screen is off screen or has shown the change by its own reload.
 
 #include <memory>
@@ -34,6 +35,8 @@ private:
     platform::UIViewController* visibleScreen() const;
 
     std::optional<model::DocumentWatch> watch_;
+    // Someone else changed the document while no screen that shows records was on show.
+    bool unseenChange_ = false;
     std::weak_ptr<platform::UIViewController> tabs_;
     std::shared_ptr<platform::NSTimer> timer_;
     platform::UpdateNotice notice_;

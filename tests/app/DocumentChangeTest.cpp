@@ -4,6 +4,7 @@
 // ends in a plain refusal, never a hang. (Real processes side by side: tests/changes.)
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include "model/store/DocumentStore.h"
 #include "model/SavedItems.h"
 #include "model/UserCodec.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -188,6 +190,64 @@ TEST_F(DocumentChange, ALockHeldByAStrangerEndsInAPlainRefusalNotAHang) {
 
     ::close(stranger);
     EXPECT_EQ(browse::borrowSelectedItem(1), browse::BorrowOutcome::Borrowed) << "once let go, it is had";
+}
+
+// Whether another open file of this process is kept from the lock the store takes: the lock
+// file's `flock`, or, where the folder refuses new files, a write lock on the document itself.
+bool lockedElsewhere(const fs::path& document, bool onTheDocument) {
+    if (!onTheDocument) {
+        const int fd = ::open(model::documentLockFile(document).c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy;
+    }
+    const int fd = ::open(document.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct flock asked {};
+    asked.l_type = F_WRLCK;
+    asked.l_whence = SEEK_SET;  // the whole file and beyond
+    const bool busy = ::fcntl(fd, F_OFD_GETLK, &asked) == 0 && asked.l_type != F_UNLCK;
+    ::close(fd);
+    return busy;
+}
+
+TEST_F(DocumentChange, TheLockIsHeldWhileAChangeIsMadeAndLetGoAfterWhereverTheFolderLetsItBe) {
+    struct Row {
+        const char* what;
+        bool folderRefusesNewFiles;  // then no lock file can be made: the document itself is locked
+    } rows[] = {{"a folder that lets new files be made", false}, {"a folder that refuses new files", true}};
+    const fs::path lockFile = model::documentLockFile(searchDocument());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Each row starts from the first document (the row before borrowed the dress in its child).
+        writeFile(searchDocument(), *model::encodeUsers(start));
+        model::loadUserDocument();
+        model::selectCurrentUser();
+        fs::remove(lockFile);
+        for (const fs::path& path : {bundle().parent_path(), bundle(), searchDocument()}) {
+            testsupport::giveToUnprivilegedUser(path);
+        }
+        if (row.folderRefusesNewFiles) {
+            ASSERT_EQ(::chmod(bundle().c_str(), 0555), 0);
+        }
+        // Permissions hold only for a user without root's override: the change runs in a child
+        // that drops it.
+        const bool sound = testsupport::holdsForAnUnprivilegedUser([&] {
+            bool heldWhileMade = false;
+            model::setDocumentChangeWitness([&](model::ChangeStatus status) {
+                heldWhileMade =
+                    status == model::ChangeStatus::made && lockedElsewhere(searchDocument(), row.folderRefusesNewFiles);
+            });
+            const bool borrowed = browse::borrowSelectedItem(1) == browse::BorrowOutcome::Borrowed;
+            const model::DecodedUsers written = model::decodeUsers(readFile(searchDocument()));
+            return borrowed && heldWhileMade && !lockedElsewhere(searchDocument(), row.folderRefusesNewFiles) &&
+                   written.ok() && written.users[0].closet[0].borrowed &&
+                   fs::exists(lockFile) == !row.folderRefusesNewFiles;
+        });
+        ::chmod(bundle().c_str(), 0755);
+        EXPECT_TRUE(sound) << "borrowed with the lock held, let go after, the lock file only where it can be made";
+    }
 }
 
 }  // namespace

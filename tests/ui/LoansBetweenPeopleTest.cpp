@@ -356,5 +356,27 @@ TEST_F(LoansBetweenPeopleTest, BorrowingAnItemTakenSinceItWasOfferedIsRefusedAsT
     EXPECT_EQ(shelltest::readText(documentFile()), written);
 }
 
+// A change that comes while an alert covers the screen is told once the alert has gone.
+TEST_F(LoansBetweenPeopleTest, AChangeUnderAnAlertIsToldWhenTheAlertHasGone) {
+    bootIntoTabs();
+    expectOk(app().tapCell("viewOfItems", 1));
+    ASSERT_EQ(visibleScreenClass(), "BorrowedItemDetailViewController");
+    EXPECT_EQ(textOn("distanceText"), "Currently available");
+    tapAction("deleteItemButton");
+    ASSERT_TRUE(app().render().alert.has_value());
+
+    json doc = document();
+    borrowIn(doc, 123, 1018, 104);
+    saveFromOutside(doc);
+    aSecondPasses();
+    EXPECT_EQ(notice(), 0u) << "under the alert";
+    expectOk(app().tapAlertAction("Cancel"));
+    aSecondPasses();
+    ASSERT_NE(notice(), 0u);
+    expectOk(app().device().tap(notice()));
+    EXPECT_EQ(textOn("distanceText"), "Borrowed by");
+    EXPECT_EQ(textOn("userName"), "Tamsin B.");
+}
+
 }  // namespace
 }  // namespace screentest
