@@ -13,6 +13,10 @@ std::optional<int> daysLeftIfSoon(const model::Item& item, model::Date today) {
     return std::nullopt;
 }
 
+// A borrowed item its borrower has said is back: nothing is left for them to return, while the
+// owner, who has yet to confirm it, still hears of the loan.
+bool saidToBeBack(const model::Item& item) { return item.return_claimed.value_or(false); }
+
 // The last user with this id, as the feed names people; "" when nobody matches.
 std::string nameOf(std::int64_t userId, const std::vector<model::a_User>& everyone) {
     std::string name;
@@ -30,7 +34,7 @@ std::string loanIdentifier(const char* role, const model::Item& item) {
 
 int loansDueSoon(const model::a_User& user, model::Date today) {
     int count = 0;
-    for (const model::Item& item : user.borrowed) count += daysLeftIfSoon(item, today).has_value();
+    for (const model::Item& item : user.borrowed) count += !saidToBeBack(item) && daysLeftIfSoon(item, today);
     for (const model::Item& item : user.closet) count += item.borrowed && daysLeftIfSoon(item, today);
     return count;
 }
@@ -47,6 +51,7 @@ std::vector<platform::UNNotificationRequest> dueReminders(const model::a_User& u
                                                           model::Date today) {
     std::vector<platform::UNNotificationRequest> reminders;
     for (const model::Item& item : user.borrowed) {
+        if (saidToBeBack(item)) continue;
         const auto days = daysLeftIfSoon(item, today);
         if (!days) continue;
         const std::string owner = nameOf(item.owner, everyone);

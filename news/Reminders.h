@@ -16,7 +16,7 @@ inline constexpr int kReminderDays = 2;
 
 // The user's loans (the items they borrow, and their closet items that are out) whose due
 // date is at most kReminderDays from `today`, overdue ones included. Loans without a usable
-// due date are never counted.
+// due date are never counted, nor an item the user borrows and has said is back.
 int loansDueSoon(const model::a_User& user, model::Date today);
 
 // "Due in 2 days", "Due tomorrow", "Due today", "Overdue by 3 days".

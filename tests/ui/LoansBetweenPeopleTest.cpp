@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "../app/ScopedToday.h"
+#include "news/Reminders.h"
 
 namespace screentest {
 namespace {
@@ -376,6 +377,33 @@ TEST_F(LoansBetweenPeopleTest, AChangeUnderAnAlertIsToldWhenTheAlertHasGone) {
     expectOk(app().device().tap(notice()));
     EXPECT_EQ(textOn("distanceText"), "Borrowed by");
     EXPECT_EQ(textOn("userName"), "Tamsin B.");
+}
+
+// Once the borrower has said the item is back, nothing reminds them to return it; its owner,
+// who has yet to confirm it, still hears of the loan.
+TEST(ClaimedLoanReminders, TheBorrowerIsNoLongerRemindedTheOwnerStillIs) {
+    const model::Date today = *model::parseIsoDate("2026-12-16");
+    model::Item scarf;
+    scarf.item_id = 7;
+    scarf.name = "Wool scarf";
+    scarf.owner = 101;
+    scarf.borrowed = true;
+    scarf.borrowed_by = 123;
+    scarf.due = "2026-12-17";
+    model::a_User borrower;
+    borrower.user_ID = 123;
+    borrower.borrowed = {scarf};
+    model::a_User owner;
+    owner.user_ID = 101;
+    owner.closet = {scarf};
+    EXPECT_EQ(news::loansDueSoon(borrower, today), 1);
+
+    borrower.borrowed[0].return_claimed = true;
+    owner.closet[0].return_claimed = true;
+    EXPECT_EQ(news::loansDueSoon(borrower, today), 0);
+    EXPECT_TRUE(news::dueReminders(borrower, {owner, borrower}, today).empty());
+    EXPECT_EQ(news::loansDueSoon(owner, today), 1);
+    EXPECT_EQ(news::dueReminders(owner, {owner, borrower}, today).size(), 1u);
 }
 
 }  // namespace
