@@ -6,8 +6,10 @@
 #                            runner driving Debian's Chromium through playwright-core)
 #   scripts/test.sh --deep   that, then a race pass (every test three times, four at once, in a
 #                            random order), the C++ tests again built with AddressSanitizer +
-#                            UndefinedBehaviorSanitizer (build-asan/), the benchmarks built, and
-#                            a 30-second run of each fuzz target (clang's libFuzzer, build-fuzz/)
+#                            UndefinedBehaviorSanitizer (build-asan/), the store's, catalogue's
+#                            and toolkit's tests with ThreadSanitizer (build-tsan/, scripts/tsan.sh),
+#                            the benchmarks built, and a 30-second run of each fuzz target
+#                            (clang's libFuzzer, build-fuzz/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LENDROBE_BUILD_DIR:-$root/build}"
@@ -15,7 +17,7 @@ deep=0
 case "${1:-}" in
   "") ;;
   --deep) deep=1 ;;
-  -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
   *) echo "test.sh: unknown argument '$1' (see --help)" >&2; exit 64 ;;
 esac
 
@@ -45,6 +47,9 @@ if ((deep)); then
 
   step "AddressSanitizer + UndefinedBehaviorSanitizer"
   (cd "$root" && cmake --workflow --preset asan) || status=$?
+
+  step "ThreadSanitizer"
+  "$root/scripts/tsan.sh" || status=$?
 
   step "fuzzing"
   "$root/scripts/fuzz.sh" || status=$?
