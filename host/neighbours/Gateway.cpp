@@ -31,9 +31,11 @@ constexpr char kRemoved[] = "The person who runs this Lendrobe has removed your 
 constexpr char kWrongLogIn[] = "The name, e-mail or password is not right.";
 constexpr char kTooManyAttempts[] = "Too many attempts at once: wait a moment and try again.";
 constexpr char kStarterOnly[] = "Only the person who started this Lendrobe can do that.";
-// jemalloc's settings for a person's app: ordinary pages, freed memory handed back within a
-// second. The single-person app keeps its own (shell/JemallocSettings.cpp).
-constexpr char kAppHeapSettings[] = "thp:never,dirty_decay_ms:1000,muzzy_decay_ms:0";
+// jemalloc's settings for a person's app: ordinary pages, freed memory handed back at once, no
+// per-thread caches. With 50 apps at 10,000 items these took their memory from 3.1 GiB (the
+// single-person app's settings) to 1.3 GiB, borrows and first screens no slower (docs/scale.md).
+// The single-person app keeps its own (shell/JemallocSettings.cpp).
+constexpr char kAppHeapSettings[] = "thp:never,dirty_decay_ms:0,muzzy_decay_ms:0,tcache:false";
 
 void answerText(HttpResponse& response, int status, const std::string& message) {
     response.status = status;

@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { axeViolations } from './axe.mjs';
 import {
   PHONE, lendrobeBinary, openApp, openBrowser, settle, shippedBundle, tabButton, tap, waitForScreen, waitUntil,
 } from './support.mjs';
@@ -63,7 +64,8 @@ async function startPerson(person, extraArguments, answer) {
 
 async function withPerson(person, extraArguments, answer, body) {
   const app = await startPerson(person, extraArguments, answer);
-  const browser = await openBrowser(PHONE);
+  // bypassCSP: axe-core is injected to check the screens these tests bring.
+  const browser = await openBrowser(PHONE, { bypassCSP: true });
   try {
     await openApp(browser.page, app);
     await body(browser.page, app);
@@ -101,6 +103,7 @@ test('a guest with an invitation signs up on the form and lands on the closet as
     await page.getByPlaceholder('Username').fill('Sam Green');
     await page.getByPlaceholder('Email').fill('sam@example.org');
     await password.fill('correct horse');
+    assert.deepEqual(await axeViolations(page, 'sign-up form'), []);
     await tap(page, page.getByRole('button', { name: 'Sign up', exact: true }));
     await waitForScreen(page, 'ClosetViewController');
     assert.deepEqual(app.requests.map((request) => request.signUp),
@@ -157,10 +160,12 @@ test('the starter\'s settings: an invitation\'s code with its link, and who has 
     await code.waitFor();
     const codeBox = await code.boundingBox();
     assert.ok(codeBox.width >= 100, `a code a camera can read (${codeBox.width} wide)`);
+    assert.deepEqual(await axeViolations(page, 'settings with an invitation'), []);
 
     await tap(page, page.getByRole('button', { name: 'Neighbours' }));
     await waitForScreen(page, 'NeighboursViewController');
     await waitUntil(page, () => document.querySelector('#window-layer')?.textContent.includes('sam@example.org'));
+    assert.deepEqual(await axeViolations(page, 'neighbours'), []);
     await tap(page, page.getByRole('button', { name: 'Remove Sam Green' }));
     const alert = page.getByRole('alertdialog');
     assert.equal(await alert.getByRole('heading').textContent(), 'Remove Sam Green?');

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openApp, openBrowser, PHONE, reachTabs, saveScreenshot, settle, startApp, tap, waitForScreen, waitUntil } from './support.mjs';
+import { openApp, openBrowser, PHONE, picturesLoaded, reachTabs, saveScreenshot, settle, startApp, tap, waitForScreen, waitUntil } from './support.mjs';
 
 // The shell's worker active, then the page loaded again under it: from here on a navigation
 // that finds no host gets the worker's offline page.
@@ -35,6 +35,9 @@ test('a restart on the same bundle is reached again without a token; --forget-br
     assert.ok(remembered.expires > Date.now() / 1000 + 300 * 24 * 3600, 'kept for months');
 
     const { port } = app;
+    // A picture still on its way when the app stops would fail to load: a problem of the
+    // test's making, not the page's.
+    await picturesLoaded(page);
     await app.stop({ keepFiles: true });
     await page.reload();
     await page.getByRole('heading', { name: 'Lendrobe cannot be reached' }).waitFor();
@@ -60,9 +63,11 @@ test('a restart on the same bundle is reached again without a token; --forget-br
     await tap(page, page.locator('#window-layer [data-outlet="buttons"][data-index="2"]'));
     await waitForScreen(page, 'NewsViewController');
     await waitUntil(installed, (seen) => Number(document.documentElement.dataset.version) > seen, before);
+    await picturesLoaded(installed);
     await installed.close();
 
     // Forgotten: the next launch sends the browser back to the printed address.
+    await picturesLoaded(page);
     await app.stop({ keepFiles: true });
     app = await startApp({ port, again: app, extraArgs: ['--forget-browsers'] });
     assert.ok(app.lines.includes('Forgot the browsers remembered from earlier launches.'), app.lines.join('\n'));

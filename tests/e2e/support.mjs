@@ -234,11 +234,16 @@ export async function waitForScreen(page, controllerClass) {
   await settle(page);
 }
 
+// Pictures load after the screen is drawn: waits until every picture the phone shows is in.
+export async function picturesLoaded(page) {
+  await waitUntil(page, () => [...document.querySelectorAll('#phone img[src]')].every((image) => image.complete));
+}
+
 // Saves what the phone shows as docs/screenshots/<name>.png.
 export async function saveScreenshot(page, name) {
   mkdirSync(screenshotDirectory, { recursive: true });
-  // Pictures load after the screen is drawn; the picture in the README shows them.
-  await waitUntil(page, () => [...document.querySelectorAll('#phone img[src]')].every((image) => image.complete));
+  // The picture in the README shows the pictures too.
+  await picturesLoaded(page);
   await page.locator('#phone').screenshot({ path: join(screenshotDirectory, `${name}.png`), animations: 'disabled' });
 }
 
