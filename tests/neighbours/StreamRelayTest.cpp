@@ -42,7 +42,7 @@ std::string readToEnd(int fd) {
 
 // Whether a byte still goes each way through a pair of connected sockets.
 bool stillConnected(const std::array<int, 2>& pair) {
-    for (const auto [from, to] : {std::pair{pair[0], pair[1]}, std::pair{pair[1], pair[0]}}) {
+    for (const auto& [from, to] : {std::pair{pair[0], pair[1]}, std::pair{pair[1], pair[0]}}) {
         char byte = 'x';
         if (::send(from, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) return false;
         if (::recv(to, &byte, 1, MSG_DONTWAIT) != 1) return false;
