@@ -110,10 +110,17 @@ StreamRelay::StreamRelay(int port, std::string token, std::function<void(std::st
 StreamRelay::~StreamRelay() { stop(); }
 
 void StreamRelay::stop() {
-    stopping_.store(true);
-    const int socket = socket_.load();
-    if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    {
+        std::lock_guard lock(socketMutex_);
+        stopping_ = true;
+        if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+    }
     if (thread_.joinable()) thread_.join();
+}
+
+bool StreamRelay::stopping() {
+    std::lock_guard lock(socketMutex_);
+    return stopping_;
 }
 
 void StreamRelay::run(int port, std::string token) {
@@ -122,8 +129,23 @@ void StreamRelay::run(int port, std::string token) {
     beast::error_code error;
     socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)), error);
     if (error) return;
-    socket_.store(socket.native_handle());
-    if (stopping_.load()) return;
+    {
+        std::lock_guard lock(socketMutex_);
+        if (stopping_) return;
+        socket_ = socket.native_handle();
+    }
+    // Closed under the lock on every way out, and forgotten, so that stop() cannot reach the
+    // number once it is free for another socket.
+    struct Forget {
+        StreamRelay& relay;
+        tcp::socket& socket;
+        ~Forget() {
+            std::lock_guard lock(relay.socketMutex_);
+            relay.socket_ = -1;
+            beast::error_code ignored;
+            socket.close(ignored);
+        }
+    } forget{*this, socket};
 
     http::request<http::empty_body> outgoing{http::verb::get, "/api/stream", 11};
     outgoing.set(http::field::host, "127.0.0.1:" + std::to_string(port));
@@ -140,7 +162,7 @@ void StreamRelay::run(int port, std::string token) {
 
     std::string pending;
     std::array<char, 64 * 1024> chunk;
-    while (!parser.is_done() && !stopping_.load()) {
+    while (!parser.is_done() && !stopping()) {
         parser.get().body().data = chunk.data();
         parser.get().body().size = chunk.size();
         // Some at a time: a whole read would wait for the stream's end.

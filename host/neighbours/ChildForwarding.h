@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "host/web/HttpServer.h"
@@ -50,10 +51,14 @@ public:
 
 private:
     void run(int port, std::string token);
+    bool stopping();
 
     std::function<void(std::string)> publish_;
-    std::atomic<int> socket_{-1};
-    std::atomic<bool> stopping_{false};
+    // The stream's socket while run() holds it open, -1 before and after: stop() shuts down
+    // only that socket, never a later one given the same number once run() has closed it.
+    std::mutex socketMutex_;
+    int socket_ = -1;
+    bool stopping_ = false;
     std::thread thread_;
 };
 
