@@ -207,15 +207,22 @@ DrillResult runChangeDrill(const fs::path& driver, const fs::path& folder, int p
     const auto started = std::chrono::steady_clock::now();
     std::vector<pid_t> drivers;
     std::vector<fs::path> outputs;
-    for (int p = 0; p < people; ++p) {
-        outputs.push_back(folder / ("driver-" + std::to_string(p) + ".out"));
-        const int output = ::open(outputs.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        drivers.push_back(spawn({driver.string(), "random", shared.bundle.string(), shared.documents.string(),
-                                 std::to_string(start[p].user_ID), std::to_string(seed * 1000 + p),
-                                 std::to_string(changesEach), log.string()},
-                                -1, output));
-        ::close(output);
-        result.changesTried += changesEach;
+    try {
+        for (int p = 0; p < people; ++p) {
+            outputs.push_back(folder / ("driver-" + std::to_string(p) + ".out"));
+            const int output = ::open(outputs.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            drivers.push_back(spawn({driver.string(), "random", shared.bundle.string(), shared.documents.string(),
+                                     std::to_string(start[p].user_ID), std::to_string(seed * 1000 + p),
+                                     std::to_string(changesEach), log.string()},
+                                    -1, output));
+            ::close(output);
+            result.changesTried += changesEach;
+        }
+    } catch (...) {
+        // A driver that could not be started: those already running make their changes and end;
+        // none is left running behind the test.
+        for (const pid_t running : drivers) waitFor(running);
+        throw;
     }
     for (std::size_t p = 0; p < drivers.size(); ++p) {
         if (const int status = waitFor(drivers[p]); status != 0) {
