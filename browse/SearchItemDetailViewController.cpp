@@ -19,6 +19,7 @@
 #include "browse/PriceText.h"
 #include "browse/SavedHeart.h"
 #include "model/AppState.h"
+#include "model/ProfilePicture.h"
 #include "model/SavedItems.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
@@ -178,7 +179,7 @@ void SearchItemDetailViewController::showOwner(const platform::JsonValue& item) 
         if (id != ownerId) continue;
         const platform::JsonValue entry = prepared.users[u];
         if (auto picture = entry["profPic"].textValue()) {
-            profPic->setImage(model::imageForReference(*picture));
+            profPic->setImage(model::profilePicture(*picture));
             profPic->layer().setCornerRadius(profPic->frame().width() * 0.5);
             profPic->setClipsToBounds(true);
         }

@@ -8,6 +8,7 @@
 #include "closet/ItemCell.h"
 #include "closet/TabSwitch.h"
 #include "model/AppState.h"
+#include "model/ProfilePicture.h"
 #include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/SpokenNames.h"
@@ -102,7 +103,7 @@ void ClosetViewController::showCurrentRecords() { showFromDocument(); }
 
 void ClosetViewController::showProfile() {
     const model::a_User& user = model::currentUser();
-    profilePicture->setImage(model::imageForReference(user.profPic));
+    profilePicture->setImage(model::profilePicture(user.profPic));
     profilePicture->layer().setCornerRadius(profilePicture->frame().width() * 0.5);
     profilePicture->setClipsToBounds(true);
     profileName->setText(user.owner);

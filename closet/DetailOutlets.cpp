@@ -1,6 +1,7 @@
 #include "closet/DetailOutlets.h"
 
 #include "model/ImageRetriever.h"
+#include "model/ProfilePicture.h"
 #include "model/SpokenNames.h"
 #include "platform/graphics/UIImage.h"
 
@@ -43,7 +44,7 @@ void showPhotos(platform::PhotoPager& pager, const std::vector<std::string>& ref
 
 void showProfilePicture(platform::UIImageView& view, const std::optional<PictureContent>& picture) {
     if (!picture) return;
-    view.setImage(model::imageForReference(picture->imageName));
+    view.setImage(model::profilePicture(picture->imageName));
     applyShape(view, *picture);
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "model/AppState.h"
+#include "model/ProfilePicture.h"
 #include "model/store/DocumentStore.h"
 #include "model/ImageRetriever.h"
 #include "model/LoanDue.h"
@@ -21,7 +22,7 @@ Person personFor(std::int64_t userId, const model::Item& item) {
     for (const auto& user : model::users()) {
         if (user.user_ID != userId) continue;
         person.name = user.owner;
-        person.picture = model::imageForReference(user.profPic);
+        person.picture = model::profilePicture(user.profPic);
     }
     return person;
 }

@@ -64,5 +64,52 @@ TEST_F(NeighboursFirstScreenTest, ASignedInPersonStartsOnTheTabsAndOthersOnTheSt
     }
 }
 
+// A neighbour who has just signed up has no picture: the closet's heading and the news rows of
+// their loans show the plain placeholder, and the document keeps its empty profPic.
+TEST_F(NeighboursFirstScreenTest, APersonWithoutAPictureShowsThePlaceholder) {
+    const json shipped = document();
+    for (const char* profPic : {"", "no_such_picture"}) {
+        SCOPED_TRACE(std::string("profPic \"") + profPic + "\"");
+        shell::resetAppValues();
+        json users = shipped;
+        // Sam has borrowed Wren's first item, so Wren's news has a row with his picture.
+        json& wren = *std::find_if(users.begin(), users.end(), [](const json& u) { return u["user_ID"] == 123; });
+        json& lent = wren["closet"][0];
+        lent["borrowed"] = true;
+        lent["borrowed_by"] = 250;
+        users.push_back({{"user_ID", 250}, {"profPic", profPic}, {"owner", "Sam Green"}, {"distance", "0.3 mi"},
+                         {"borrowed", json::array({lent})}, {"closet", json::array()}});
+        writeText(documentFile(), users.dump(2));
+
+        bootPerson(250);
+        const host::RenderTree closet = app().render();
+        const platform::RenderNode* picture =
+            host::findNode(closet.window, [](const platform::RenderNode& n) { return n.outlet == "profilePicture"; });
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->imageId, "asset:profile_placeholder");
+
+        bootPerson(123);
+        pressTab(2);
+        // The rows of Wren's own lending come last.
+        expectOk(app().scroll("myTableView", {0, 100000}, "NewsViewController"));
+        bool samsRow = false;
+        for (const auto& cell : renderedCells("cell")) {
+            const platform::RenderNode* name = part(cell, "profile");
+            if (!name || name->text != "Sam Green") continue;
+            samsRow = true;
+            const platform::RenderNode* face = part(cell, "profileImg");
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->imageId, "asset:profile_placeholder");
+        }
+        EXPECT_TRUE(samsRow) << "Wren's news tells of Sam's loan";
+        const json written = document();
+        EXPECT_EQ(std::find_if(written.begin(), written.end(), [](const json& u) { return u["user_ID"] == 250; })
+                      ->at("profPic")
+                      .get<std::string>(),
+                  std::string(profPic))
+            << "nothing is written for the placeholder";
+    }
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -109,3 +109,12 @@ AVATARS = {
     "profile_jonah": Avatar("#DCE3C6", "#F3D2B8", "#8B5E3C", "short", "#9C9DA2", glasses=True),
     "profile_priya": Avatar("#D4D9F4", "#B9825C", "#2E2320", "bob", "#EE9DB6"),
 }
+
+
+def placeholder_svg() -> str:
+    """A person who has no picture yet: a plain head and shoulders, no face, on a quiet ground."""
+    ground, figure = "#D9D2C7", "#F4F0EA"
+    parts = [f'<rect width="{SIZE}" height="{SIZE}" fill="{ground}"/>',
+             f'<path d="M64,400 C70,316 128,282 200,282 C272,282 330,316 336,400 Z" fill="{figure}"/>',
+             f'<ellipse cx="200" cy="172" rx="72" ry="84" fill="{figure}"/>']
+    return svg_document(SIZE, SIZE, "\n".join(parts))

@@ -19,7 +19,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from avatars import AVATARS, avatar_svg  # noqa: E402
+from avatars import AVATARS, avatar_svg, placeholder_svg  # noqa: E402
 from garments import HEIGHT as GARMENT_HEIGHT, WIDTH as GARMENT_WIDTH, garment_svg  # noqa: E402
 from icons import ICONS  # noqa: E402
 from photos import CAMERA_PICTURES, SAMPLE_PHOTOS, scene_svg  # noqa: E402
@@ -82,6 +82,8 @@ def write_pictures(resources: Path, renderer: Renderer):
         renderer.png(name, garment_svg(garment), (GARMENT_WIDTH, GARMENT_HEIGHT), assets / f"{name}.png")
     for name, avatar in AVATARS.items():
         renderer.png(name, avatar_svg(avatar), (400, 400), assets / f"{name}.png")
+    # Shown for a person whose profPic names no picture (a neighbour who has just signed up).
+    renderer.png("profile_placeholder", placeholder_svg(), (400, 400), assets / "profile_placeholder.png")
     # The settings screen asks for "images/wren.png": the signed-in user's own picture.
     renderer.png("images/wren", avatar_svg(AVATARS["profile_wren"]), (400, 400), assets / "images" / "wren.png")
     for name, (width, height, draw) in ICONS.items():
