@@ -1,7 +1,9 @@
 #include "shell/AppDelegate.h"
 
 #include "browse/CatalogueAhead.h"
+#include "model/NeighbourLink.h"
 #include "model/store/DocumentStore.h"
+#include "shell/TabsScene.h"
 
 namespace shell {
 
@@ -17,6 +19,14 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(
         if (documentBytes >= browse::kPrepareBesideTheFirstRefreshFrom) browse::prepareCatalogueAhead();
     });
     model::readUserDocumentAhead();
+    // A signed-in person of neighbours mode is already past the start screens: the host starts
+    // their app again after its idle minutes or a crash, and they come back to the tabs, as an
+    // app that keeps its sign-in does. A guest, and the single-person app, start on the start
+    // screen of the storyboard. The tabs are made after the read-ahead has started, as on the
+    // start screens' road.
+    if (model::neighboursMode() && !model::isGuest() && window_) {
+        if (auto tabs = makeTabsScene()) window_->setRootViewController(tabs);
+    }
     return true;
 }
 

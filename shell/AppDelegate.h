@@ -1,7 +1,8 @@
 #pragma once
 
-// The application delegate: it keeps the window UIApplicationMain gives it and does nothing
-// else of its own; the storyboard's initial scene is what the app shows first.
+// The application delegate: it keeps the window UIApplicationMain gives it. The storyboard's
+// initial scene is what the app shows first, except in a signed-in person's app of neighbours
+// mode, which starts on the tabs.
 
 #include <memory>
 

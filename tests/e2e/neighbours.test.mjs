@@ -4,13 +4,13 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  PHONE, lendrobeBinary, openBrowser, outlet, reachTabs, readJson, saveScreenshot, scrollToEnd, settle, shippedBundle,
+  PHONE, lendrobeBinary, openBrowser, outlet, readJson, saveScreenshot, scrollToEnd, settle, shippedBundle,
   tabButton, tap, waitForScreen,
 } from './support.mjs';
 
@@ -44,6 +44,8 @@ async function startNeighbours() {
     start: /^Open (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64})$/m.exec(output)[1],
     invitation: /^Invite: (http:\/\/127\.0\.0\.1:\d+\/join\?invite=[0-9a-f]{64})$/m.exec(output)[1],
     output: () => output,
+    // The pid of the app the gateway runs with `--person <person>`, or nothing.
+    appOf: (person) => appProcessOf(child.pid, person),
     async stop() {
       if (child.exitCode === null) {
         const exited = new Promise((done) => child.once('exit', done));
@@ -54,6 +56,37 @@ async function startNeighbours() {
       return child.exitCode;
     },
   };
+}
+
+// The gateway's child process started with `--person <person>`, found through /proc.
+function appProcessOf(gatewayPid, person) {
+  let children = '';
+  try {
+    // Each thread's own children: the gateway may start apps from any of its threads.
+    for (const task of readdirSync(`/proc/${gatewayPid}/task`)) {
+      children += ` ${readFileSync(`/proc/${gatewayPid}/task/${task}/children`, 'utf8')}`;
+    }
+  } catch {
+    return undefined;
+  }
+  for (const pid of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
+    let args = [];
+    try {
+      args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    } catch {
+      continue;
+    }
+    const at = args.indexOf('--person');
+    if (at >= 0 && args[at + 1] === person) return pid;
+  }
+  return undefined;
+}
+
+async function waitUntilGone(find, person) {
+  for (let turn = 0; turn < 200 && find(person) !== undefined; ++turn) {
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  assert.equal(find(person), undefined, 'the killed app was reaped');
 }
 
 let gateway;
@@ -82,7 +115,8 @@ const userOf = (users, id) => users.find((user) => user.user_ID === id);
 test('an invited neighbour signs up, borrows from the starter, and the return is confirmed', async () => {
   assert.ok(/^Invite: /m.test(gateway.output()));
   await open(wren.page, gateway.start);
-  await reachTabs(wren.page);
+  // Wren is signed in: her app starts on her closet.
+  await waitForScreen(wren.page, 'ClosetViewController');
 
   // Sam opens the invitation on his phone and signs up with e-mail.
   const phone = sam.page;
@@ -172,6 +206,19 @@ test('an invited neighbour signs up, borrows from the starter, and the return is
   users = readJson(join(gateway.bundle, 'search.json'));
   assert.equal(userOf(users, 123).closet.find((item) => item.item_id === 1021).borrowed, false);
   assert.deepEqual(userOf(users, 124).borrowed, []);
+
+  // Sam's app ends (a crash): his next visit starts it again, on his closet, with no start
+  // screens to walk. His app is still the one he signed up in, started for a guest.
+  const samsApp = gateway.appOf('guest');
+  assert.ok(samsApp, 'Sam\'s app is running');
+  process.kill(samsApp, 'SIGKILL');
+  await waitUntilGone(gateway.appOf, 'guest');
+  await phone.reload();
+  await phone.waitForSelector('html[data-ready="true"]');
+  await waitForScreen(phone, 'ClosetViewController');
+  assert.match(await outlet(phone, 'profileName').textContent(), /Sam Green/);
+  assert.ok(gateway.appOf('124'), 'started again as Sam, signed in');
+  await saveScreenshot(phone, '103-neighbour-back-after-restart');
 
   assert.deepEqual(wren.problems, []);
   assert.deepEqual(sam.problems, []);

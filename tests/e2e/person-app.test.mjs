@@ -145,11 +145,9 @@ test('the starter\'s settings: an invitation\'s code with its link, and who has 
     return { refused: 'Not expected here.' };
   };
   await withPerson('123', [], answer, async (page, app) => {
-    await waitForScreen(page, 'StartViewController');
-    await tap(page, page.getByRole('button', { name: 'Continue', exact: true }));
-    await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'OK' }));
-    await tap(page, page.getByRole('button', { name: 'Continue with Facebook' }));
+    // A signed-in person's app starts on the tabs, on the closet.
     await waitForScreen(page, 'ClosetViewController');
+    assert.equal(await page.getByRole('button', { name: 'Continue', exact: true }).count(), 0);
     await tap(page, tabButton(page, 2));
     await tap(page, page.getByRole('button', { name: 'Settings' }));
     await waitForScreen(page, 'SettingsViewController');

@@ -148,6 +148,41 @@ TEST_F(PersonProcess, ReportsItsPortAndTokenServesAndStopsWhenTheHostGoes) {
     EXPECT_EQ(exitCode(child.pid), 0) << errors();
 }
 
+// The host starts a signed-in person's app again after its idle minutes or a crash: it shows
+// the tabs as that person from its first screen, while a guest's shows the start screen.
+TEST_F(PersonProcess, ASignedInPersonsFirstScreenIsTheTabs) {
+    struct Case {
+        const char* person;
+        const char* shows;
+        const char* hides;
+    };
+    const Case cases[] = {
+        {"123", "Wren A.", "Continue"},
+        {"guest", "Continue", "Wren A."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.person);
+        std::vector<std::string> arguments{"--person", c.person, "--channel-fd", "3"};
+        for (const std::string& argument : common()) arguments.push_back(argument);
+        const Child child = spawnPerson(arguments, true, root_ / "err.txt");
+        ASSERT_GT(child.pid, 0);
+        const auto line = readLine(child.channel);
+        ASSERT_TRUE(line.has_value()) << errors();
+        const json ready = json::parse(*line)["ready"];
+        const int port = ready["port"].get<int>();
+        httplib::Client client("127.0.0.1", port);
+        const auto shown = client.Get(
+            "/api/render", httplib::Headers{{"Cookie", "lendrobe_" + std::to_string(port) + "=" +
+                                                           ready["token"].get<std::string>()}});
+        ::close(child.channel);
+        EXPECT_EQ(exitCode(child.pid), 0) << errors();
+        ASSERT_TRUE(shown) << httplib::to_string(shown.error());
+        ASSERT_EQ(shown->status, 200);
+        EXPECT_NE(shown->body.find(c.shows), std::string::npos) << shown->body.substr(0, 2000);
+        EXPECT_EQ(shown->body.find(c.hides), std::string::npos);
+    }
+}
+
 TEST_F(PersonProcess, RefusesOptionsThatMakeNoPersonsApp) {
     struct Case {
         std::vector<std::string> arguments;

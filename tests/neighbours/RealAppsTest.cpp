@@ -146,10 +146,9 @@ protected:
         const std::string start = gateway_->startAddress();
         EXPECT_EQ(phone.open(start.substr(start.find("/?token=")))->status, 200);
         EXPECT_EQ(phone.render(), 200);
-        phone.tap("continueButton");
-        phone.answerAlert("OK");
-        phone.tap("clickedFB");
+        // Signed in: the starter's app opens on the tabs.
         phone.waitForTabs();
+        EXPECT_EQ(findNode(phone.screen["tree"]["window"], "action", "continueButton"), nullptr);
         return phone;
     }
     Phone signedUp(const std::string& name, const std::string& email) {

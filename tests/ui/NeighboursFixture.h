@@ -84,17 +84,19 @@ protected:
     }
 
     // Boots the app on a fresh channel: a guest's (with an invitation when `maySignUp`), or with
-    // `person` the app of that signed-in user.
+    // `person` the app of that signed-in user. Who it serves is settled before the app launches,
+    // as `lendrobe --person` does.
     void bootPerson(std::optional<std::int64_t> person, bool maySignUp = false) {
         if (channel_) channel_->stop();
         gateway_ = std::make_unique<FakeGateway>();
-        boot();
-        channel_ = std::make_shared<host::web::PersonChannel>(gateway_->takeAppEnd(), [this] { hostGone_ = true; });
-        std::string error;
-        ASSERT_TRUE(channel_->start(error)) << error;
-        if (!person) return model::startAsGuest(channel_, maySignUp);
-        model::neighboursMode() = model::NeighboursMode{channel_, false, false};
-        model::signInAs(*person);
+        boot({375, 667}, [&] {
+            channel_ = std::make_shared<host::web::PersonChannel>(gateway_->takeAppEnd(), [this] { hostGone_ = true; });
+            std::string error;
+            ASSERT_TRUE(channel_->start(error)) << error;
+            if (!person) return model::startAsGuest(channel_, maySignUp);
+            model::neighboursMode() = model::NeighboursMode{channel_, false, false};
+            model::signInAs(*person);
+        });
     }
     FakeGateway& gateway() { return *gateway_; }
 

@@ -16,7 +16,8 @@ namespace {
 class NeighboursSettingsTest : public NeighboursAppTest {
 protected:
     shell::SettingsViewController* openSettings() {
-        openTabs();
+        // A signed-in person's app of neighbours mode starts on the tabs.
+        if (!model::neighboursMode()) openTabs();
         pressTab(2);
         expectOk(app().device().tap(controlWithAction("pressedSettings")));
         return dynamic_cast<shell::SettingsViewController*>(visibleScreen());

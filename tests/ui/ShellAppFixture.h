@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -72,7 +73,9 @@ protected:
     json document() const { return json::parse(readText(documentFile())); }
 
     // Boots the app on a screen of that size; the start screen is showing afterwards.
-    void boot(platform::CGSize screen = {375, 667}) {
+    // `beforeLaunch` runs once the device is made (its bundle and documents are the app's) and
+    // before the app launches, as a person's app of neighbours mode is told who it serves.
+    void boot(platform::CGSize screen = {375, 667}, const std::function<void()>& beforeLaunch = {}) {
         host::HeadlessDriver::Options options;
         options.bundleDirectory = bundle();
         options.documentsDirectory = documents();
@@ -80,6 +83,7 @@ protected:
         options.appEntry = [] { return shell::appMain(0, nullptr); };
         driver_.reset();  // one Device at a time: the old one leaves the process-wide app first
         driver_ = std::make_unique<host::HeadlessDriver>(std::move(options));
+        if (beforeLaunch) beforeLaunch();
         const host::EventResult booted = driver_->boot();
         ASSERT_TRUE(booted.ok) << booted.error;
     }
