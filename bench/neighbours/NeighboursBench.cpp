@@ -161,7 +161,10 @@ public:
         const auto started = Clock::now();
         AppAnswer answer = session_->sendEvent(event.dump());
         const double ms = msSince(started);
-        if (answer.kind == AppAnswer::Kind::unexpected) throw Failure(answer.message);
+        // 503: the app did not answer within the host's wait; the person waited all the same.
+        lastNotAnswered_ = answer.kind == AppAnswer::Kind::unexpected &&
+                           answer.message.find("status 503") != std::string::npos;
+        if (answer.kind == AppAnswer::Kind::unexpected && !lastNotAnswered_) throw Failure(answer.message);
         if (!answer.render.is_null()) screen_ = std::move(answer.render);
         return ms;
     }
@@ -182,9 +185,14 @@ public:
         act({{"type", "tap"}, {"view", node("action", "loginButton")}});
         node("outlet", "buttons", 0);  // the tabs: signed in
     }
-    // Borrows the first free item from row `row` on: the Borrow tap's answer time, or nothing
-    // when every tried item was taken.
-    std::optional<double> borrow(int row) {
+    // The Borrow tap's time, and whether the app answered it with its screen (a tap it did not
+    // answer in time is still a person waiting that long).
+    struct BorrowTap {
+        double ms = 0;
+        bool answered = true;
+    };
+    // Borrows the first free item from row `row` on, or nothing when every tried item was taken.
+    std::optional<BorrowTap> borrow(int row) {
         act({{"type", "tap"}, {"view", node("outlet", "buttons", 0)}});
         const std::uint64_t list = node("outlet", "myCollectionView");
         // Only the tiles on screen can be tapped: the grid is scrolled to the row first (two
@@ -195,13 +203,19 @@ public:
             const auto button = findNode(screen_, "action", "borrowItemButton");
             if (!button) continue;
             const double ms = act({{"type", "tap"}, {"view", *button}});
+            if (lastNotAnswered_) {
+                // The borrow may still be made: the next borrow starts from the tabs again.
+                refresh();
+                if (actionsbench::hasAlert(screen_)) act({{"type", "alertAction"}, {"index", 0}});
+                return BorrowTap{ms, false};
+            }
             if (!actionsbench::hasAlert(screen_)) {
                 act({{"type", "back"}});
                 continue;
             }
             const bool borrowed = screen_["tree"]["alert"].value("title", "").starts_with("You borrowed");
             act({{"type", "alertAction"}, {"index", 0}});
-            if (borrowed) return ms;
+            if (borrowed) return BorrowTap{ms, true};
             if (findNode(screen_, "action", "borrowItemButton")) act({{"type", "back"}});
         }
         return std::nullopt;
@@ -211,6 +225,7 @@ private:
     int port_;
     std::unique_ptr<AppSession> session_;
     json screen_;
+    bool lastNotAnswered_ = false;
 };
 
 std::string sessionHostOf(int port) {
@@ -277,18 +292,21 @@ json run(const Options& options) {
     // One person alone, then everyone at once.
     std::vector<double> alone;
     for (int i = 0; i < options.borrowsEach; ++i) {
-        if (auto ms = phones[0]->borrow(i * 3)) alone.push_back(*ms);
+        if (auto tap = phones[0]->borrow(i * 3)) alone.push_back(tap->ms);
     }
     std::vector<double> together;
+    std::size_t notAnswered = 0;
     std::mutex mutex;
     std::vector<std::thread> threads;
     for (int p = 0; p < options.active; ++p) {
         threads.emplace_back([&, p] {
             try {
                 for (int i = 0; i < options.borrowsEach; ++i) {
-                    const auto ms = phones[p]->borrow(40 + (p * options.borrowsEach + i) * 2);
+                    const auto tap = phones[p]->borrow(40 + (p * options.borrowsEach + i) * 2);
                     std::lock_guard lock(mutex);
-                    if (ms) together.push_back(*ms);
+                    if (!tap) continue;
+                    together.push_back(tap->ms);
+                    if (!tap->answered) ++notAnswered;
                 }
             } catch (const std::exception& failure) {
                 std::fprintf(stderr, "person %d: %s\n", p, failure.what());
@@ -315,7 +333,10 @@ json run(const Options& options) {
         cold.push_back(msSince(started));
     }
 
-    result["borrow_answer"] = {{"all_at_once", summary(together)}, {"one_alone", summary(alone)}};
+    // The taps the app did not answer in time count in the tail at the time they waited.
+    json allAtOnce = summary(together);
+    allAtOnce["not_answered_in_time"] = notAnswered;
+    result["borrow_answer"] = {{"all_at_once", allAtOnce}, {"one_alone", summary(alone)}};
     result["first_screen"] = {{"stopped_app_behind_gateway", summary(cold)}, {"single_person_app", summary(single)}};
     gateway->stop();
     return result;
