@@ -10,6 +10,7 @@
 #include "model/ImageRetriever.h"
 #include "model/NeighbourLink.h"
 #include "model/PhoneAddress.h"
+#include "model/ProfilePicture.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/storyboard/UIStoryboard.h"
 #include "platform/ui/UIAlertController.h"
@@ -18,6 +19,13 @@
 #include "shell/ProfileChanges.h"
 
 namespace shell {
+
+namespace {
+
+// Whose picture the layout's settings picture is.
+constexpr std::int64_t kLayoutPictureUserID = 123;
+
+}  // namespace
 
 void SettingsViewController::bind(platform::ClassBinder<SettingsViewController>& b) {
     b.outlet("profileImage", &SettingsViewController::profileImage);
@@ -61,13 +69,19 @@ void SettingsViewController::neighboursButtonPressed(platform::UIView*) {
     performSegueWithIdentifier("toNeighbours", this);
 }
 
-// The layout's picture of the signed-in person, until they pick a photo of their own.
+// The signed-in person's photo once they picked one; until then the layout's picture, which is
+// of the person who started the app (user 123): a neighbour sees their own picture, or the
+// placeholder, never hers.
 void SettingsViewController::showPicture() {
     if (!profileImage) return;
     const std::string& picked = model::currentUser().profPic;
-    profileImage->setImage(model::ImageRetriever::hasFilePrefix(picked)
-                               ? model::imageForReference(picked)
-                               : platform::UIImage::imageNamed("images/wren.png"));
+    if (model::ImageRetriever::hasFilePrefix(picked)) {
+        profileImage->setImage(model::imageForReference(picked));
+    } else if (model::currentUserID() == kLayoutPictureUserID) {
+        profileImage->setImage(platform::UIImage::imageNamed("images/wren.png"));
+    } else {
+        profileImage->setImage(model::profilePicture(picked));
+    }
     profileImage->setAccessibilityLabel(model::currentUser().owner);
     profileImage->layer().setCornerRadius(profileImage->frame().width() / 2);
     profileImage->setClipsToBounds(true);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "model/ProfilePicture.h"
 #include "shell/Invitation.h"
 #include "shell/NeighboursViewController.h"
 #include "shell/SettingsViewController.h"
@@ -49,11 +50,12 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
         const char* what;
         std::optional<std::int64_t> person;  // nothing: the single-person app
         bool shown;
+        std::string_view picture;  // the settings picture's catalogue name
     };
     const Case cases[] = {
-        {"the single-person app", std::nullopt, false},
-        {"the starter in neighbours mode", 123, true},
-        {"a neighbour", 7, false},
+        {"the single-person app", std::nullopt, false, "images/wren.png"},
+        {"the starter in neighbours mode", 123, true, "images/wren.png"},
+        {"a neighbour", 7, false, model::kPlaceholderProfilePicture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,6 +68,8 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
         shell::SettingsViewController* settings = openSettings();
         ASSERT_NE(settings, nullptr) << visibleScreenClass();
         EXPECT_EQ(!settings->neighboursButton->isHidden(), c.shown);
+        ASSERT_NE(settings->profileImage->image(), nullptr);
+        EXPECT_EQ(settings->profileImage->image()->catalogueName(), c.picture) << "the person's own picture";
         const platform::CGRect invite = settings->inviteFriends->frame();
         if (c.shown) {
             EXPECT_LE(invite.maxX(), settings->neighboursButton->frame().minX()) << "side by side";
