@@ -12,6 +12,7 @@
 #include "host/web/BundleLock.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/LaunchSteps.h"
 #include "host/web/TerminalQr.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NSBundle.h"
@@ -26,30 +27,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void stopGatewayOnSignal(int) { stopRequested.store(true); }
 
-void installStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = stopGatewayOnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "lendrobe: %s\n", message.c_str());
-    return 1;
-}
-
-std::optional<web::BundleLock> lockBundle(const fs::path& bundle, std::string& refusal) {
-    std::optional<web::BundleLock> lock;
-    std::string detail;
-    switch (web::BundleLock::take(bundle, lock, detail)) {
-        case web::BundleLock::Outcome::taken: return lock;
-        case web::BundleLock::Outcome::heldByAnother: refusal = web::alreadyRunningLine(bundle, detail); break;
-        case web::BundleLock::Outcome::failed: refusal = detail; break;
-    }
-    return std::nullopt;
-}
+int fail(const std::string& message) { return web::refuseLaunch(message); }
 
 // Where a phone reaches this computer: the listening address, or for every interface the first
 // one that is not loopback.
@@ -71,37 +49,11 @@ std::string phoneHost(const std::string& listenAddress, int port) {
 int runNeighbours(const web::RunOptions& options, const fs::path& shippedBundle, const fs::path& appProgram) {
     std::string error;
     if (!web::parseScreenSize(options.screen, error)) return fail("--screen: " + error);
-    fs::path bundle = options.bundleDirectory;
-    fs::path documents = options.documentsDirectory;
-    if (bundle.empty() || documents.empty()) {
-        const auto data = web::defaultDataDirectory(error);
-        if (!data) return fail(error);
-        if (bundle.empty()) bundle = *data / "Bundle";
-        if (documents.empty()) documents = *data / "Documents";
-    }
-    std::error_code absolute;
-    bundle = fs::absolute(bundle, absolute);
-    documents = fs::absolute(documents, absolute);
     // Every person's app runs on this bundle: nothing else may, for as long as the gateway runs.
-    std::optional<web::BundleLock> bundleLock;
-    std::error_code noFolder;
-    if (fs::is_directory(bundle, noFolder)) {
-        bundleLock = lockBundle(bundle, error);
-        if (!bundleLock) return fail(error);
-    }
-    ::umask(077);
-    web::BundleOutcome prepared;
-    if (!web::prepareBundle(shippedBundle, bundle, options.reset, prepared, error)) return fail(error);
-    if (prepared.what != web::BundlePreparation::used || !bundleLock) {
-        bundleLock = lockBundle(bundle, error);
-        if (!bundleLock) return fail(error);
-    }
-    if (prepared.what == web::BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
-    if (prepared.what == web::BundlePreparation::restored) {
-        std::printf("Restored the sample bundle in %s\nThe previous bundle is in %s\n", bundle.c_str(),
-                    prepared.movedAside.c_str());
-    }
-    if (!web::prepareDocuments(documents, error)) return fail(error);
+    web::PreparedLaunch launch;
+    if (!web::prepareLaunch(options, shippedBundle, true, launch, error)) return fail(error);
+    const fs::path& bundle = launch.bundle;
+    const fs::path& documents = launch.documents;
     // The gateway's own changes to the document (a new neighbour, a removed one) go through the
     // store, which finds the document in the main bundle.
     platform::NSBundle::setMainBundleDirectory(bundle);
@@ -128,7 +80,7 @@ int runNeighbours(const web::RunOptions& options, const fs::path& shippedBundle,
                      "or an account get in.\n",
                      options.listenAddress.c_str());
     }
-    bundleLock->recordAddress(gateway.startAddress());
+    launch.bundleLock->recordAddress(gateway.startAddress());
     const std::string invitation = gateway.newInvitationLink();
     platform::flushConsole();
     std::printf("Open %s\n", gateway.startAddress().c_str());
@@ -142,7 +94,7 @@ int runNeighbours(const web::RunOptions& options, const fs::path& shippedBundle,
     std::fflush(stdout);
     std::fflush(stderr);
 
-    installStopSignals();
+    web::installStopSignals(stopGatewayOnSignal);
     while (!stopRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     gateway.stop();
     platform::flushConsole();

@@ -12,6 +12,7 @@
 #include "host/WebHost.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/LaunchSteps.h"
 #include "host/web/PersonChannel.h"
 #include "model/AppState.h"
 #include "model/NeighbourLink.h"
@@ -28,19 +29,7 @@ extern "C" void stopPersonOnSignal(int) {
     if (WebHost* host = runningPerson.load()) host->requestStop();
 }
 
-void installStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = stopPersonOnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-int refuse(const std::string& message) {
-    std::fprintf(stderr, "lendrobe: %s\n", message.c_str());
-    return 2;
-}
+int refuse(const std::string& message) { return refuseLaunch(message, 2); }
 
 std::optional<std::int64_t> userIdFrom(std::string_view text) {
     std::int64_t value = 0;
@@ -128,7 +117,7 @@ int runAsPerson(const RunOptions& options, const PersonOptions& person, const De
     }
     // Set before the reader starts: a host already gone stops this app at once.
     runningPerson.store(&host);
-    installStopSignals();
+    installStopSignals(stopPersonOnSignal);
     if (!channel->start(error) || !channel->sendReady(host.port(), host.token(), error)) {
         runningPerson.store(nullptr);
         channel->stop();

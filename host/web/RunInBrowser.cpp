@@ -14,6 +14,7 @@
 #include "host/web/BundleLock.h"
 #include "host/web/DataLocations.h"
 #include "host/web/HostNames.h"
+#include "host/web/LaunchSteps.h"
 #include "host/web/OpenBrowser.h"
 #include "host/web/RememberedBrowsers.h"
 #include "host/web/RunOptions.h"
@@ -28,21 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int fail(const std::string& message) { return refuseLaunch(message); }
+
 std::atomic<WebHost*> runningHost{nullptr};
 static_assert(std::atomic<WebHost*>::is_always_lock_free);
 
 extern "C" void stopOnSignal(int) {
     if (WebHost* host = runningHost.load()) host->requestStop();
-}
-
-void installStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = stopOnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A browser that goes away mid-answer must not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The address a phone uses: the listening address, or for every interface, the first one
@@ -69,24 +62,6 @@ void raiseDescriptorLimit() {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "lendrobe: %s\n", message.c_str());
-    return 1;
-}
-
-// Locks an existing bundle folder for this run. Nothing, with the line to print, when another
-// app holds it or it cannot be locked.
-std::optional<BundleLock> lockBundle(const fs::path& bundle, std::string& refusal) {
-    std::optional<BundleLock> lock;
-    std::string detail;
-    switch (BundleLock::take(bundle, lock, detail)) {
-        case BundleLock::Outcome::taken: return lock;
-        case BundleLock::Outcome::heldByAnother: refusal = alreadyRunningLine(bundle, detail); break;
-        case BundleLock::Outcome::failed: refusal = detail; break;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
@@ -95,43 +70,10 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     const auto screen = parseScreenSize(options.screen, error);
     if (!screen) return fail("--screen: " + error);
 
-    fs::path bundle = options.bundleDirectory;
-    fs::path documents = options.documentsDirectory;
-    if (bundle.empty() || documents.empty()) {
-        const auto data = defaultDataDirectory(error);
-        if (!data) return fail(error);
-        if (bundle.empty()) bundle = *data / "Bundle";
-        if (documents.empty()) documents = *data / "Documents";
-    }
-    // Another app on this bundle would save over this one's changes: a second launch stops here,
-    // before it changes anything.
-    std::optional<BundleLock> bundleLock;
-    std::error_code noFolder;
-    if (fs::is_directory(bundle, noFolder)) {
-        bundleLock = lockBundle(bundle, error);
-        if (!bundleLock) return fail(error);
-    }
-    // The documents, photos and bundle are one person's: what the app writes is theirs alone.
-    ::umask(077);
-    BundleOutcome prepared;
-    if (!prepareBundle(shippedBundle, bundle, options.reset, prepared, error)) return fail(error);
-    // A bundle made or put back just now is a new folder: that one is held for the run.
-    if (prepared.what != BundlePreparation::used || !bundleLock) {
-        bundleLock = lockBundle(bundle, error);
-        if (!bundleLock) return fail(error);
-    }
-    if (prepared.what == BundlePreparation::copied) std::printf("Copied the sample bundle to %s\n", bundle.c_str());
-    if (prepared.what == BundlePreparation::restored) {
-        // The bundle put aside keeps everything a person put there, but not the browsers it let
-        // in: a reset forgets them, wherever that folder goes later.
-        std::string notForgotten;
-        if (!RememberedBrowsers::forgetAll(prepared.movedAside / kRememberedBrowsersFile, notForgotten)) {
-            return fail(notForgotten);
-        }
-        std::printf("Restored the sample bundle in %s\nThe previous bundle is in %s\n", bundle.c_str(),
-                    prepared.movedAside.c_str());
-    }
-    if (!prepareDocuments(documents, error)) return fail(error);
+    PreparedLaunch launch;
+    if (!prepareLaunch(options, shippedBundle, false, launch, error)) return fail(error);
+    const fs::path& bundle = launch.bundle;
+    const fs::path& documents = launch.documents;
     if (options.forgetBrowsers) {
         if (!RememberedBrowsers::forgetAll(bundle / kRememberedBrowsersFile, error)) return fail(error);
         std::printf("Forgot the browsers remembered from earlier launches.\n");
@@ -161,7 +103,7 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
                      "has the address below can use it.\n",
                      options.listenAddress.c_str());
     }
-    bundleLock->recordAddress(host.startAddress());
+    launch.bundleLock->recordAddress(host.startAddress());
     platform::flushConsole();
     std::printf("Open %s\n", host.startAddress().c_str());
     if (onNetwork) {
@@ -184,7 +126,7 @@ int runInBrowser(const RunOptions& options, const Device::AppEntry& appEntry,
     }
 
     runningHost.store(&host);
-    installStopSignals();
+    installStopSignals(stopOnSignal);
     host.run();
     runningHost.store(nullptr);
     // The spares kept for fast saves are scratch: none outlives the run.
