@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/ViewSearch.h"
 #include "browse/BrowseState.h"
 #include "closet/AddItemState.h"
 #include "host/Device.h"
@@ -77,18 +78,7 @@ fs::path bundleWith(std::uint64_t syntheticItems) {
 }
 
 // The first shown button sending that action.
-platform::UIButton* buttonSending(platform::UIView& view, const std::string& action) {
-    if (auto* button = dynamic_cast<platform::UIButton*>(&view);
-        button && button->isShownOnScreen()) {
-        for (const auto& name : button->actionNamesForEvent(platform::UIControlEventTouchUpInside)) {
-            if (name == action) return button;
-        }
-    }
-    for (const auto& child : view.subviews()) {
-        if (auto* found = buttonSending(*child, action)) return found;
-    }
-    return nullptr;
-}
+using benchsupport::buttonSending;
 
 void tapButtonSending(host::Device& device, const std::string& action) {
     platform::UIButton* button = device.window() ? buttonSending(*device.window(), action) : nullptr;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/ViewSearch.h"
 #include "browse/BrowseState.h"
 #include "closet/AddItemState.h"
 #include "host/Device.h"
@@ -72,17 +73,7 @@ fs::path bundleWith(std::uint64_t syntheticItems) {
     return dir;
 }
 
-platform::UIButton* buttonSending(platform::UIView& view, const std::string& action) {
-    if (auto* button = dynamic_cast<platform::UIButton*>(&view); button && button->isShownOnScreen()) {
-        for (const auto& name : button->actionNamesForEvent(platform::UIControlEventTouchUpInside)) {
-            if (name == action) return button;
-        }
-    }
-    for (const auto& child : view.subviews()) {
-        if (auto* found = buttonSending(*child, action)) return found;
-    }
-    return nullptr;
-}
+using benchsupport::buttonSending;
 
 platform::UIView* viewWithOutlet(platform::UIView& view, const std::string& outlet) {
     if (view.outletName() == outlet && view.isShownOnScreen()) return &view;

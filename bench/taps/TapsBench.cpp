@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/ViewSearch.h"
 #include "browse/CatalogueQuery.h"
 #include "browse/ProductBrowseViewController.h"
 #include "browse/SearchItemDetailViewController.h"
@@ -74,17 +75,7 @@ fs::path bundleWith(std::uint64_t items) {
     return dir;
 }
 
-platform::UIButton* buttonSending(platform::UIView& view, const std::string& action) {
-    if (auto* button = dynamic_cast<platform::UIButton*>(&view); button && button->isShownOnScreen()) {
-        for (const auto& name : button->actionNamesForEvent(platform::UIControlEventTouchUpInside)) {
-            if (name == action) return button;
-        }
-    }
-    for (const auto& child : view.subviews()) {
-        if (auto* found = buttonSending(*child, action)) return found;
-    }
-    return nullptr;
-}
+using benchsupport::buttonSending;
 
 void require(const host::EventResult& result, const std::string& what) {
     if (!result) throw std::runtime_error(what + ": " + result.error);
