@@ -16,6 +16,8 @@ namespace closet {
 std::string dailyPriceText(double price);
 
 inline constexpr std::string_view kBorrowedByText = "Borrowed by";
+// Over the borrower's name once they say the item is back, until the owner confirms it.
+inline constexpr std::string_view kReturnedByText = "Says it's back:";
 inline constexpr std::string_view kCurrentlyAvailableText = "Currently available";
 inline constexpr std::string_view kOwnedByYouText = "Owned by you";
 inline constexpr std::string_view kMarkReturnedTitle = "Mark returned";

@@ -50,8 +50,9 @@ void LentItemViewController::showSelectedItem() {
     showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
-    showText(*dueDateDisplay, content.dueDate);
-    showText(*loanCostDisplay, content.loanCost);
+    // Lines the storyboard leaves empty: a screen shown again must not keep an older loan's.
+    dueDateDisplay->setText(content.dueDate.value_or(""));
+    loanCostDisplay->setText(content.loanCost.value_or(""));
     nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
     returnedButton->setHidden(!content.canClaimReturn);
     claimNote->setHidden(!content.claimNote);
