@@ -33,6 +33,11 @@ std::string claimWaitingText(std::string_view ownerName) {
     return "Waiting for " + std::string(ownerName) + " to confirm it's back.";
 }
 
+std::string loanEndedText(std::string_view ownerName) {
+    return std::string(ownerName.empty() ? std::string_view("Its owner") : ownerName) +
+           " no longer uses this Lendrobe, so nobody can confirm it: your word ends the loan.";
+}
+
 LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
                                 std::int64_t selectedItemID,
                                 const std::vector<model::a_User>& users, model::Date today) {
