@@ -33,6 +33,11 @@ std::string claimWaitingText(std::string_view ownerName) {
     return "Waiting for " + std::string(ownerName) + " to confirm it's back.";
 }
 
+std::string loanEndedText(std::string_view ownerName) {
+    return std::string(ownerName.empty() ? std::string_view("Its owner") : ownerName) +
+           " no longer uses this Lendrobe, so nobody can confirm it: your word ends the loan.";
+}
+
 LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
                                 std::int64_t selectedItemID,
                                 const std::vector<model::a_User>& users, model::Date today) {
@@ -66,7 +71,12 @@ LentItemContent lentItemContent(const std::vector<model::Item>& closetItems,
         const bool claimed = item.return_claimed.value_or(false);
         content.canClaimReturn = item.borrowed && !claimed;
         content.claimNote.reset();
-        if (item.borrowed && claimed) content.claimNote = claimWaitingText(ownerName);
+        if (item.borrowed && claimed) {
+            content.claimNote = claimWaitingText(ownerName);
+            // Back with its owner by the borrower's word: no time is left to count.
+            content.daysLeft = std::string(kDetailClaimedText);
+            content.dueDate.reset();
+        }
     }
     return content;
 }
@@ -83,9 +93,11 @@ BorrowedItemContent borrowedItemContent(const std::vector<model::Item>& closetIt
         content.photos = allPhotos(item);
         content.itemDescrip = item.name;
         content.itemDetails = item.description;
-        content.distanceText = std::string(item.borrowed ? kBorrowedByText : kCurrentlyAvailableText);
         content.canMarkReturned = item.borrowed;
         content.returnClaimed = item.borrowed && item.return_claimed.value_or(false);
+        content.distanceText = std::string(content.returnClaimed ? kReturnedByText
+                                           : item.borrowed       ? kBorrowedByText
+                                                                 : kCurrentlyAvailableText);
         const std::int64_t personId = item.borrowed ? item.borrowed_by : item.owner;
         for (const auto& user : users) {
             if (user.user_ID != personId) continue;

@@ -16,6 +16,8 @@ namespace closet {
 std::string dailyPriceText(double price);
 
 inline constexpr std::string_view kBorrowedByText = "Borrowed by";
+// Over the borrower's name once they say the item is back, until the owner confirms it.
+inline constexpr std::string_view kReturnedByText = "Says it's back:";
 inline constexpr std::string_view kCurrentlyAvailableText = "Currently available";
 inline constexpr std::string_view kOwnedByYouText = "Owned by you";
 inline constexpr std::string_view kMarkReturnedTitle = "Mark returned";
@@ -24,6 +26,12 @@ inline constexpr std::string_view kConfirmReturnTitle = "Confirm it's back";
 
 // "Waiting for Wren A. to confirm it's back.", what the borrower reads once they said it is.
 std::string claimWaitingText(std::string_view ownerName);
+
+// When nobody can ever confirm it (neighbours mode: the owner was removed, or never had an
+// account), the borrower's word ends the loan.
+inline constexpr std::string_view kLoanEndedTitle = "The loan has ended.";
+// "Sam G. no longer uses this Lendrobe, so nobody can confirm it: your word ends the loan."
+std::string loanEndedText(std::string_view ownerName);
 
 // A picture shown in a detail screen's image view: the catalogue image name, whether the view
 // clips to its bounds, and whether it is drawn as a circle (corner radius half its width).

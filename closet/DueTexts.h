@@ -23,6 +23,15 @@ struct DueLine {
     bool operator==(const DueLine&) const = default;
 };
 
+// Once the borrower has said a lent item is back, the due lines say that instead: the time
+// left means nothing while the item waits for its owner's word.
+// Lending tab (the owner's tile): the detail it opens has the Confirm.
+inline constexpr std::string_view kLendingCellClaimedText = "Returned \u2014 tap to confirm";
+// The borrowed item's detail screen, above the note that names whom it waits for.
+inline constexpr std::string_view kDetailClaimedText = "Returned";
+// Borrowing tab: "Returned \u2014 awaiting Wren A." ("the owner" when nobody matched).
+std::string borrowingCellClaimedText(std::string_view ownerName);
+
 // Borrowing tab: "Due in 7 days", "Due tomorrow", "Due today", "Overdue by 2 days".
 DueLine borrowingCellDueLine(std::optional<int> daysLeft);
 // Lending tab, for an item that is out: "7 days left", "1 day left", "0 days left", "Overdue".

@@ -6,6 +6,8 @@
 #include "closet/DetailOutlets.h"
 #include "model/ReturnClaim.h"
 #include "model/AppState.h"
+#include "model/NeighbourLink.h"
+#include "model/store/DocumentStore.h"
 #include "platform/ui/PopBack.h"
 #include "platform/ui/UIAlertController.h"
 
@@ -50,8 +52,9 @@ void LentItemViewController::showSelectedItem() {
     showDetails(*itemDetails, content.itemDetails);
     showText(*userName, content.userName);
     showProfilePicture(*profPic, content.profPic);
-    showText(*dueDateDisplay, content.dueDate);
-    showText(*loanCostDisplay, content.loanCost);
+    // Lines the storyboard leaves empty: a screen shown again must not keep an older loan's.
+    dueDateDisplay->setText(content.dueDate.value_or(""));
+    loanCostDisplay->setText(content.loanCost.value_or(""));
     nameForScreenReaders(*imgDisplay, content.itemDescrip, *profPic, content.personName);
     returnedButton->setHidden(!content.canClaimReturn);
     claimNote->setHidden(!content.claimNote);
@@ -66,11 +69,43 @@ void LentItemViewController::returnedItButton(platform::UIView*) {
     if (outcome == model::ClaimOutcome::Claimed) {
         model::closetItems() = model::currentUser().borrowed;
         showSelectedItem();
+        tellHostOfClaim();
         return;
     }
+    showAlert(std::string(outcome == model::ClaimOutcome::NotBorrowed ? model::kNotBorrowedAlertTitle
+                                                                      : model::kClaimSaveFailedAlertTitle),
+              "");
+}
+
+void LentItemViewController::tellHostOfClaim() {
+    const auto& mode = model::neighboursMode();
+    if (!mode || !mode->link) return;
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    mode->link->claimed(itemId_, [weakSelf, owner = shown_.personName.value_or("")](const model::NeighbourAnswer& answer) {
+        auto self = std::static_pointer_cast<LentItemViewController>(weakSelf.lock());
+        // A screen left meanwhile has nothing to say: the closet reads the ended loan anyway.
+        if (!self || !self->view()->window()) return;
+        if (answer.kind == model::NeighbourAnswer::Kind::loanEnded) return self->tellLoanEnded(owner);
+        // The claim stands; the host could not end the loan just now and says why.
+        if (answer.kind == model::NeighbourAnswer::Kind::refused) self->showAlert(answer.sentence, "");
+    });
+}
+
+// The item is no longer the user's: the screen goes back once they have read why.
+void LentItemViewController::tellLoanEnded(const std::string& ownerName) {
+    model::refreshFromDocument();
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
     auto alert = platform::UIAlertController::alertControllerWithTitle(
-        std::string(outcome == model::ClaimOutcome::NotBorrowed ? model::kNotBorrowedAlertTitle : model::kClaimSaveFailedAlertTitle), "",
-        platform::UIAlertControllerStyleAlert);
+        std::string(kLoanEndedTitle), loanEndedText(ownerName), platform::UIAlertControllerStyleAlert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        "Ok", platform::UIAlertActionStyleDefault, [weakSelf](platform::UIAlertAction*) {
+            if (auto self = std::static_pointer_cast<LentItemViewController>(weakSelf.lock())) self->showCurrentRecords();
+        }));
+    presentViewController(alert, true);
+}
+
+void LentItemViewController::showAlert(const std::string& title, const std::string& message) {
+    auto alert = platform::UIAlertController::alertControllerWithTitle(title, message, platform::UIAlertControllerStyleAlert);
     alert->addAction(platform::UIAlertAction::actionWithTitle("Ok", platform::UIAlertActionStyleDefault));
     presentViewController(alert, true);
 }

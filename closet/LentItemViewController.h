@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "closet/DetailContent.h"
 #include "model/ShowsRecords.h"
@@ -72,6 +73,10 @@ public:
 
 private:
     void showSelectedItem();
+    // Neighbours mode: the host ends the loan at once when the owner can never confirm it.
+    void tellHostOfClaim();
+    void tellLoanEnded(const std::string& ownerName);
+    void showAlert(const std::string& title, const std::string& message);
     LentItemContent contentFrom(const std::vector<model::Item>& items) const;
 
     std::int64_t itemId_ = 0;

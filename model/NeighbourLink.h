@@ -37,9 +37,12 @@ struct Neighbour {
 };
 
 struct NeighbourAnswer {
-    enum class Kind { signedIn, invitation, people, removed, refused };
+    // loanEnded: the item said to be back has an owner nobody can confirm it for, so the claim
+    // ended the loan; waiting: its owner is yet to confirm it.
+    enum class Kind { signedIn, invitation, people, removed, loanEnded, waiting, refused };
     Kind kind = Kind::refused;
     std::int64_t userID = 0;        // signedIn, removed
+    std::int64_t itemID = 0;        // loanEnded
     std::string link;               // invitation
     platform::UIImagePtr code;      // invitation: the link's QR code, made by the link's end
     std::vector<Neighbour> people;  // people
@@ -57,6 +60,8 @@ public:
     virtual void invite(Reply reply) = 0;
     virtual void people(Reply reply) = 0;
     virtual void remove(std::int64_t userID, Reply reply) = 0;
+    // Tells the host that this person has just said the item is back (the claim is written).
+    virtual void claimed(std::int64_t itemID, Reply reply) = 0;
 };
 
 // What this app is in neighbours mode; nothing in the single-person app.

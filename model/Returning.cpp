@@ -56,6 +56,12 @@ void removeBorrowedCopies(std::vector<model::a_User>& users, const EndedLoan& lo
 
 }  // namespace
 
+bool endLoanIn(std::vector<model::a_User>& users, std::int64_t ownerId, std::int64_t itemId) {
+    const std::vector<EndedLoan> ended = takeBack(users, ownerId, itemId);
+    for (const EndedLoan& loan : ended) removeBorrowedCopies(users, loan, itemId);
+    return !ended.empty();
+}
+
 ReturnOutcome markReturned(std::int64_t itemId) {
     // Kept whole so a failed save puts back exactly what was there.
     std::vector<model::a_User> usersBefore;
@@ -65,9 +71,7 @@ ReturnOutcome markReturned(std::int64_t itemId) {
         auto& users = model::users();
         usersBefore = users;
         currentUserBefore = model::currentUser();
-        const std::vector<EndedLoan> ended = takeBack(users, model::currentUser().user_ID, itemId);
-        if (ended.empty()) return false;
-        for (const EndedLoan& loan : ended) removeBorrowedCopies(users, loan, itemId);
+        if (!endLoanIn(users, model::currentUser().user_ID, itemId)) return false;
         model::selectCurrentUser();
         return true;
     });

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "model/Records.h"
 
 namespace model {
 
@@ -24,5 +27,9 @@ inline constexpr std::string_view kReturnSaveFailedAlertTitle =
 // the borrower's borrowed list. A borrower who is no longer in the document changes nothing
 // on the owner's side: the loan still ends.
 ReturnOutcome markReturned(std::int64_t itemId);
+
+// The same end of a loan on `users` alone, for the owner `ownerId` whoever runs it: nothing is
+// selected or saved. False when that owner lends no item with this id.
+bool endLoanIn(std::vector<model::a_User>& users, std::int64_t ownerId, std::int64_t itemId);
 
 }  // namespace model

@@ -97,7 +97,9 @@ export class Reminders {
   }
 
   showDue() {
-    if (permissionState() !== 'granted' || this.pending.length === 0) return;
+    // Nothing due first: asking the browser's permission is a round trip to the browser, on
+    // every screen the page draws.
+    if (this.pending.length === 0 || permissionState() !== 'granted') return;
     const today = localDay();
     const shown = readShown();
     // Days gone by no longer hold anything back: only today's entries are kept.

@@ -96,8 +96,11 @@ async function serveClientFrom(page, webDirectory) {
     const url = new URL(route.request().url());
     const path = url.pathname === '/' ? '/index.html' : url.pathname;
     const extension = path.slice(path.lastIndexOf('.'));
-    // The document keeps the host's headers (the session cookie, the security policy).
-    const headers = path === '/index.html' ? await hostHeaders(url) : {};
+    // The document keeps the host's headers (the session cookie, the security policy); the
+    // modules are the page's own, as the host's are (a worker's script must say so to run in a
+    // cross-origin isolated page).
+    const headers = path === '/index.html' ? await hostHeaders(url)
+      : { 'cross-origin-embedder-policy': 'require-corp', 'cross-origin-resource-policy': 'same-origin' };
     await route.fulfill({
       status: 200,
       headers: { ...headers, 'content-type': types[extension], 'cache-control': 'no-store' },
@@ -232,13 +235,20 @@ try {
   console.log('|---|---|---|---|---|---|---|---|---|---|');
   for (const items of SIZES) {
     for (const [label, directory, binary] of sides) {
+      const loadBefore = loadavg()[0];
       const samples = await measure(items, directory, binary);
+      // The one-minute load average as this side began and ended: a busy machine's figures are
+      // not comparable with a quiet one's.
+      const load = [loadBefore, loadavg()[0]].map((v) => Number(v.toFixed(2)));
+      console.log(`${items} items, ${label}: load average ${load.join(' → ')}`);
       for (const [action, list] of Object.entries(samples)) {
         const totals = list.map((s) => s.total);
         const handled = list.map((s) => s.fromHandled);
         const row = { items, action, client: label, taps: list.length, median: percentile(totals, 0.5), p99: percentile(totals, 0.99),
           queued: percentile(list.map((s) => s.queued), 0.5), handledMedian: percentile(handled, 0.5),
-          handledP99: percentile(handled, 0.99), drawn: percentile(list.map((s) => s.drawn), 0.5) };
+          handledP99: percentile(handled, 0.99), drawn: percentile(list.map((s) => s.drawn), 0.5), load,
+          // Every tap's tap→frame, in the order taken.
+          tapToFrame: handled.map((v) => Number(v.toFixed(2))) };
         rows.push(row);
         console.log(`| ${items} | ${action} | ${label} | ${row.taps} | ${row.median.toFixed(1)} | ${row.p99.toFixed(1)} | ${row.queued.toFixed(1)} | ${row.handledMedian.toFixed(1)} | ${row.handledP99.toFixed(1)} | ${row.drawn.toFixed(1)} |`);
       }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,12 @@ namespace {
 
 constexpr char kSaveFailed[] = "Your account could not be saved on this computer. Please try again.";
 
-std::optional<std::vector<Account>> readAccounts(const fs::path& file, std::string& error) {
+struct AccountsFile {
+    std::vector<Account> accounts;
+    std::vector<std::int64_t> removed;
+};
+
+std::optional<AccountsFile> readAccounts(const fs::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the accounts file " + file.string();
@@ -30,7 +36,8 @@ std::optional<std::vector<Account>> readAccounts(const fs::path& file, std::stri
         error = "the accounts file " + file.string() + " is not JSON: " + parsed.error;
         return std::nullopt;
     }
-    std::vector<Account> accounts;
+    AccountsFile read;
+    std::vector<Account>& accounts = read.accounts;
     int index = 0;
     for (const auto& entry : (*parsed.value)["accounts"].members()) {
         ++index;
@@ -50,7 +57,21 @@ std::optional<std::vector<Account>> readAccounts(const fs::path& file, std::stri
         error = "the accounts file " + file.string() + " has no list of accounts";
         return std::nullopt;
     }
-    return accounts;
+    // Files from before removals were kept have no such list.
+    const platform::JsonValue removed = (*parsed.value)["removed"];
+    if (!removed.isNull() && removed.kind() != platform::JsonValue::Kind::List) {
+        error = "the accounts file " + file.string() + ": \"removed\" is not a list of user_IDs";
+        return std::nullopt;
+    }
+    for (const auto& entry : removed.members()) {
+        const auto id = entry.integerValue();
+        if (!id) {
+            error = "the accounts file " + file.string() + ": \"removed\" is not a list of user_IDs";
+            return std::nullopt;
+        }
+        read.removed.push_back(*id);
+    }
+    return read;
 }
 
 }  // namespace
@@ -62,7 +83,8 @@ std::optional<Accounts> Accounts::open(fs::path file, PasswordCost cost, std::st
     if (!fs::exists(accounts.file_, missing)) return accounts;
     auto read = readAccounts(accounts.file_, error);
     if (!read) return std::nullopt;
-    accounts.accounts_ = std::move(*read);
+    accounts.accounts_ = std::move(read->accounts);
+    accounts.removed_ = std::move(read->removed);
     // Hashes are nobody else's business, whatever mode the file was given since.
     ::chmod(accounts.file_.c_str(), 0600);
     return accounts;
@@ -72,7 +94,8 @@ Accounts::Accounts(Accounts&& other) noexcept
     : file_(std::move(other.file_)),
       cost_(other.cost_),
       decoyHash_(std::move(other.decoyHash_)),
-      accounts_(std::move(other.accounts_)) {}
+      accounts_(std::move(other.accounts_)),
+      removed_(std::move(other.removed_)) {}
 
 bool Accounts::hasEmail(const std::string& email) const {
     const std::string key = emailKey(email);
@@ -85,7 +108,8 @@ bool Accounts::hasEmail(const std::string& email) const {
 
 std::optional<std::string> Accounts::hash(const std::string& password) const { return hashPassword(password, cost_); }
 
-bool Accounts::write(const std::vector<Account>& accounts, std::string& refusal) const {
+bool Accounts::write(const std::vector<Account>& accounts, const std::vector<std::int64_t>& removed,
+                     std::string& refusal) const {
     std::string out;
     {
         JsonObjectWriter document(out);
@@ -101,6 +125,15 @@ bool Accounts::write(const std::vector<Account>& accounts, std::string& refusal)
             entry.text("hash", accounts[i].passwordHash);
         }
         list += "\n]";
+        if (!removed.empty()) {
+            std::string& ids = document.key("removed");
+            ids += '[';
+            for (std::size_t i = 0; i < removed.size(); ++i) {
+                if (i) ids += ',';
+                ids += std::to_string(removed[i]);
+            }
+            ids += ']';
+        }
     }
     out += '\n';
     std::string error;
@@ -123,7 +156,7 @@ bool Accounts::add(Account account, std::string& refusal) {
     }
     std::vector<Account> next = accounts_;
     next.push_back(std::move(account));
-    if (!write(next, refusal)) return false;
+    if (!write(next, removed_, refusal)) return false;
     accounts_ = std::move(next);
     return true;
 }
@@ -161,14 +194,27 @@ bool Accounts::remove(std::int64_t userId, std::string& refusal) {
         refusal = "Nobody with this number has joined.";
         return false;
     }
-    if (!write(next, refusal)) return false;
+    std::vector<std::int64_t> removed = removed_;
+    if (std::find(removed.begin(), removed.end(), userId) == removed.end()) removed.push_back(userId);
+    if (!write(next, removed, refusal)) return false;
     accounts_ = std::move(next);
+    removed_ = std::move(removed);
     return true;
 }
 
 std::vector<Account> Accounts::list() const {
     std::lock_guard lock(mutex_);
     return accounts_;
+}
+
+bool Accounts::has(std::int64_t userId) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.userId == userId; });
+}
+
+bool Accounts::wasRemoved(std::int64_t userId) const {
+    std::lock_guard lock(mutex_);
+    return std::find(removed_.begin(), removed_.end(), userId) != removed_.end();
 }
 
 }  // namespace host::neighbours

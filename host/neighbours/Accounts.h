@@ -11,6 +11,9 @@
 //   the password is tried against each account of that name, and the first it opens counts.
 // - A file that cannot be read refuses the start, saying why: starting with no accounts would
 //   lock every neighbour out, and the next sign-up would write over them.
+// - A removed account leaves its user_ID behind in the file's "removed" list: their record
+//   stays in the document with the items they had lent out, and when one of those comes back
+//   it must leave the catalogue as their other items did, after any restart too.
 // - Any thread: a mutex guards the list; hashing runs outside it.
 
 #include <cstdint>
@@ -52,10 +55,14 @@ public:
     // Removes the account and writes the file; false when there is none or the write failed.
     bool remove(std::int64_t userId, std::string& refusal);
     std::vector<Account> list() const;
+    // Whether this user_ID has an account now; whether it had one that was removed.
+    bool has(std::int64_t userId) const;
+    bool wasRemoved(std::int64_t userId) const;
 
 private:
     Accounts(std::filesystem::path file, PasswordCost cost) : file_(std::move(file)), cost_(cost) {}
-    bool write(const std::vector<Account>& accounts, std::string& refusal) const;
+    bool write(const std::vector<Account>& accounts, const std::vector<std::int64_t>& removed,
+               std::string& refusal) const;
 
     std::filesystem::path file_;
     PasswordCost cost_;
@@ -63,6 +70,7 @@ private:
     std::string decoyHash_;
     mutable std::mutex mutex_;
     std::vector<Account> accounts_;
+    std::vector<std::int64_t> removed_;
 };
 
 }  // namespace host::neighbours

@@ -138,6 +138,9 @@ std::string Gateway::newInvitationLink() {
 }
 
 bool Gateway::start(std::string& error) {
+    // Claims left waiting when an earlier run stopped between a claim and its end.
+    std::string unsaved;
+    endUnconfirmableClaims(unsaved);
     web::HttpServerLimits limits;
     // Every person's page holds a stream, and a request waits on its app.
     limits.maxEventStreams = 512;
@@ -479,6 +482,11 @@ void Gateway::onMessage(const std::weak_ptr<App>& weak, const platform::JsonValu
         if (userId != kStarterUserId) answer = refusedLine(*id, kStarterOnly);
         else if (!target) answer = refusedLine(*id, "Say whom to remove.");
         else answer = removePerson(*id, *target);
+    } else if (isObject(message["claimed"])) {
+        const auto item = message["claimed"]["item_id"].integerValue();
+        if (!userId) answer = refusedLine(*id, "Sign up or log in first.");
+        else if (!item) answer = refusedLine(*id, "Say which item is back.");
+        else answer = claimMade(*id, userId, *item);
     } else {
         answer = refusedLine(*id, "Lendrobe does not know this request.");
     }
@@ -624,10 +632,35 @@ std::string Gateway::removePerson(std::int64_t id, std::int64_t userId) {
     std::string refusal;
     if (!withdrawNeighbourItems(userId, refusal)) return refusedLine(id, refusal);
     if (!accounts_.remove(userId, refusal)) return refusedLine(id, refusal);
+    // Items they lent out that the borrowers said were back before this: nobody is left to
+    // confirm them. A save that fails leaves them for the next claim or start.
+    std::string unsaved;
+    endUnconfirmableClaims(unsaved);
     return answerLine(id, "removed", [&](std::string& out) {
         JsonObjectWriter removed(out);
         removed.whole("user_ID", static_cast<std::uint64_t>(userId));
     });
+}
+
+std::vector<EndedClaim> Gateway::endUnconfirmableClaims(std::string& refusal) {
+    return neighbours::endUnconfirmableClaims(
+        [this](std::int64_t owner) { return owner == kStarterUserId || accounts_.has(owner); },
+        [this](std::int64_t owner) { return accounts_.wasRemoved(owner); }, refusal);
+}
+
+std::string Gateway::claimMade(std::int64_t id, std::int64_t userId, std::int64_t itemId) {
+    std::string refusal;
+    const std::vector<EndedClaim> ended = endUnconfirmableClaims(refusal);
+    if (!refusal.empty()) return refusedLine(id, refusal);
+    for (const EndedClaim& claim : ended) {
+        if (claim.itemId == itemId && claim.borrower == userId) {
+            return answerLine(id, "loanEnded", [&](std::string& out) {
+                JsonObjectWriter loan(out);
+                loan.whole("item_id", static_cast<std::uint64_t>(itemId));
+            });
+        }
+    }
+    return answerLine(id, "waiting", [](std::string& out) { out += "{}"; });
 }
 
 void Gateway::stopApp(const std::shared_ptr<App>& app) {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "host/neighbours/Accounts.h"
+#include "host/neighbours/NeighbourDocument.h"
 #include "host/neighbours/GatewayClock.h"
 #include "host/neighbours/Invitations.h"
 #include "host/neighbours/LoginLimiter.h"
@@ -130,6 +131,10 @@ private:
     std::string finishLogIn(const std::shared_ptr<App>& app, std::int64_t id, const std::string& who,
                             const std::string& password);
     std::string removePerson(std::int64_t id, std::int64_t userId);
+    // `userId` says item `itemId` is back: ended at once when its owner can never confirm it.
+    std::string claimMade(std::int64_t id, std::int64_t userId, std::int64_t itemId);
+    // Ends the loans said to be back whose owners nobody can log in as (NeighbourDocument.h).
+    std::vector<EndedClaim> endUnconfirmableClaims(std::string& refusal);
     // `app` now belongs to `userId` (after a sign-up or a log-in).
     void becomePerson(const std::shared_ptr<App>& app, std::int64_t userId);
     void stopApp(const std::shared_ptr<App>& app);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "model/AppState.h"
+#include "model/Returning.h"
 #include "model/store/DocumentChange.h"
 #include "model/store/DocumentStore.h"
 #include "platform/foundation/Console.h"
@@ -91,6 +92,43 @@ bool withdrawNeighbourItems(std::int64_t userId, std::string& refusal) {
     if (made || refusal.empty()) return true;  // made, or nothing was at home
     if (before) model::users() = std::move(*before);
     return false;
+}
+
+std::vector<EndedClaim> endUnconfirmableClaims(const std::function<bool(std::int64_t)>& canConfirm,
+                                               const std::function<bool(std::int64_t)>& wasRemoved,
+                                               std::string& refusal) {
+    std::lock_guard lock(documentMutex());
+    std::optional<std::vector<model::a_User>> before;
+    std::vector<EndedClaim> ended;
+    const bool made = changeDocument(
+        [&] {
+            auto& users = model::users();
+            before = users;
+            ended.clear();
+            for (const auto& user : users) {
+                if (canConfirm(user.user_ID)) continue;
+                for (const auto& item : user.closet) {
+                    if (item.borrowed && item.return_claimed.value_or(false)) {
+                        ended.push_back({item.item_id, user.user_ID, item.borrowed_by});
+                    }
+                }
+            }
+            for (const EndedClaim& claim : ended) {
+                model::endLoanIn(users, claim.owner, claim.itemId);
+                if (!wasRemoved(claim.owner)) continue;
+                for (auto& user : users) {
+                    if (user.user_ID != claim.owner) continue;
+                    std::erase_if(user.closet, [&](const model::Item& item) {
+                        return item.item_id == claim.itemId && !item.borrowed;
+                    });
+                }
+            }
+            return !ended.empty();
+        },
+        refusal);
+    if (made) return ended;
+    if (before && !refusal.empty()) model::users() = std::move(*before);
+    return {};
 }
 
 }  // namespace host::neighbours

@@ -73,6 +73,18 @@ std::optional<model::NeighbourAnswer> answerOf(const JsonValue& line, std::strin
         answer.userID = *user;
         return answer;
     }
+    if (const JsonValue ended = line["loanEnded"]; !ended.isNull()) {
+        const JsonValue item = ended["item_id"];
+        const auto id = item.kind() == JsonValue::Kind::Number ? item.integerValue() : std::nullopt;
+        if (!id) return problem = "loanEnded has no whole item_id", std::nullopt;
+        answer.kind = Kind::loanEnded;
+        answer.itemID = *id;
+        return answer;
+    }
+    if (!line["waiting"].isNull()) {
+        answer.kind = Kind::waiting;
+        return answer;
+    }
     if (const JsonValue refused = line["refused"]; !refused.isNull()) {
         const auto sentence = textOf(refused);
         if (!sentence || sentence->empty()) return problem = "refused is not a sentence", std::nullopt;
@@ -229,6 +241,10 @@ void PersonChannel::people(Reply reply) { ask("people", "{}", std::move(reply));
 
 void PersonChannel::remove(std::int64_t userID, Reply reply) {
     ask("remove", "{\"user_ID\":" + std::to_string(userID) + "}", std::move(reply));
+}
+
+void PersonChannel::claimed(std::int64_t itemID, Reply reply) {
+    ask("claimed", "{\"item_id\":" + std::to_string(itemID) + "}", std::move(reply));
 }
 
 void PersonChannel::readLines() {

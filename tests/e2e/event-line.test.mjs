@@ -1,6 +1,8 @@
 // Events reach the app the same way whichever line carries them: the worker with shared memory
-// (a cross-origin isolated page, as the host serves it) or the page's own fetch (a page that
-// cannot share memory: a phone on plain HTTP over Wi-Fi).
+// (a cross-origin isolated page, as the host serves it), whose answer wakes the page's wait or,
+// in a browser without that wait, is found by a tap spinning for it; or the page's own fetch (a
+// page that cannot share memory: a phone on plain HTTP over Wi-Fi; a worker whose script could
+// not be loaded).
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -9,8 +11,15 @@ import {
   PHONE, openBrowser, outlet, reachTabs, screen, settle, startApp, tabButton, tap, waitForScreen,
 } from './support.mjs';
 
-for (const isolated of [true, false]) {
-  test(`taps, typing, alerts and Back reach the app ${isolated ? 'through the event worker' : 'by the page\'s own fetch'}`, async () => {
+const LINES = [
+  { name: 'through the event worker', isolated: true },
+  { name: 'through the event worker, the tap spinning for its answer', isolated: true, withoutWaitAsync: true },
+  { name: 'by the page\'s own fetch', isolated: false },
+  { name: 'by the page\'s own fetch when the worker cannot be loaded', isolated: true, brokenWorker: true },
+];
+
+for (const { name, isolated, withoutWaitAsync = false, brokenWorker = false } of LINES) {
+  test(`taps, typing, alerts and Back reach the app ${name}`, async () => {
     const app = await startApp();
     const browser = await openBrowser(PHONE);
     try {
@@ -28,6 +37,11 @@ for (const isolated of [true, false]) {
           delete headers['cross-origin-embedder-policy'];
           await route.fulfill({ response, headers });
         });
+      }
+      if (withoutWaitAsync) await page.addInitScript(() => { delete Atomics.waitAsync; });
+      if (brokenWorker) {
+        await page.route((url) => url.pathname.endsWith('/event-worker.mjs'),
+          (route) => route.fulfill({ status: 404, contentType: 'text/plain', body: 'Nothing here.' }));
       }
       const start = await fetch(app.url, { redirect: 'manual' });
       await page.goto(start.headers.get('location'));
@@ -51,7 +65,9 @@ for (const isolated of [true, false]) {
       await waitForScreen(page, 'ProductBrowseViewController');
       assert.equal(await screen(page, 'SearchItemDetailViewController').count(), 0);
       assert.equal(await search.inputValue(), 'dress', 'the search kept its text');
-      assert.deepEqual(browser.problems, []);
+      // (The missing worker's script is the one failed load the browser logs.)
+      const problems = brokenWorker ? browser.problems.filter((problem) => !/404/.test(problem)) : browser.problems;
+      assert.deepEqual(problems, []);
     } finally {
       await browser.close();
       await app.stop();

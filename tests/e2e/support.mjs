@@ -3,7 +3,7 @@
 // profile, and saves screenshots of the screens for the README.
 
 import { spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, cpSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
@@ -28,9 +28,66 @@ export function chromiumPath() {
   return process.env.LENDROBE_CHROMIUM ?? '/usr/bin/chromium';
 }
 
+// The address the app prints ("Open http://...") on its standard output, read through a pipe.
+function printedAddress(child, lines, errors) {
+  return new Promise((resolveAddress, reject) => {
+    let pending = '';
+    let addressSeen = false;
+    const timer = setTimeout(() => reject(new Error(`lendrobe did not print its address: ${errors()}`)), STARTUP_TIMEOUT_MS);
+    child.stdout.on('data', (chunk) => {
+      pending += chunk;
+      let newline;
+      while ((newline = pending.indexOf('\n')) >= 0) {
+        const line = pending.slice(0, newline);
+        pending = pending.slice(newline + 1);
+        lines.push(line);
+        const match = /^Open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=[0-9a-f]{64})$/.exec(line);
+        if (match && !addressSeen) {
+          addressSeen = true;
+          clearTimeout(timer);
+          resolveAddress({ url: match[1], port: Number(match[2]) });
+        }
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`lendrobe exited (${code}) before printing its address: ${errors()}`));
+    });
+  });
+}
+
+// The same address from the note the app leaves in its bundle once it listens (written just
+// before it prints the line); for an app whose standard output nobody reads.
+function notedAddress(child, bundle, lines, errors) {
+  return new Promise((resolveAddress, reject) => {
+    const note = join(bundle, '.lendrobe-running');
+    const startedAt = Date.now();
+    const exited = (code) => reject(new Error(`lendrobe exited (${code}) before noting its address: ${errors()}`));
+    child.once('exit', exited);
+    const look = () => {
+      // (Empty for a moment while the app writes it.)
+      const match = existsSync(note) && /^(http:\/\/127\.0\.0\.1:(\d+)\/\?token=[0-9a-f]{64})\n/.exec(readFileSync(note, 'utf8'));
+      if (match) {
+        child.off('exit', exited);
+        lines.push(`Open ${match[1]}`);
+        resolveAddress({ url: match[1], port: Number(match[2]) });
+      } else if (Date.now() - startedAt > STARTUP_TIMEOUT_MS) {
+        child.off('exit', exited);
+        reject(new Error(`lendrobe did not note its address: ${errors()}`));
+      } else {
+        setTimeout(look, 20);
+      }
+    };
+    look();
+  });
+}
+
 // Starts the app on its own copy of the sample bundle. `prepareBundle(dir)` may change the
-// copy before launch. `keepOutput: false` drops the app's output after its address (a big
-// catalogue's console lines would fill this process's memory).
+// copy before launch. `keepOutput: false` sends the app's standard output to /dev/null and
+// takes its address from the note it leaves in its bundle: a big catalogue's closet prints the
+// whole document on every visit (385 MB at a million items), and reading that through a pipe,
+// even to drop it, takes this process's CPU and memory (its collector) from the app and the
+// browser that a bench measures beside it.
 // `port`: a fixed port (another launch on the same address), else any free one.
 // `today`: the day the app lives in (YYYY-MM-DD, its LENDROBE_TODAY), else the real one.
 // `again`: an app stopped with stop({ keepFiles: true }), started again on its own bundle and
@@ -48,43 +105,15 @@ export async function startApp({ prepareBundle, screen, keepOutput = true, port 
   const args = ['--port', String(port), '--bundle', bundle, '--documents', documents, '--no-browser', ...extraArgs];
   if (screen) args.push('--screen', screen);
   const env = today === undefined ? process.env : { ...process.env, LENDROBE_TODAY: today };
-  const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'], env });
+  const output = keepOutput ? 'pipe' : openSync('/dev/null', 'w');
+  const child = spawn(lendrobeBinary(), args, { stdio: ['ignore', output, 'pipe'], env });
+  if (!keepOutput) closeSync(output);
   const lines = [];
-  let addressSeen = false;
   let errors = '';
   child.stderr.on('data', (chunk) => { errors += chunk; });
 
-  const address = await new Promise((resolveAddress, reject) => {
-    let pending = '';
-    const timer = setTimeout(() => reject(new Error(`lendrobe did not print its address: ${errors}`)), STARTUP_TIMEOUT_MS);
-    child.stdout.on('data', (chunk) => {
-      pending += chunk;
-      let newline;
-      while ((newline = pending.indexOf('\n')) >= 0) {
-        const line = pending.slice(0, newline);
-        pending = pending.slice(newline + 1);
-        if (keepOutput || !addressSeen) lines.push(line);
-        const match = /^Open (http:\/\/127\.0\.0\.1:(\d+)\/\?token=[0-9a-f]{64})$/.exec(line);
-        if (match) {
-          addressSeen = true;
-          clearTimeout(timer);
-          resolveAddress({ url: match[1], port: Number(match[2]) });
-          if (!keepOutput) {
-            // The rest is read and dropped unsplit: a big catalogue's closet prints the whole
-            // document on every visit, and cutting that into lines here would take this
-            // process's CPU from the app and the browser it measures.
-            child.stdout.removeAllListeners('data');
-            child.stdout.resume();
-            return;
-          }
-        }
-      }
-    });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`lendrobe exited (${code}) before printing its address: ${errors}`));
-    });
-  });
+  const address = keepOutput ? await printedAddress(child, lines, () => errors)
+    : await notedAddress(child, bundle, lines, () => errors);
 
   return {
     ...address,

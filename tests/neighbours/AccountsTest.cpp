@@ -81,9 +81,33 @@ TEST(Accounts, AnEmailHasOneAccountWhateverItsCase) {
     EXPECT_FALSE(accounts->remove(124, refusal));
 }
 
+// A removed account is remembered as removed, across a restart, and only that one.
+TEST(Accounts, ARemovedAccountIsRememberedAsRemoved) {
+    testsupport::TempDir folder("accounts");
+    std::string error;
+    auto accounts = Accounts::open(folder / kAccountsFileName, PasswordCost::smallest(), error);
+    ASSERT_TRUE(accounts);
+    std::string refusal;
+    ASSERT_TRUE(accounts->add(account(*accounts, 124, "Sam", "sam@example.org", "correct horse"), refusal));
+    ASSERT_TRUE(accounts->add(account(*accounts, 125, "Ada", "ada@example.org", "battery staple"), refusal));
+    EXPECT_FALSE(accounts->wasRemoved(124));
+    ASSERT_TRUE(accounts->remove(124, refusal));
+    ASSERT_TRUE(accounts->add(account(*accounts, 126, "Bo", "bo@example.org", "a long secret"), refusal));
+
+    auto again = Accounts::open(folder / kAccountsFileName, PasswordCost::smallest(), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(again->wasRemoved(124));
+    EXPECT_FALSE(again->has(124));
+    EXPECT_FALSE(again->wasRemoved(125));
+    EXPECT_TRUE(again->has(125));
+    EXPECT_TRUE(again->has(126));
+    EXPECT_FALSE(again->wasRemoved(101)) << "never had an account";
+}
+
 TEST(Accounts, AFileThatDoesNotReadRefusesTheStartAndIsLeftAlone) {
     testsupport::TempDir folder("accounts");
-    const std::string broken[] = {"{\"accounts\":[{\"user_ID\":124}]}", "not json", "{\"accounts\":3}"};
+    const std::string broken[] = {"{\"accounts\":[{\"user_ID\":124}]}", "not json", "{\"accounts\":3}",
+                                  "{\"accounts\":[],\"removed\":3}", "{\"accounts\":[],\"removed\":[\"Sam\"]}"};
     for (const auto& bytes : broken) {
         SCOPED_TRACE(bytes);
         const auto file = folder.write(kAccountsFileName, bytes);

@@ -408,6 +408,131 @@ TEST_F(GatewayTest, TheStarterRemovesAPersonWhoseAppIsOpen) {
               "The person who started this Lendrobe cannot be removed.");
 }
 
+// A claim that the item is back needs its owner's confirmation, unless nobody can ever log in
+// as the owner: then the borrower's word ends the loan. Sam (removed) and Maya (101, a person of
+// the document without an account) cannot confirm; Ada (an account) and Wren (the starter) can.
+TEST_F(GatewayTest, AClaimEndsTheLoanAtOnceWhenNobodyCanConfirmIt) {
+    Browser wren = starter();
+    Browser sam = signedUp("Sam", "sam@example.org", "correct horse");
+    Browser ada = signedUp("Ada", "ada@example.org", "battery staple");
+    const auto lend = [](model::a_User& owner, std::vector<model::a_User>& users, std::int64_t itemId,
+                         std::int64_t borrowerId, bool claimed) {
+        model::Item item;
+        item.item_id = itemId;
+        item.name = "Item " + std::to_string(itemId);
+        item.owner = owner.user_ID;
+        item.borrowed = true;
+        item.borrowed_by = borrowerId;
+        if (claimed) item.return_claimed = true;
+        owner.closet.push_back(item);
+        for (auto& user : users) {
+            if (user.user_ID == borrowerId) user.borrowed.push_back(item);
+        }
+    };
+    {
+        auto users = documentUsers();
+        for (auto& user : users) {
+            if (user.user_ID == 124) {
+                lend(user, users, 9001, 125, true);   // a hat, said to be back before Sam goes
+                lend(user, users, 9002, 123, false);  // a coat, still with Wren
+            }
+            if (user.user_ID == 125) lend(user, users, 9003, 123, true);  // Ada's scarf
+        }
+        std::ofstream(bundle_ / "search.json") << *model::encodeUsers(users);
+    }
+    const auto userOf = [&](std::int64_t id) {
+        for (const auto& user : documentUsers()) {
+            if (user.user_ID == id) return user;
+        }
+        return model::a_User{};
+    };
+    const auto holds = [](const std::vector<model::Item>& items, std::int64_t itemId) {
+        return std::any_of(items.begin(), items.end(), [&](const model::Item& item) { return item.item_id == itemId; });
+    };
+
+    ASSERT_EQ(wren.ask("{\"remove\":{\"user_ID\":124}}")["removed"]["user_ID"].integerValue(), 124);
+    EXPECT_FALSE(holds(userOf(124).closet, 9001)) << "the hat said to be back leaves with Sam's other items";
+    EXPECT_FALSE(holds(userOf(125).borrowed, 9001));
+    ASSERT_TRUE(userOf(125).history);
+    EXPECT_EQ(userOf(125).history->back().item_id, 9001);
+    EXPECT_EQ(userOf(125).history->back().role, "borrowed");
+    EXPECT_TRUE(holds(userOf(124).closet, 9002)) << "the coat is still out";
+
+    // The claim as the borrower's app writes it on both sides, before it tells the gateway.
+    const auto claimInDocument = [&](std::int64_t itemId) {
+        auto users = documentUsers();
+        for (auto& user : users) {
+            for (auto* items : {&user.closet, &user.borrowed}) {
+                for (auto& item : *items) {
+                    if (item.item_id == itemId && item.borrowed) item.return_claimed = true;
+                }
+            }
+        }
+        std::ofstream(bundle_ / "search.json") << *model::encodeUsers(users);
+    };
+
+    // Wren says Sam's coat is back.
+    claimInDocument(9002);
+    EXPECT_EQ(wren.ask("{\"claimed\":{\"item_id\":9002}}")["loanEnded"]["item_id"].integerValue(), 9002);
+    EXPECT_FALSE(holds(userOf(124).closet, 9002));
+    EXPECT_FALSE(holds(userOf(123).borrowed, 9002));
+
+    // Ada can confirm her scarf herself: it waits for her.
+    EXPECT_FALSE(wren.ask("{\"claimed\":{\"item_id\":9003}}")["waiting"].isNull());
+    EXPECT_TRUE(holds(userOf(125).closet, 9003));
+    EXPECT_TRUE(holds(userOf(123).borrowed, 9003));
+
+    // Maya's dress (1001, lent to Wren) comes home to her closet: she was never removed.
+    claimInDocument(1001);
+    EXPECT_EQ(wren.ask("{\"claimed\":{\"item_id\":1001}}")["loanEnded"]["item_id"].integerValue(), 1001);
+    const auto maya = userOf(101);
+    ASSERT_TRUE(holds(maya.closet, 1001));
+    for (const auto& item : maya.closet) {
+        if (item.item_id == 1001) {
+            EXPECT_FALSE(item.borrowed);
+        }
+    }
+    EXPECT_FALSE(holds(userOf(123).borrowed, 1001));
+
+    // Another person's claim is not this person's: Ada has nothing to end, and a guest asks nothing.
+    EXPECT_FALSE(ada.ask("{\"claimed\":{\"item_id\":9003}}")["waiting"].isNull());
+    Browser guest = invited(invitationToken());
+    EXPECT_EQ(guest.ask("{\"claimed\":{\"item_id\":9003}}")["refused"].textValue(), "Sign up or log in first.");
+    EXPECT_EQ(wren.ask("{\"claimed\":{}}")["refused"].textValue(), "Say which item is back.");
+}
+
+// A claim left waiting on a removed person when the gateway stopped is ended when it starts.
+TEST_F(GatewayTest, AClaimLeftWaitingOnARemovedPersonEndsAtTheNextStart) {
+    Browser wren = starter();
+    Browser sam = signedUp("Sam", "sam@example.org", "correct horse");
+    ASSERT_EQ(wren.ask("{\"remove\":{\"user_ID\":124}}")["removed"]["user_ID"].integerValue(), 124);
+    gateway_->stop();
+    model::Item coat;
+    coat.item_id = 9002;
+    coat.name = "Rain coat";
+    coat.owner = 124;
+    coat.borrowed = true;
+    coat.borrowed_by = 123;
+    coat.return_claimed = true;
+    auto users = documentUsers();
+    for (auto& user : users) {
+        if (user.user_ID == 124) user.closet = {coat};
+        if (user.user_ID == 123) user.borrowed.push_back(coat);
+    }
+    std::ofstream(bundle_ / "search.json") << *model::encodeUsers(users);
+
+    startGateway();
+    for (const auto& user : documentUsers()) {
+        if (user.user_ID == 124) {
+            EXPECT_TRUE(user.closet.empty());
+        }
+        if (user.user_ID == 123) {
+            EXPECT_TRUE(std::none_of(user.borrowed.begin(), user.borrowed.end(),
+                                     [](const model::Item& item) { return item.item_id == 9002; }));
+        }
+    }
+}
+
 TEST_F(GatewayTest, ABrokenDocumentRefusesASignUpAndStaysAsItWas) {
     const std::string token = invitationToken();
     Browser guest = invited(token);

@@ -379,6 +379,41 @@ TEST_F(LoansBetweenPeopleTest, AChangeUnderAnAlertIsToldWhenTheAlertHasGone) {
     EXPECT_EQ(textOn("userName"), "Tamsin B.");
 }
 
+// Once Tamsin says the skirt is back, no screen of either side counts the days left: hers say it
+// waits for Wren, Wren's say a return is hers to confirm.
+TEST_F(LoansBetweenPeopleTest, EveryScreenOfAClaimedLoanSaysItIsBackAndWhoseWordItWaitsFor) {
+    ScopedToday today("2026-12-19");
+    json doc = document();
+    (*closetItemOf(doc, 123, 1017))["due"] = "2026-12-24";
+    (*entryOf(doc, 104))["borrowed"][0]["due"] = "2026-12-24";
+    useDocument(doc);
+    openTamsinsSkirt();
+    ASSERT_EQ(textOn("daysLeft"), "5 days left");
+    ASSERT_EQ(textOn("dueDateDisplay"), "Due back 24 Dec 2026");
+    tapAction("returnedItButton");
+    EXPECT_EQ(textOn("daysLeft"), "Returned");
+    EXPECT_EQ(textOn("dueDateDisplay"), "") << "no due day for an item that is back";
+    EXPECT_EQ(textOn("claimNote"), "Waiting for Wren A. to confirm it's back.");
+
+    expectOk(app().tapBackButton());
+    EXPECT_EQ(column("borrowingCell", "due_display"), std::vector<std::string>{"Returned \u2014 awaiting Wren A."});
+
+    pressTab(2);
+    model::currentUserID() = 123;
+    pressTab(1);
+    expectOk(app().selectSegment("tabPicker", 0));
+    EXPECT_EQ(column("lendingCell", "due_display")[0], "Returned \u2014 tap to confirm");
+    expectOk(app().tapCell("viewOfItems", 0));
+    ASSERT_EQ(visibleScreenClass(), "BorrowedItemDetailViewController");
+    EXPECT_EQ(textOn("distanceText"), "Says it's back:");
+    EXPECT_EQ(textOn("userName"), "Tamsin B.");
+    EXPECT_EQ(textOn("returnButton"), "Confirm it's back");
+    tapAction("markReturnedButton");
+    EXPECT_EQ(textOn("distanceText"), "Currently available");
+    expectOk(app().tapBackButton());
+    EXPECT_EQ(column("lendingCell", "due_display")[0], "Not borrowed");
+}
+
 // Once the borrower has said the item is back, nothing reminds them to return it; its owner,
 // who has yet to confirm it, still hears of the loan.
 TEST(ClaimedLoanReminders, TheBorrowerIsNoLongerRemindedTheOwnerStillIs) {
