@@ -50,20 +50,11 @@ void fillLendingCell(ItemCell& cell, const model::Item& item, model::Date today)
     }
 }
 
-// The last user with the item's owner's id, as the detail screens name people; "" for nobody.
-std::string ownerNameOf(const model::Item& item) {
-    std::string name;
-    for (const auto& user : model::users()) {
-        if (user.user_ID == item.owner) name = user.owner;
-    }
-    return name;
-}
-
 void fillBorrowingCell(BorrowedCell& cell, const model::Item& item, model::Date today) {
     showItemPicture(*cell.img_display, item);
     cell.dist_display->setText("1.2 mi");
     DueLine due = borrowingCellDueLine(model::daysUntilDue(item, today));
-    if (item.return_claimed.value_or(false)) due = {borrowingCellClaimedText(ownerNameOf(item)), false};
+    if (item.return_claimed.value_or(false)) due = {std::string(kBorrowingCellClaimedText), false};
     cell.due_display->setText(due.text);
     cell.due_display->setTextColor(due.overdue ? dueSoonRed() : platform::UIColor::blackColor());
     cell.price_display->setText(platform::formatDouble(item.price));

@@ -13,10 +13,6 @@ DueLine borrowingCellDueLine(std::optional<int> daysLeft) {
     return {"Due in " + model::daysText(days), false};
 }
 
-std::string borrowingCellClaimedText(std::string_view ownerName) {
-    return "Returned \u2014 awaiting " + std::string(ownerName.empty() ? std::string_view("the owner") : ownerName);
-}
-
 std::string lendingCellDueText(std::optional<int> daysLeft) {
     if (!daysLeft) return std::string(kLendingCellFixedDue);
     if (*daysLeft < 0) return "Overdue";

@@ -25,12 +25,13 @@ struct DueLine {
 
 // Once the borrower has said a lent item is back, the due lines say that instead: the time
 // left means nothing while the item waits for its owner's word.
-// Lending tab (the owner's tile): the detail it opens has the Confirm.
-inline constexpr std::string_view kLendingCellClaimedText = "Returned \u2014 tap to confirm";
+// The tiles' line is short (a half-width tile on a phone): the detail screens and the news name
+// the people. Lending tab (the owner's tile): the detail it opens has the Confirm.
+inline constexpr std::string_view kLendingCellClaimedText = "Confirm it's back";
 // The borrowed item's detail screen, above the note that names whom it waits for.
 inline constexpr std::string_view kDetailClaimedText = "Returned";
-// Borrowing tab: "Returned \u2014 awaiting Wren A." ("the owner" when nobody matched).
-std::string borrowingCellClaimedText(std::string_view ownerName);
+// Borrowing tab: the owner is yet to confirm it.
+inline constexpr std::string_view kBorrowingCellClaimedText = "Returned \u2014 waiting";
 
 // Borrowing tab: "Due in 7 days", "Due tomorrow", "Due today", "Overdue by 2 days".
 DueLine borrowingCellDueLine(std::optional<int> daysLeft);

@@ -58,7 +58,8 @@ void NewsViewController::showCurrentRecords() {
 void NewsViewController::showFeed() {
     data = buildNewsFeed(model::today());
     myTableView->reloadData();
-    // The layout's own sentence ("No news yet.") shows while there is nothing to tell.
+    // The layout's own sentence ("No news yet. ..." and how news comes) shows while there is
+    // nothing to tell.
     emptyLabel->setHidden(!data.empty());
 }
 

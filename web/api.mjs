@@ -101,6 +101,21 @@ export function openStream(onRender, onState) {
     }
   });
   stream.addEventListener('open', () => onState('connected'));
-  stream.addEventListener('error', () => onState('reconnecting'));
+  stream.addEventListener('error', () => {
+    onState('reconnecting');
+    // The browser retries a dropped stream, not one the server refused: a session that has
+    // ended (neighbours mode: the person was removed) reloads, so the page shows the server's
+    // sentence instead of reconnecting for ever.
+    if (stream.readyState === EventSource.CLOSED) reloadIfSessionEnded();
+  });
   return stream;
+}
+
+async function reloadIfSessionEnded() {
+  try {
+    const response = await fetch('/api/render', { cache: 'no-store' });
+    if (response.status === 401 || response.status === 403) location.reload();
+  } catch {
+    // Not reachable at all: the status line says so already.
+  }
 }

@@ -223,3 +223,21 @@ test('an invited neighbour signs up, borrows from the starter, and the return is
   assert.deepEqual(wren.problems, []);
   assert.deepEqual(sam.problems, []);
 });
+
+// Sam's page is open when Wren removes him: the page does not reconnect for ever, it shows
+// why he is out.
+test('a person removed while their page is open is told so on that page', async () => {
+  const phone = sam.page;
+  await waitForScreen(phone, 'ClosetViewController');
+  const page = wren.page;
+  await tap(page, tabButton(page, 2));
+  await waitForScreen(page, 'NewsViewController');
+  await tap(page, page.getByRole('button', { name: 'Settings' }));
+  await tap(page, page.getByRole('button', { name: 'Neighbours', exact: true }));
+  await waitForScreen(page, 'NeighboursViewController');
+  const remove = page.getByRole('button', { name: 'Remove Sam Green' });
+  await remove.waitFor();
+  await tap(page, remove);
+  await tap(page, page.getByRole('alertdialog').getByRole('button', { name: 'Remove', exact: true }));
+  await phone.getByText('The person who runs this Lendrobe has removed your account.').waitFor({ timeout: 10_000 });
+});

@@ -76,7 +76,9 @@ TEST_F(EmptyStatesTest, ACatalogueNobodyLendsInAndAnEmptyFeedSaySo) {
 
     pressTab(2);
     EXPECT_TRUE(shown("emptyLabel"));
-    EXPECT_EQ(textOn("emptyLabel"), "No news yet.");
+    EXPECT_EQ(textOn("emptyLabel"),
+              "No news yet. Borrow something, or add clothes for your neighbours to borrow: every loan shows here.")
+        << "an empty feed says how news comes";
 }
 
 TEST_F(EmptyStatesTest, ScreensWithSomethingToShowSayNothingOfTheSort) {

@@ -396,13 +396,13 @@ TEST_F(LoansBetweenPeopleTest, EveryScreenOfAClaimedLoanSaysItIsBackAndWhoseWord
     EXPECT_EQ(textOn("claimNote"), "Waiting for Wren A. to confirm it's back.");
 
     expectOk(app().tapBackButton());
-    EXPECT_EQ(column("borrowingCell", "due_display"), std::vector<std::string>{"Returned \u2014 awaiting Wren A."});
+    EXPECT_EQ(column("borrowingCell", "due_display"), std::vector<std::string>{"Returned \u2014 waiting"});
 
     pressTab(2);
     model::currentUserID() = 123;
     pressTab(1);
     expectOk(app().selectSegment("tabPicker", 0));
-    EXPECT_EQ(column("lendingCell", "due_display")[0], "Returned \u2014 tap to confirm");
+    EXPECT_EQ(column("lendingCell", "due_display")[0], "Confirm it's back");
     expectOk(app().tapCell("viewOfItems", 0));
     ASSERT_EQ(visibleScreenClass(), "BorrowedItemDetailViewController");
     EXPECT_EQ(textOn("distanceText"), "Says it's back:");
