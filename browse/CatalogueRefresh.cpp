@@ -60,6 +60,9 @@ void refreshCatalogue() {
 }
 
 CatalogueLoad refreshCatalogueFrom(const std::filesystem::path& document) {
+    // Another person's app on the same document changes a few users at a time: the store catches
+    // up with those, and the catalogue follows the store's text (or is prepared from it afresh).
+    model::catchUpWithUserDocument(document);
     if (catchUp(document)) return {true, {}};
     catalogueFollow().reset();
     CatalogueLoad load = loadCatalogueFrom(document);

@@ -2,8 +2,10 @@
 // items with --people accounts, --active of them using it at once. It times, side by side with
 // the single-person app as the peer in the same run:
 //   - a borrow's answer (the tap on Borrow until its answer, the document's lock, read and
-//     write included), every active person borrowing at once, beside one person borrowing
-//     alone on the same gateway;
+//     write included) beside one person borrowing alone on the same gateway, with every active
+//     person borrowing at once: at a person's pace (a pause of --pause-ms, from half to one
+//     and a half of it, before each tap), all tapping Borrow in the same instant, and each as
+//     fast as their app answers;
 //   - the first screen of a person whose app was stopped (the request that starts it, until
 //     its screen), beside the first screen of a freshly started single-person app;
 //   - the memory of all the people's apps together (resident and proportional set sizes).
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -59,6 +63,7 @@ struct Options {
     int active = 50;
     int borrowsEach = 8;
     int coldStarts = 10;
+    int pauseMs = 1000;
     std::string out;
 };
 
@@ -157,7 +162,17 @@ public:
         if (answer.kind != AppAnswer::Kind::ok) throw Failure("render: " + answer.message);
         screen_ = std::move(answer.render);
     }
+    // From now on a pause of `pause`, from half to one and a half of it, comes before each tap:
+    // a person reads the screen before they tap.
+    void pace(std::chrono::milliseconds pause, unsigned seed) {
+        pause_ = pause;
+        random_.seed(seed);
+    }
     double act(const json& event) {
+        if (pause_.count() > 0) {
+            std::uniform_int_distribution<long> spread(pause_.count() / 2, pause_.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(spread(random_)));
+        }
         const auto started = Clock::now();
         AppAnswer answer = session_->sendEvent(event.dump());
         const double ms = msSince(started);
@@ -192,7 +207,17 @@ public:
         bool answered = true;
     };
     // Borrows the first free item from row `row` on, or nothing when every tried item was taken.
-    std::optional<BorrowTap> borrow(int row) {
+    // `beforeBorrowTap` (when given) runs once, before the first tap on Borrow, or at the end when
+    // there was none.
+    std::optional<BorrowTap> borrow(int row, const std::function<void()>& beforeBorrowTap = {}) {
+        bool ready = false;
+        struct AtTheEnd {
+            const std::function<void()>& call;
+            bool& done;
+            ~AtTheEnd() {
+                if (call && !done) call();
+            }
+        } atTheEnd{beforeBorrowTap, ready};
         act({{"type", "tap"}, {"view", node("outlet", "buttons", 0)}});
         const std::uint64_t list = node("outlet", "myCollectionView");
         // Only the tiles on screen can be tapped: the grid is scrolled to the row first (two
@@ -202,6 +227,10 @@ public:
             act({{"type", "tapCell"}, {"view", list}, {"row", row + tried}});
             const auto button = findNode(screen_, "action", "borrowItemButton");
             if (!button) continue;
+            if (beforeBorrowTap && !ready) {
+                ready = true;
+                beforeBorrowTap();
+            }
             const double ms = act({{"type", "tap"}, {"view", *button}});
             if (lastNotAnswered_) {
                 // The borrow may still be made: the next borrow starts from the tabs again.
@@ -226,7 +255,44 @@ private:
     std::unique_ptr<AppSession> session_;
     json screen_;
     bool lastNotAnswered_ = false;
+    std::chrono::milliseconds pause_{0};
+    std::mt19937 random_;
 };
+
+// Every active person borrowing `borrowsEach` times at once, each from rows of their own from
+// `firstRow` on. `beforeBorrowTap(p)` runs before person p's tap on Borrow (or when there was
+// none); a person whose road fails is told with `gaveUp(p)`.
+json borrowTogether(std::vector<std::unique_ptr<Phone>>& phones, int borrowsEach, int firstRow,
+                    const std::function<void(int)>& beforeBorrowTap, const std::function<void(int)>& gaveUp) {
+    std::vector<double> times;
+    std::size_t notAnswered = 0;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    const int active = static_cast<int>(phones.size());
+    for (int p = 0; p < active; ++p) {
+        threads.emplace_back([&, p] {
+            int i = 0;
+            try {
+                for (; i < borrowsEach; ++i) {
+                    const auto tap = phones[p]->borrow(firstRow + (p * borrowsEach + i) * 2,
+                                                       beforeBorrowTap ? std::function<void()>([&] { beforeBorrowTap(p); })
+                                                                       : std::function<void()>());
+                    std::lock_guard lock(mutex);
+                    if (!tap) continue;
+                    times.push_back(tap->ms);
+                    if (!tap->answered) ++notAnswered;
+                }
+            } catch (const std::exception& failure) {
+                std::fprintf(stderr, "person %d: %s\n", p, failure.what());
+                if (gaveUp) gaveUp(p);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    json figures = summary(times);
+    figures["not_answered_in_time"] = notAnswered;
+    return figures;
+}
 
 std::string sessionHostOf(int port) {
     httplib::Client client("127.0.0.1", port);
@@ -294,26 +360,21 @@ json run(const Options& options) {
     for (int i = 0; i < options.borrowsEach; ++i) {
         if (auto tap = phones[0]->borrow(i * 3)) alone.push_back(tap->ms);
     }
-    std::vector<double> together;
-    std::size_t notAnswered = 0;
-    std::mutex mutex;
-    std::vector<std::thread> threads;
-    for (int p = 0; p < options.active; ++p) {
-        threads.emplace_back([&, p] {
-            try {
-                for (int i = 0; i < options.borrowsEach; ++i) {
-                    const auto tap = phones[p]->borrow(40 + (p * options.borrowsEach + i) * 2);
-                    std::lock_guard lock(mutex);
-                    if (!tap) continue;
-                    together.push_back(tap->ms);
-                    if (!tap->answered) ++notAnswered;
-                }
-            } catch (const std::exception& failure) {
-                std::fprintf(stderr, "person %d: %s\n", p, failure.what());
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    // Everyone at once: as fast as each app answers, then all tapping Borrow in the same instant,
+    // then at a person's pace.
+    std::fprintf(stderr, "%d people borrowing as fast as their apps answer...\n", options.active);
+    const json asFastAsAnswered = borrowTogether(phones, options.borrowsEach, 40, {}, {});
+    std::fprintf(stderr, "%d people tapping Borrow in the same instant...\n", options.active);
+    std::barrier sameInstant(options.active);
+    const json sameInstantFigures =
+        borrowTogether(phones, options.borrowsEach, 40 + 2 * options.active * options.borrowsEach,
+                       [&](int) { sameInstant.arrive_and_wait(); }, [&](int) { sameInstant.arrive_and_drop(); });
+    std::fprintf(stderr, "%d people borrowing at a person's pace...\n", options.active);
+    for (int p = 0; p < options.active; ++p) phones[p]->pace(std::chrono::milliseconds(options.pauseMs), 1000u + p);
+    const json atAPersonsPace =
+        borrowTogether(phones, options.borrowsEach, 40 + 4 * options.active * options.borrowsEach, {}, {});
+    for (auto& phone : phones) phone->pace(std::chrono::milliseconds(0), 0);
+    std::fprintf(stderr, "done borrowing\n");
     result["memory"] = appsMemory(gateway->pid());
 
     // A person whose app was stopped comes back: the request that starts it, until its screen.
@@ -334,9 +395,11 @@ json run(const Options& options) {
     }
 
     // The taps the app did not answer in time count in the tail at the time they waited.
-    json allAtOnce = summary(together);
-    allAtOnce["not_answered_in_time"] = notAnswered;
-    result["borrow_answer"] = {{"all_at_once", allAtOnce}, {"one_alone", summary(alone)}};
+    result["borrow_answer"] = {{"at_a_persons_pace", atAPersonsPace},
+                               {"same_instant", sameInstantFigures},
+                               {"as_fast_as_answered", asFastAsAnswered},
+                               {"one_alone", summary(alone)}};
+    result["pause_ms"] = options.pauseMs;
     result["first_screen"] = {{"stopped_app_behind_gateway", summary(cold)}, {"single_person_app", summary(single)}};
     gateway->stop();
     return result;
@@ -354,6 +417,9 @@ int main(int argc, char** argv) {
     app.add_option("--active", options.active)->capture_default_str();
     app.add_option("--borrows-each", options.borrowsEach)->capture_default_str();
     app.add_option("--cold-starts", options.coldStarts)->capture_default_str();
+    app.add_option("--pause-ms", options.pauseMs, "A person's pause before each tap, on average")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 60000));
     app.add_option("--out", options.out, "Write the JSON here instead of standard output");
     CLI11_PARSE(app, argc, argv);
     if (options.active > options.people) {

@@ -13,6 +13,7 @@
 
 #include "model/AppState.h"
 #include "model/store/FileBytes.h"
+#include "model/store/ReplacedUsers.h"
 #include "model/UserCodec.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/system/HugePages.h"
@@ -120,6 +121,33 @@ struct Hasher {
 void addItems(Hasher& hasher, const std::vector<Item>& items) {
     hasher.add(items.size());
     for (const Item& item : items) hasher.add(itemHash(item));
+}
+
+std::uint64_t userHash(const a_User& user) {
+    Hasher hasher;
+    hasher.add(static_cast<std::uint64_t>(user.user_ID));
+    hasher.add(user.profPic);
+    hasher.add(user.owner);
+    hasher.add(user.distance);
+    addItems(hasher, user.borrowed);
+    addItems(hasher, user.closet);
+    if (user.saved) {
+        hasher.add(user.saved->size() + 1);
+        for (std::int64_t id : *user.saved) hasher.add(static_cast<std::uint64_t>(id));
+    }
+    if (user.history) {
+        hasher.add(user.history->size() + 0x9e37u);
+        for (const LoanRecord& loan : *user.history) {
+            hasher.add(static_cast<std::uint64_t>(loan.item_id));
+            hasher.add(loan.name);
+            hasher.add(loan.role);
+            hasher.add(static_cast<std::uint64_t>(loan.other));
+            hasher.add(loan.from);
+            hasher.add(loan.to);
+            hasher.add(std::bit_cast<std::uint64_t>(loan.price));
+        }
+    }
+    return hasher.state;
 }
 
 // ---- state -------------------------------------------------------------------------------
@@ -350,33 +378,7 @@ UsersFingerprint fingerprintOf(const std::vector<a_User>& all) {
         all.size(), all.size() >= kUsersWorthParts ? platform::partsForThisMachine() : 1,
         [](std::size_t i) { return i + 1; });
     platform::runInParts(bounds.size() - 1, [&](std::size_t k) {
-        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
-            const a_User& user = all[i];
-            Hasher hasher;
-            hasher.add(static_cast<std::uint64_t>(user.user_ID));
-            hasher.add(user.profPic);
-            hasher.add(user.owner);
-            hasher.add(user.distance);
-            addItems(hasher, user.borrowed);
-            addItems(hasher, user.closet);
-            if (user.saved) {
-                hasher.add(user.saved->size() + 1);
-                for (std::int64_t id : *user.saved) hasher.add(static_cast<std::uint64_t>(id));
-            }
-            if (user.history) {
-                hasher.add(user.history->size() + 0x9e37u);
-                for (const LoanRecord& loan : *user.history) {
-                    hasher.add(static_cast<std::uint64_t>(loan.item_id));
-                    hasher.add(loan.name);
-                    hasher.add(loan.role);
-                    hasher.add(static_cast<std::uint64_t>(loan.other));
-                    hasher.add(loan.from);
-                    hasher.add(loan.to);
-                    hasher.add(std::bit_cast<std::uint64_t>(loan.price));
-                }
-            }
-            fingerprint.perUser[i] = hasher.state;
-        }
+        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) fingerprint.perUser[i] = userHash(all[i]);
     });
     return fingerprint;
 }
@@ -465,6 +467,77 @@ void rememberUsersRead(const std::filesystem::path& path, const FileIdentity& id
 
 void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity) {
     rememberUsersRead(path, identity, fingerprintOf(users()));
+}
+
+namespace {
+
+// The user whose object is `object`, exactly as appendEncodedUser writes that user: a user an
+// editor wrote otherwise is left to a whole reading, so that the store's text stays what its
+// encoder gives.
+std::optional<a_User> userEncodedAs(std::string_view object) {
+    std::string document;
+    document.reserve(kDocumentOpen.size() + object.size() + kDocumentClose.size() + kReadSlackBytes);
+    document.append(kDocumentOpen).append(object).append(kDocumentClose);
+    DecodedUsers decoded = decodeUsers(document);
+    if (!decoded.ok() || decoded.users.size() != 1) return std::nullopt;
+    std::string again;
+    if (!appendEncodedUser(again, decoded.users.front()) || again != object) return std::nullopt;
+    return std::move(decoded.users.front());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::size_t>> catchUpWithFile(const std::filesystem::path& path) {
+    CacheState& s = state();
+    StoreEncoding& encoded = s.encoded;
+    std::vector<a_User>& all = users();
+    if (!encoded.text || all.empty() || encoded.places.start.size() != all.size()) return std::nullopt;
+    const UsersFingerprint fingerprint = currentFingerprint();
+    if (fingerprint.perUser != encoded.userHash) return std::nullopt;
+    FileBytes file = readWholeFile(path, kMaxDocumentBytes);
+    if (!file.ok()) return std::nullopt;
+    // Decoding users one at a time costs more for each than a whole reading, which reads them in
+    // parts on several threads: beyond a third of them, the whole reading is as quick.
+    const std::size_t mostReplaced = std::max(kMostUsersSpliced, all.size() / 3);
+    std::optional<ReplacedUsers> replaced = replacedUsersIn(*encoded.text, encoded.places, file.bytes, mostReplaced);
+    if (!replaced) return std::nullopt;
+    std::vector<a_User> fresh;
+    fresh.reserve(replaced->users.size());
+    for (std::size_t user : replaced->users) {
+        const std::size_t start = replaced->places.start[user];
+        std::optional<a_User> decoded =
+            userEncodedAs(std::string_view(file.bytes).substr(start, replaced->places.end[user] - start));
+        if (!decoded) return std::nullopt;
+        fresh.push_back(std::move(*decoded));
+    }
+
+    ++s.work.catchUps;
+    s.work.usersCaughtUp += fresh.size();
+    UsersFingerprint caughtUp = fingerprint;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const std::size_t user = replaced->users[k];
+        all[user] = std::move(fresh[k]);
+        caughtUp.perUser[user] = userHash(all[user]);
+    }
+    if (!replaced->users.empty()) {
+        keepReadSlack(file.bytes);
+        encoded.text = std::make_shared<std::string>(std::move(file.bytes));
+        encoded.places = std::move(replaced->places);
+        encoded.userHash = caughtUp.perUser;
+        const std::uint64_t from = encoded.version;
+        encoded.version = s.nextVersion++;
+        if (encoded.splices.size() == kSplicesKept) encoded.splices.erase(encoded.splices.begin());
+        encoded.splices.push_back({from, encoded.version, replaced->users});
+    }
+    FileRecord record;
+    record.identity = file.identity;
+    record.settled = settled(file.identity);
+    record.textVersion = encoded.version;
+    record.users = caughtUp;
+    s.files[keyOf(path)] = std::move(record);
+    if (s.steadyDepth > 0) s.steadyFingerprint = std::move(caughtUp);
+    else s.steadyFingerprint.reset();
+    return std::move(replaced->users);
 }
 
 bool fileChangedSinceKnown(const std::filesystem::path& path) {

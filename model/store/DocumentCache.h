@@ -51,6 +51,15 @@ bool usersMatchFile(const std::filesystem::path& path);
 // users() has just been decoded from the file at `path`, which had `identity` when opened.
 void noteUsersRead(const std::filesystem::path& path, const FileIdentity& identity);
 
+// users() brought up to the file at `path`, which another app changed by replacing some users'
+// objects in the text the store holds (ReplacedUsers.h), as each change made under the
+// document's lock does: only those users are decoded, the file's bytes become the store's text
+// (the replacement is one more splice, so a reader of the text catches up alike), and the file
+// is known as if the store had written it. The indexes of the users replaced, none when the file
+// holds the store's very text. Nothing when the file is no such text, or users() is not what the
+// store's text encodes: users() is then as it was, and the caller reads the whole document.
+std::optional<std::vector<std::size_t>> catchUpWithFile(const std::filesystem::path& path);
+
 // True when the store read or wrote the file at `path` and it is no longer what the store read
 // or wrote there (another process, or a person, changed it since). False for a file the store
 // knows nothing of.
@@ -138,6 +147,11 @@ struct DocumentWork {
     std::uint64_t usersEncoded = 0;     // user objects encoded
     std::uint64_t filesWritten = 0;     // notes of a written file
     std::uint64_t readsAhead = 0;       // documents a worker read and decoded ahead
+    std::uint64_t catchUps = 0;         // files caught up with by decoding only replaced users
+    std::uint64_t usersCaughtUp = 0;    // user objects decoded so
+
+    // Every reading of a document, whole or caught up with.
+    std::uint64_t reads() const { return filesDecoded + catchUps; }
 };
 const DocumentWork& documentWork();
 

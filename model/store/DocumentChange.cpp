@@ -54,7 +54,15 @@ ChangeStatus changeUserDocument(const DocumentChangeAction& change) {
     bool recordsJustRead = false;
     // Without a document there is nothing to lock or read again: the save says it has no target.
     if (location) {
-        const DocumentLock::Outcome taken = DocumentLock::take(*location, documentLockWait(), lock);
+        // Next in line, while another app still changes the document: what the others changed so
+        // far is caught up with now, beside that change, so that under the lock only its change
+        // is left to read.
+        const auto catchUpMeanwhile = [&] {
+            if (users().empty()) return;
+            const std::optional<UsersFingerprint> before = usersKnownIn(*location);
+            if (catchUpWithUserDocument(*location)) recordsJustRead = !before || usersKnownIn(*location) != before;
+        };
+        const DocumentLock::Outcome taken = DocumentLock::take(*location, documentLockWait(), lock, catchUpMeanwhile);
         if (taken == DocumentLock::Outcome::busy) {
             platform::print("Another app kept the document locked for " + waitText(documentLockWait()) +
                             "; nothing was changed.");
@@ -65,14 +73,14 @@ ChangeStatus changeUserDocument(const DocumentChangeAction& change) {
         counted = lock ? std::optional<std::uint64_t>(lock->changesCounted()) : std::nullopt;
         if (recordsMayBeStale(*location, counted) && identityOf(*location)) {
             const std::optional<UsersFingerprint> before = usersKnownIn(*location);
-            if (!readUserDocument(*location)) {
+            if (!readUserDocumentAgain(*location)) {
                 platform::print("The document changed and could not be read again; nothing was changed.");
                 return ChangeStatus::notTried;
             }
             selectCurrentUser();
             // A file too recently written to be trusted by its identity alone is read again, and
             // may well hold what this app knew: only different records are news.
-            recordsJustRead = !before || usersKnownIn(*location) != before;
+            recordsJustRead = recordsJustRead || !before || usersKnownIn(*location) != before;
         }
         if (counted) noteChangesSeen(*location, *counted);
     }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace model {
@@ -27,9 +28,12 @@ public:
                      // can be made there either, so the change goes ahead and its save says so
     };
 
-    // Takes the lock of the document at `document`, trying again until `wait` has passed.
+    // Takes the lock of the document at `document`, trying again until `wait` has passed. Takers
+    // are served in the order they came; `whenNext` (when given) runs once the taker is next in
+    // line, while the one before it still holds the lock: work done there (reading what the
+    // others have changed so far) is work the lock's holder need not do.
     static Outcome take(const std::filesystem::path& document, std::chrono::milliseconds wait,
-                        std::optional<DocumentLock>& lock);
+                        std::optional<DocumentLock>& lock, const std::function<void()>& whenNext = {});
 
     DocumentLock(DocumentLock&& other) noexcept;
     DocumentLock& operator=(DocumentLock&&) = delete;

@@ -50,7 +50,25 @@ void loadUserDocument() {
         tellUsersReadAheadTaken(ahead->identity.size);
         return;
     }
-    readUserDocument(*location);
+    readUserDocumentAgain(*location);
+}
+
+bool readUserDocumentAgain(const std::filesystem::path& location) {
+    // Counted before the read, as readUserDocument does.
+    const std::optional<std::uint64_t> changes = documentChangesCounted(location);
+    if (catchUpWithFile(location)) {
+        if (changes) noteChangesSeen(location, *changes);
+        return true;
+    }
+    return readUserDocument(location);
+}
+
+bool catchUpWithUserDocument(const std::filesystem::path& location) {
+    if (!fileChangedSinceKnown(location)) return false;
+    const std::optional<std::uint64_t> changes = documentChangesCounted(location);
+    if (!catchUpWithFile(location)) return false;
+    if (changes) noteChangesSeen(location, *changes);
+    return true;
 }
 
 bool readUserDocument(const std::filesystem::path& location) {

@@ -23,6 +23,18 @@ void loadUserDocument();
 // the document again through it when another process changed the file.)
 bool readUserDocument(const std::filesystem::path& location);
 
+// Brings users() up to the document at `location` when another app changed it since the store
+// last read or wrote it: decodes only the users whose objects that change replaced, when the file
+// is the store's text with some users' objects replaced (catchUpWithFile, DocumentCache.h), and
+// reads and decodes it whole otherwise. False, with one line printed, when it could not be read.
+bool readUserDocumentAgain(const std::filesystem::path& location);
+
+// The same only where it is cheap: when another app changed the document at `location` since the
+// store last read or wrote it by replacing some users' objects, users() and the store's text are
+// brought up to it by decoding only those users, and the file holds the store's text again (for a
+// reader of that text, DocumentText.h). False, with nothing changed, otherwise.
+bool catchUpWithUserDocument(const std::filesystem::path& location);
+
 // Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
 // durably. Prints "DONE ENCODING" (or "array didn't work"), the text when `echo` is set,
 // "continuing", then "tried to write" or "oh no". Returns whether it wrote. An encoding

@@ -135,13 +135,24 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
              save();
          },
          false},
-        {"a borrow, then the file replaced behind the app's back",
+        {"a borrow, then another app's change of one user (the store catches up with that user)",
          [this] {
              ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
              std::string text = readFile(searchDocument());
              const auto at = text.find("Blue Jeans");
              ASSERT_NE(at, std::string::npos);
              text.replace(at, 10, "Grey Dress");
+             writeFile(bundle() / "other.json", text);
+             std::filesystem::rename(bundle() / "other.json", searchDocument());
+         },
+         false},
+        {"a borrow, then the file rewritten behind the app's back in another layout",
+         [this] {
+             ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+             std::string text = readFile(searchDocument());
+             const auto at = text.find("\"Blue Jeans\"");
+             ASSERT_NE(at, std::string::npos);
+             text.replace(at, 12, " \"Grey Dress\"");
              writeFile(bundle() / "other.json", text);
              std::filesystem::rename(bundle() / "other.json", searchDocument());
          },
@@ -197,7 +208,7 @@ TEST_F(CatalogueFollow, AFollowedCatalogueIsReadAgainOnlyWhenTheFileChanges) {
     browse::refreshCatalogue();
     browse::refreshCatalogue();
     EXPECT_TRUE(browse::catalogueTree().sharesNodeWith(tree));
-    const std::uint64_t decoded = model::documentWork().filesDecoded;
+    const std::uint64_t decoded = model::documentWork().reads();
 
     writeFile(searchDocument(), R"([{"user_ID": 7, "closet": [{"item_id": 40, "price": 1}]}])");
     browse::refreshCatalogue();
@@ -205,7 +216,7 @@ TEST_F(CatalogueFollow, AFollowedCatalogueIsReadAgainOnlyWhenTheFileChanges) {
     browse::updateShownItems();
     ASSERT_EQ(browse::shownItems().size(), 1u);
     EXPECT_EQ(browse::shownItems()[0]["item_id"].integerValue(), 40);
-    EXPECT_EQ(model::documentWork().filesDecoded, decoded) << "the store itself read nothing";
+    EXPECT_EQ(model::documentWork().reads(), decoded) << "the store itself read nothing";
 }
 
 }  // namespace

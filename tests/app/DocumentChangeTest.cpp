@@ -96,22 +96,38 @@ TEST_F(DocumentChange, AStaleAppsChangeIsCheckedAgainOnTheFileAndRefusedInPlainW
          },
          closet::kItemGoneMessage},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        writeFile(searchDocument(), *model::encodeUsers(start));
-        model::loadUserDocument();
-        model::selectCurrentUser();
-        ASSERT_EQ(model::users(), start);
-        const std::string theirs = anotherAppWrites(row.theirChange);
-        const std::size_t linesBefore = lines().size();
+    // After a read the app holds records only, and reads the changed file whole; after its own
+    // save it holds the text it wrote, and decodes only the users the other app's change replaced.
+    for (const bool afterOwnSave : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (afterOwnSave ? ", after the app's own save" : ", after a read"));
+            model::forgetDocumentStore();
+            writeFile(searchDocument(), *model::encodeUsers(start));
+            model::loadUserDocument();
+            model::selectCurrentUser();
+            ASSERT_EQ(model::users(), start);
+            if (afterOwnSave) {
+                ASSERT_TRUE(model::saveUserDocument("search", false));
+            }
+            const std::string theirs = anotherAppWrites(row.theirChange);
+            const std::size_t linesBefore = lines().size();
+            const model::DocumentWork workBefore = model::documentWork();
 
-        EXPECT_EQ(row.ourChange(), row.words);
+            EXPECT_EQ(row.ourChange(), row.words);
 
-        EXPECT_EQ(readFile(searchDocument()), theirs) << "nothing written";
-        EXPECT_EQ(*model::encodeUsers(model::users()), theirs) << "the records are the file's now";
-        EXPECT_EQ(std::count(lines().begin() + static_cast<std::ptrdiff_t>(linesBefore), lines().end(),
-                             "DONE ENCODING"),
-                  0);
+            if (afterOwnSave) {
+                EXPECT_EQ(model::documentWork().filesDecoded, workBefore.filesDecoded) << "not read whole";
+                EXPECT_EQ(model::documentWork().catchUps, workBefore.catchUps + 1);
+                EXPECT_LE(model::documentWork().usersCaughtUp - workBefore.usersCaughtUp, 2u) << "only the users changed";
+            } else {
+                EXPECT_EQ(model::documentWork().filesDecoded, workBefore.filesDecoded + 1);
+            }
+            EXPECT_EQ(readFile(searchDocument()), theirs) << "nothing written";
+            EXPECT_EQ(*model::encodeUsers(model::users()), theirs) << "the records are the file's now";
+            EXPECT_EQ(std::count(lines().begin() + static_cast<std::ptrdiff_t>(linesBefore), lines().end(),
+                                 "DONE ENCODING"),
+                      0);
+        }
     }
 }
 
@@ -141,9 +157,9 @@ TEST_F(DocumentChange, AChangeMadeOnTheFreshRecordsKeepsTheOtherAppsChange) {
 
 TEST_F(DocumentChange, AChangeCountedBesideTheDocumentIsReadEvenWhenTheFileLooksTheSame) {
     ASSERT_TRUE(model::toggleSaved(1) == model::SaveToggle::Saved);
-    const std::uint64_t decodedBefore = model::documentWork().filesDecoded;
+    const std::uint64_t decodedBefore = model::documentWork().reads();
     ASSERT_TRUE(model::toggleSaved(1) == model::SaveToggle::Forgotten);
-    EXPECT_EQ(model::documentWork().filesDecoded, decodedBefore) << "nobody else changed it: nothing read";
+    EXPECT_EQ(model::documentWork().reads(), decodedBefore) << "nobody else changed it: nothing read";
 
     // Another app counted a change, and its write left the file as this app knows it (a write
     // within one tick of the clock, of the same size, can look so).
@@ -154,7 +170,7 @@ TEST_F(DocumentChange, AChangeCountedBesideTheDocumentIsReadEvenWhenTheFileLooks
     ::close(lock);
 
     ASSERT_TRUE(model::toggleSaved(1) == model::SaveToggle::Saved);
-    EXPECT_EQ(model::documentWork().filesDecoded, decodedBefore + 1) << "read again first";
+    EXPECT_EQ(model::documentWork().reads(), decodedBefore + 1) << "read again first";
     EXPECT_EQ(model::documentChangesCounted(searchDocument()), counted + 1);
 }
 

@@ -80,7 +80,7 @@ TEST_F(DocumentCache, RefreshAfterRefreshReadsAndWritesNothingYetPrintsTheDocume
         const Lines lines = refreshAndCapture();
         EXPECT_EQ(lines, refreshLines());
     }
-    EXPECT_EQ(model::documentWork().filesDecoded, work.filesDecoded) << "the document was read again";
+    EXPECT_EQ(model::documentWork().reads(), work.reads()) << "the document was read again";
     EXPECT_EQ(model::documentWork().usersEncoded, work.usersEncoded) << "unchanged users were encoded again";
     EXPECT_EQ(model::documentWork().filesWritten, work.filesWritten) << "the copy was rewritten";
     EXPECT_EQ(model::identityOf(bundle / "test2.json"), copyBefore);
@@ -115,10 +115,10 @@ TEST_F(DocumentCache, RefreshAfterTheAppsOwnSaveReadsNothingAndCopiesTheNewText)
     EXPECT_EQ(model::documentWork().usersEncoded, encodedBefore + 1) << "only the changed user is encoded";
     EXPECT_EQ(readText(bundle / "search.json"), documentOf(changed));
 
-    const auto decodedBefore = model::documentWork().filesDecoded;
+    const auto decodedBefore = model::documentWork().reads();
     const Lines lines = refreshAndCapture();
     EXPECT_EQ(lines, refreshLines());
-    EXPECT_EQ(model::documentWork().filesDecoded, decodedBefore) << "the app's own save was read back";
+    EXPECT_EQ(model::documentWork().reads(), decodedBefore) << "the app's own save was read back";
     EXPECT_EQ(model::users(), changed);
     EXPECT_EQ(readText(bundle / "test2.json"), documentOf(changed)) << "the copy has the new text";
 }
@@ -213,7 +213,7 @@ TEST_F(DocumentCache, AChangeBehindTheAppsBackIsAlwaysRead) {
                 ASSERT_TRUE(model::saveUserDocument("search", false));
             }
             row.change(bundle / "search.json");
-            const auto decodedBefore = model::documentWork().filesDecoded;
+            const auto decodedBefore = model::documentWork().reads();
             const Lines lines = refreshAndCapture();
             Lines expected = row.extraFirst;
             for (auto& line : refreshLines()) expected.push_back(line);
@@ -222,7 +222,7 @@ TEST_F(DocumentCache, AChangeBehindTheAppsBackIsAlwaysRead) {
             EXPECT_EQ(lines, expected);
             EXPECT_EQ(model::users(), row.expected);
             if (row.extraFirst.empty()) {
-                EXPECT_GT(model::documentWork().filesDecoded, decodedBefore);
+                EXPECT_GT(model::documentWork().reads(), decodedBefore);
             }
             EXPECT_EQ(readText(bundle / "test2.json"), documentOf(row.expected));
         }
