@@ -100,8 +100,15 @@ struct App {
     void answer() { benchmark::DoNotOptimize(device->renderJson().size()); }
 };
 
-App& appWith(std::uint64_t items) {
+// The apps launched, by catalogue size: let go of in main, while everything a Device uses is
+// still there (after main, the run loop's own state may be gone first).
+std::map<std::uint64_t, App>& launchedApps() {
     static std::map<std::uint64_t, App> apps;
+    return apps;
+}
+
+App& appWith(std::uint64_t items) {
+    std::map<std::uint64_t, App>& apps = launchedApps();
     if (auto found = apps.find(items); found != apps.end()) return found->second;
     // One Device at a time in a process.
     apps.clear();
@@ -260,6 +267,7 @@ int main(int argc, char** argv) {
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    launchedApps().clear();
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(benchRoot(), ignored);
