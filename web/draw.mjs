@@ -108,6 +108,10 @@ export class ScreenDrawer {
     this.root = root;
     this.actions = actions;
     this.elements = new Map();
+    // The elements of the views the last drawing no longer showed, kept until the next one:
+    // the tab switched back to, or the screen Back returns to, finds them as they were
+    // (pictures loaded, nothing to build again) rather than made anew.
+    this.resting = new Map();
     this.focused = new Set();  // ids the app last said were being edited
     // The tab bar's buttons stand among the other views; one tab list owns them all for a
     // screen reader, which then hears "Browse, tab, 1 of 3, selected".
@@ -140,9 +144,11 @@ export class ScreenDrawer {
       if (Math.abs(element.scrollTop - top) >= 1) element.scrollTop = top;
       if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
     }
-    for (const id of [...this.elements.keys()]) {
-      if (!context.seen.has(id)) this.elements.delete(id);
+    this.resting = new Map();
+    for (const [id, element] of this.elements) {
+      if (!context.seen.has(id)) this.resting.set(id, element);
     }
+    for (const id of this.resting.keys()) this.elements.delete(id);
     const owned = context.tabs.map((element) => element.id).join(' ');
     setAttribute(this.tabList, 'aria-owns', owned || null);
     this.tabList.hidden = !owned;
@@ -213,6 +219,11 @@ export class ScreenDrawer {
 
   element(node, kind) {
     let element = this.elements.get(node.id);
+    if (!element && this.resting.has(node.id)) {
+      element = this.resting.get(node.id);
+      this.resting.delete(node.id);
+      this.elements.set(node.id, element);
+    }
     if (element && element.dataset.kind === kind) return element;
     element = this.create(kind);
     element.dataset.kind = kind;

@@ -40,3 +40,32 @@ test('the tabs switch screens and keep each one; settings open from the news fee
   await waitForScreen(page, 'NewsViewController');
   assert.deepEqual(browser.problems, []);
 });
+
+test('a tab switched back to is drawn on the page it left, not built again', async () => {
+  const { browser, page } = session;
+  await tap(page, tabButton(page, 1));
+  await waitForScreen(page, 'ClosetViewController');
+  const picture = outlet(page, 'profilePicture');
+  await picture.evaluate((element) => { element.lendrobeMarked = true; });
+  const source = await picture.getAttribute('src');
+  const marked = () => picture.evaluate((element) => element.lendrobeMarked === true);
+
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  assert.equal(await picture.count(), 0, 'the closet left the page');
+  await tap(page, tabButton(page, 1));
+  await waitForScreen(page, 'ClosetViewController');
+  assert.equal(await picture.getAttribute('src'), source);
+  assert.equal(await marked(), true, 'the picture is the element drawn before, not a new one loading again');
+
+  // Two screens away, a screen is built afresh, and still drawn right.
+  await tap(page, tabButton(page, 0));
+  await waitForScreen(page, 'ProductBrowseViewController');
+  await tap(page, tabButton(page, 2));
+  await waitForScreen(page, 'NewsViewController');
+  await tap(page, tabButton(page, 1));
+  await waitForScreen(page, 'ClosetViewController');
+  assert.equal(await picture.getAttribute('src'), source);
+  assert.equal(await marked(), false);
+  assert.deepEqual(browser.problems, []);
+});
