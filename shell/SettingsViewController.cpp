@@ -42,6 +42,8 @@ void SettingsViewController::bind(platform::ClassBinder<SettingsViewController>&
     b.action("saveChangesButton", &SettingsViewController::saveChangesButton);
     b.outlet("neighboursButton", &SettingsViewController::neighboursButton);
     b.action("neighboursButtonPressed", &SettingsViewController::neighboursButtonPressed);
+    b.outlet("logOutButton", &SettingsViewController::logOutButton);
+    b.action("logOutPressed", &SettingsViewController::logOutPressed);
 }
 
 void SettingsViewController::viewDidLoad() {
@@ -54,6 +56,10 @@ void SettingsViewController::viewDidLoad() {
         button->setClipsToBounds(true);
     }
     if (model::neighboursMode() && model::currentUserID() == model::kStarterUserID) showNeighboursButton();
+    // The starter's way in is the address Lendrobe printed, with no password to log in again.
+    if (model::neighboursMode() && !model::isGuest() && model::currentUserID() != model::kStarterUserID) {
+        showLogOutButton();
+    }
 }
 
 // Beside Invite friends, which gives it the right half of its row.
@@ -63,6 +69,31 @@ void SettingsViewController::showNeighboursButton() {
     inviteFriends->setFrame(platform::CGRect(invite.minX(), invite.minY(),
                                              neighboursButton->frame().minX() - 8 - invite.minX(), invite.height()));
     neighboursButton->setHidden(false);
+}
+
+void SettingsViewController::showLogOutButton() {
+    if (!logOutButton || !changePassword) return;
+    const platform::CGRect password = changePassword->frame();
+    changePassword->setFrame(platform::CGRect(password.minX(), password.minY(),
+                                              logOutButton->frame().minX() - 8 - password.minX(), password.height()));
+    logOutButton->setHidden(false);
+}
+
+// The host ends the sessions and stops this app: what follows is the page's, which comes back
+// to the start screens. Only a refusal is left for this screen to show.
+void SettingsViewController::logOutPressed(platform::UIView*) {
+    const auto& mode = model::neighboursMode();
+    if (!mode || !mode->link || loggingOut_) return;
+    loggingOut_ = true;
+    say(kLoggingOutText);
+    std::weak_ptr<UIViewController> weakSelf = weak_from_this();
+    mode->link->logOut([weakSelf](const model::NeighbourAnswer& answer) {
+        auto self = std::static_pointer_cast<SettingsViewController>(weakSelf.lock());
+        if (!self) return;
+        self->loggingOut_ = false;
+        if (answer.kind == model::NeighbourAnswer::Kind::refused) self->say(answer.sentence);
+        else if (answer.kind != model::NeighbourAnswer::Kind::loggedOut) self->say(kUnexpectedAnswerText);
+    });
 }
 
 void SettingsViewController::neighboursButtonPressed(platform::UIView*) {

@@ -26,6 +26,7 @@ namespace shell {
 inline constexpr const char* kNoPasswordText = "Lendrobe on this computer needs no password.";
 // In neighbours mode there is a password, kept by the host, which the app cannot change.
 inline constexpr const char* kPasswordStaysText = "Your password can't be changed from the app yet.";
+inline constexpr const char* kLoggingOutText = "Logging out\u2026";
 
 class SettingsViewController : public platform::UIViewController,
                                public platform::UIImagePickerControllerDelegate,
@@ -42,6 +43,9 @@ public:
     platform::UIImageView* inviteCode = nullptr;
     // Neighbours mode, for the person who started it: who has joined.
     platform::UIButton* neighboursButton = nullptr;
+    // Neighbours mode, for anyone else: this person's sessions end, on every phone, and each
+    // page comes back to the start screens, where anyone can log in.
+    platform::UIButton* logOutButton = nullptr;
 
     static void bind(platform::ClassBinder<SettingsViewController>& b);
 
@@ -52,6 +56,7 @@ public:
     void inviteFriendsButton(platform::UIView* sender);
     void saveChangesButton(platform::UIView* sender);
     void neighboursButtonPressed(platform::UIView* sender);
+    void logOutPressed(platform::UIView* sender);
 
     void imagePickerControllerDidFinishPickingMediaWithInfo(
         platform::UIImagePickerController* picker, const platform::UIImagePickerInfo& info) override;
@@ -65,12 +70,14 @@ private:
     void askForInvitation();
     void showInvitation(const std::string& link, const platform::UIImagePtr& code);
     void showNeighboursButton();
+    void showLogOutButton();
     void openCamera();
 
     // The message's frame as laid out, which narrows while the code stands beside it.
     platform::CGRect messageFrame_;
     // An invitation is on its way: another tap waits for it.
     bool askingForInvitation_ = false;
+    bool loggingOut_ = false;
 };
 
 }  // namespace shell

@@ -482,6 +482,8 @@ void Gateway::onMessage(const std::weak_ptr<App>& weak, const platform::JsonValu
         if (userId != kStarterUserId) answer = refusedLine(*id, kStarterOnly);
         else if (!target) answer = refusedLine(*id, "Say whom to remove.");
         else answer = removePerson(*id, *target);
+    } else if (isObject(message["logOut"])) {
+        answer = logOut(app, *id);
     } else if (isObject(message["claimed"])) {
         const auto item = message["claimed"]["item_id"].integerValue();
         if (!userId) answer = refusedLine(*id, "Sign up or log in first.");
@@ -640,6 +642,23 @@ std::string Gateway::removePerson(std::int64_t id, std::int64_t userId) {
         JsonObjectWriter removed(out);
         removed.whole("user_ID", static_cast<std::uint64_t>(userId));
     });
+}
+
+std::string Gateway::logOut(const std::shared_ptr<App>& app, std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    if (!app->userId) return refusedLine(id, "Nobody is logged in here.");
+    if (app->userId == kStarterUserId) {
+        return refusedLine(id, "The person who started this Lendrobe comes in by the address it printed, so there is "
+                               "no logging out.");
+    }
+    // A browser without a session comes back to the start screens, where anyone can log in.
+    std::erase_if(sessions_, [&](const auto& entry) { return entry.second->app == app; });
+    // Stopped by the housekeeper, after this answer has gone out: the app's own screens are
+    // nobody's now.
+    app->retired = true;
+    toStop_.push_back(app);
+    stopChanged_.notify_all();
+    return answerLine(id, "loggedOut", [](std::string& out) { out += "{}"; });
 }
 
 std::vector<EndedClaim> Gateway::endUnconfirmableClaims(std::string& refusal) {

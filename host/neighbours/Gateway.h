@@ -131,6 +131,8 @@ private:
     std::string finishLogIn(const std::shared_ptr<App>& app, std::int64_t id, const std::string& who,
                             const std::string& password);
     std::string removePerson(std::int64_t id, std::int64_t userId);
+    // Ends every session of `app`'s person and stops the app once the answer is on its way.
+    std::string logOut(const std::shared_ptr<App>& app, std::int64_t id);
     // `userId` says item `itemId` is back: ended at once when its owner can never confirm it.
     std::string claimMade(std::int64_t id, std::int64_t userId, std::int64_t itemId);
     // Ends the loans said to be back whose owners nobody can log in as (NeighbourDocument.h).

@@ -85,6 +85,10 @@ std::optional<model::NeighbourAnswer> answerOf(const JsonValue& line, std::strin
         answer.kind = Kind::waiting;
         return answer;
     }
+    if (!line["loggedOut"].isNull()) {
+        answer.kind = Kind::loggedOut;
+        return answer;
+    }
     if (const JsonValue refused = line["refused"]; !refused.isNull()) {
         const auto sentence = textOf(refused);
         if (!sentence || sentence->empty()) return problem = "refused is not a sentence", std::nullopt;
@@ -246,6 +250,8 @@ void PersonChannel::remove(std::int64_t userID, Reply reply) {
 void PersonChannel::claimed(std::int64_t itemID, Reply reply) {
     ask("claimed", "{\"item_id\":" + std::to_string(itemID) + "}", std::move(reply));
 }
+
+void PersonChannel::logOut(Reply reply) { ask("logOut", "{}", std::move(reply)); }
 
 void PersonChannel::readLines() {
     std::weak_ptr<PersonChannel> weakSelf = weak_from_this();

@@ -67,6 +67,7 @@ public:
     void people(Reply reply) override;
     void remove(std::int64_t userID, Reply reply) override;
     void claimed(std::int64_t itemID, Reply reply) override;
+    void logOut(Reply reply) override;
 
 private:
     // Main thread: writes the request `{"id":N,"<name>":<body>}` and keeps the reply for its

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  PHONE, lendrobeBinary, openBrowser, outlet, readJson, saveScreenshot, scrollToEnd, settle, shippedBundle,
+  PHONE, lendrobeBinary, openBrowser, outlet, readJson, saveScreenshot, screen, scrollToEnd, settle, shippedBundle,
   tabButton, tap, waitForScreen,
 } from './support.mjs';
 
@@ -222,6 +222,29 @@ test('an invited neighbour signs up, borrows from the starter, and the return is
 
   assert.deepEqual(wren.problems, []);
   assert.deepEqual(sam.problems, []);
+});
+
+// Log out on Sam's phone: the page comes back to the start screens, and he logs in again there.
+test('a neighbour logs out, and logs in again on the same page', async () => {
+  const phone = sam.page;
+  await waitForScreen(phone, 'ClosetViewController');
+  await tap(phone, tabButton(phone, 2));
+  await waitForScreen(phone, 'NewsViewController');
+  await tap(phone, phone.getByRole('button', { name: 'Settings' }));
+  await tap(phone, phone.getByRole('button', { name: 'Log out', exact: true }));
+  await screen(phone, 'StartViewController').waitFor({ state: 'attached', timeout: 10_000 });
+  await phone.waitForSelector('html[data-ready="true"]');
+  await tap(phone, phone.getByRole('button', { name: 'Continue', exact: true }));
+  await tap(phone, phone.getByRole('alertdialog').getByRole('button', { name: 'OK' }));
+  await waitForScreen(phone, 'FirstViewController');
+  await tap(phone, phone.getByRole('button', { name: 'Sign up with email' }));
+  await waitForScreen(phone, 'SignUpViewController');
+  await outlet(phone, 'emailField').fill('sam@example.org');
+  await outlet(phone, 'passwordField').fill('correct horse');
+  await settle(phone);
+  await tap(phone, phone.getByRole('button', { name: 'Log in', exact: true }));
+  await waitForScreen(phone, 'ClosetViewController');
+  assert.match(await outlet(phone, 'profileName').textContent(), /Sam Green/);
 });
 
 // Sam's page is open when Wren removes him: the page does not reconnect for ever, it shows

@@ -533,6 +533,40 @@ TEST_F(GatewayTest, AClaimLeftWaitingOnARemovedPersonEndsAtTheNextStart) {
     }
 }
 
+// Log out ends the person's sessions on every phone and stops their app; the page's next load
+// is a guest's, who logs in again. The starter, who has no password, cannot log out.
+TEST_F(GatewayTest, LoggingOutEndsThePersonsSessionsAndTheirNextPageIsAGuests) {
+    Browser wren = starter();
+    Browser sam = signedUp("Sam", "sam@example.org", "correct horse");
+    Browser samsOtherPhone{*this, {}};
+    samsOtherPhone.get("/");
+    ASSERT_TRUE(samsOtherPhone.logIn("sam@example.org", "correct horse")["signedIn"]["user_ID"].integerValue());
+    gateway_->housekeep();  // the other phone's guest app goes
+    ASSERT_EQ(whoIs(samsOtherPhone.whoami()), "124");
+    const auto samsApp = sam.whoami()["pid"].integerValue();
+
+    EXPECT_FALSE(wren.ask("{\"logOut\":{}}")["refused"].isNull()) << "the starter stays";
+    EXPECT_FALSE(sam.ask("{\"logOut\":{}}")["loggedOut"].isNull());
+    gateway_->housekeep();
+    EXPECT_EQ(::kill(static_cast<pid_t>(*samsApp), 0), -1) << "Sam's app is stopped";
+    for (Browser* phone : {&sam, &samsOtherPhone}) {
+        auto gone = phone->get("/api/stream");
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(gone->status, 403) << "not a session of this launch any more";
+    }
+    EXPECT_EQ(whoIs(wren.whoami()), "123") << "nobody else is logged out";
+
+    // The page reloads: a guest who may only log in, and logs in again.
+    const std::string stale = sam.cookie;
+    auto page = sam.get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(sam.cookie, stale);
+    EXPECT_EQ(whoIs(sam.whoami()), "guest");
+    EXPECT_EQ(sam.logIn("Sam", "correct horse")["signedIn"]["user_ID"].integerValue(), 124);
+    EXPECT_EQ(whoIs(sam.whoami()), "124");
+}
+
 TEST_F(GatewayTest, ABrokenDocumentRefusesASignUpAndStaysAsItWas) {
     const std::string token = invitationToken();
     Browser guest = invited(token);

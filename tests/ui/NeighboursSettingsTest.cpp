@@ -83,6 +83,49 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
     }
 }
 
+// Log out is a neighbour's: beside Change password, asking the host, which then ends the
+// sessions and stops this app. A refusal is said where the other buttons say things.
+TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideChangePassword) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> person;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the single-person app", std::nullopt, false},
+        {"the starter in neighbours mode", 123, false},
+        {"a neighbour", 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::resetAppValues();
+        if (c.person) {
+            bootPerson(c.person);
+        } else {
+            boot();
+        }
+        shell::SettingsViewController* settings = openSettings();
+        ASSERT_NE(settings, nullptr) << visibleScreenClass();
+        EXPECT_EQ(!settings->logOutButton->isHidden(), c.shown);
+        if (!c.shown) {
+            EXPECT_EQ(settings->changePassword->frame().width(), 295) << "Change password keeps its whole row";
+            continue;
+        }
+        EXPECT_LE(settings->changePassword->frame().maxX(), settings->logOutButton->frame().minX()) << "side by side";
+        EXPECT_EQ(settings->changePassword->frame().minY(), settings->logOutButton->frame().minY());
+
+        expectOk(app().tap("logOutButton"));
+        const json request = gateway().nextRequest();
+        EXPECT_EQ(request["logOut"], json::object());
+        EXPECT_EQ(settings->settingsMessage->text(), shell::kLoggingOutText);
+        expectOk(app().tap("logOutButton"));
+        EXPECT_FALSE(gateway().hasUnread()) << "one at a time";
+        gateway().answer({{"id", request["id"]}, {"refused", "Nobody is logged in here."}});
+        ASSERT_TRUE(runUntil([&] { return settings->settingsMessage->text() != shell::kLoggingOutText; }));
+        EXPECT_EQ(settings->settingsMessage->text(), "Nobody is logged in here.");
+    }
+}
+
 TEST_F(NeighboursSettingsTest, InviteFriendsShowsANewInvitationsCodeWithItsLinkBeneath) {
     bootPerson(7);
     shell::SettingsViewController* settings = openSettings();
