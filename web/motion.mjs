@@ -12,9 +12,12 @@ export function transitionBetween(before, after) {
   return null;
 }
 
-// Call before drawing: a copy of what leaves, for the transitions that need one.
+// Call before drawing: a copy of what leaves, for the transitions that need one. None where
+// no transition plays (reduced motion): copying a whole screen costs the answer's drawing
+// milliseconds.
 export function captureLeaving(layer, transition) {
   if (transition !== 'pop' && transition !== 'dismiss') return null;
+  if (reducedMotion.matches) return null;
   const current = layer.firstElementChild;
   if (!current) return null;
   const copy = current.cloneNode(true);

@@ -248,7 +248,8 @@ try {
           queued: percentile(list.map((s) => s.queued), 0.5), handledMedian: percentile(handled, 0.5),
           handledP99: percentile(handled, 0.99), drawn: percentile(list.map((s) => s.drawn), 0.5), load,
           // Every tap's tap→frame, in the order taken.
-          tapToFrame: handled.map((v) => Number(v.toFixed(2))) };
+          tapToFrame: handled.map((v) => Number(v.toFixed(2))),
+          tapToDrawn: list.map((s) => Number(s.drawn.toFixed(2))) };
         rows.push(row);
         console.log(`| ${items} | ${action} | ${label} | ${row.taps} | ${row.median.toFixed(1)} | ${row.p99.toFixed(1)} | ${row.queued.toFixed(1)} | ${row.handledMedian.toFixed(1)} | ${row.handledP99.toFixed(1)} | ${row.drawn.toFixed(1)} |`);
       }

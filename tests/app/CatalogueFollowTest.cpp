@@ -89,6 +89,16 @@ protected:
 TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
     apptest::ScopedToday today("2026-12-16");
     auto save = [] { ASSERT_TRUE(model::saveUserDocument("search", false)); };
+    // A borrow, then the file replaced by another whose text has `was` as `now`.
+    auto borrowThenReplaceInTheFile = [this](std::string_view was, std::string_view now) {
+        ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
+        std::string text = readFile(searchDocument());
+        const auto at = text.find(was);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, was.size(), now);
+        writeFile(bundle() / "other.json", text);
+        std::filesystem::rename(bundle() / "other.json", searchDocument());
+    };
     struct Case {
         const char* label;
         std::function<void()> change;
@@ -136,27 +146,9 @@ TEST_F(CatalogueFollow, ShowsWhatAFullReadGivesAfterEachChange) {
          },
          false},
         {"a borrow, then another app's change of one user (the store catches up with that user)",
-         [this] {
-             ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
-             std::string text = readFile(searchDocument());
-             const auto at = text.find("Blue Jeans");
-             ASSERT_NE(at, std::string::npos);
-             text.replace(at, 10, "Grey Dress");
-             writeFile(bundle() / "other.json", text);
-             std::filesystem::rename(bundle() / "other.json", searchDocument());
-         },
-         false},
+         [&] { borrowThenReplaceInTheFile("Blue Jeans", "Grey Dress"); }, false},
         {"a borrow, then the file rewritten behind the app's back in another layout",
-         [this] {
-             ASSERT_EQ(browse::borrowSelectedItem(10), browse::BorrowOutcome::Borrowed);
-             std::string text = readFile(searchDocument());
-             const auto at = text.find("\"Blue Jeans\"");
-             ASSERT_NE(at, std::string::npos);
-             text.replace(at, 12, " \"Grey Dress\"");
-             writeFile(bundle() / "other.json", text);
-             std::filesystem::rename(bundle() / "other.json", searchDocument());
-         },
-         true},
+         [&] { borrowThenReplaceInTheFile("\"Blue Jeans\"", " \"Grey Dress\""); }, true},
         {"a new user (the store encodes every user afresh)",
          [&] {
              model::users().push_back(makeUser(50, "Ines", {makeItem(51, 50, "Yellow dress")}));
