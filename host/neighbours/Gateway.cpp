@@ -684,6 +684,10 @@ std::string Gateway::claimMade(std::int64_t id, std::int64_t userId, std::int64_
 
 void Gateway::stopApp(const std::shared_ptr<App>& app) {
     std::lock_guard starting(app->startMutex);
+    stopStarted(app);
+}
+
+void Gateway::stopStarted(const std::shared_ptr<App>& app) {
     std::shared_ptr<AppProcess> process;
     std::shared_ptr<StreamRelay> relay;
     {
@@ -696,12 +700,22 @@ void Gateway::stopApp(const std::shared_ptr<App>& app) {
     if (process) process->stop();
 }
 
+bool Gateway::stopIfStill(const std::shared_ptr<App>& app, const std::shared_ptr<AppProcess>& seen) {
+    std::lock_guard starting(app->startMutex);
+    {
+        std::lock_guard lock(mutex_);
+        if (app->process != seen || app->activeRequests > 0) return false;
+    }
+    stopStarted(app);
+    return true;
+}
+
 void Gateway::housekeep() {
     std::lock_guard once(housekeeping_);
     const auto now = clock_.now();
     std::vector<DelayedLogIn> due;
     std::vector<std::shared_ptr<App>> toStop;
-    std::vector<std::shared_ptr<App>> candidates;
+    std::vector<std::pair<std::shared_ptr<App>, std::shared_ptr<AppProcess>>> candidates;
     std::vector<std::shared_ptr<App>> idle;
     {
         std::lock_guard lock(mutex_);
@@ -716,7 +730,9 @@ void Gateway::housekeep() {
         toStop.swap(toStop_);
         for (const auto& app : apps_) {
             if (!app->process || app->activeRequests > 0) continue;
-            if (!app->process->alive() || now - app->lastUsed >= options_.idleLimit) candidates.push_back(app);
+            if (!app->process->alive() || now - app->lastUsed >= options_.idleLimit) {
+                candidates.emplace_back(app, app->process);
+            }
         }
     }
     for (auto& attempt : due) {
@@ -730,17 +746,12 @@ void Gateway::housekeep() {
         }
         if (process) process->send(answer);
     }
-    for (const auto& app : candidates) {
-        bool crashed = false;
-        {
-            std::lock_guard lock(mutex_);
-            crashed = app->process && !app->process->alive();
-        }
+    for (const auto& [app, seen] : candidates) {
         // A page that is open and listening is not idle.
-        if (crashed) toStop.push_back(app);
-        else if (server_->openStreams(app->channel) == 0) idle.push_back(app);
+        if (seen->alive() && server_->openStreams(app->channel) > 0) continue;
+        const bool wasIdle = seen->alive();
+        if (stopIfStill(app, seen) && wasIdle) idle.push_back(app);
     }
-    toStop.insert(toStop.end(), idle.begin(), idle.end());
     for (const auto& app : toStop) stopApp(app);
     {
         std::lock_guard lock(mutex_);

@@ -140,6 +140,12 @@ private:
     // `app` now belongs to `userId` (after a sign-up or a log-in).
     void becomePerson(const std::shared_ptr<App>& app, std::int64_t userId);
     void stopApp(const std::shared_ptr<App>& app);
+    // stopApp's work, with the app's start mutex held by the caller.
+    void stopStarted(const std::shared_ptr<App>& app);
+    // The housekeeper's stop of a crashed or idle app: only while `seen` is still the app's
+    // process and no request is using it. A request may have started a new process since
+    // the housekeeper looked (a page's reload after a crash), which must not be stopped.
+    bool stopIfStill(const std::shared_ptr<App>& app, const std::shared_ptr<AppProcess>& seen);
 
     GatewayOptions options_;
     SteadyClock steadyClock_;
