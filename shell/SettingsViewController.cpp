@@ -72,10 +72,10 @@ void SettingsViewController::showNeighboursButton() {
 }
 
 void SettingsViewController::showLogOutButton() {
-    if (!logOutButton || !changePassword) return;
-    const platform::CGRect password = changePassword->frame();
-    changePassword->setFrame(platform::CGRect(password.minX(), password.minY(),
-                                              logOutButton->frame().minX() - 8 - password.minX(), password.height()));
+    if (!logOutButton || !inviteFriends) return;
+    const platform::CGRect invite = inviteFriends->frame();
+    inviteFriends->setFrame(platform::CGRect(invite.minX(), invite.minY(),
+                                             logOutButton->frame().minX() - 8 - invite.minX(), invite.height()));
     logOutButton->setHidden(false);
 }
 

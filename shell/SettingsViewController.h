@@ -43,8 +43,8 @@ public:
     platform::UIImageView* inviteCode = nullptr;
     // Neighbours mode, for the person who started it: who has joined.
     platform::UIButton* neighboursButton = nullptr;
-    // Neighbours mode, for anyone else: this person's sessions end, on every phone, and each
-    // page comes back to the start screens, where anyone can log in.
+    // Neighbours mode, for anyone else, where the starter has Neighbours: this person's sessions
+    // end, on every phone, and each page comes back to the start screens, to log in again.
     platform::UIButton* logOutButton = nullptr;
 
     static void bind(platform::ClassBinder<SettingsViewController>& b);

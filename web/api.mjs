@@ -62,6 +62,8 @@ export function sendEvent(event, { quick = false } = {}) {
   return enqueue(async () => {
     const answer = await postEvent(JSON.stringify(event), { quick: quick && idle });
     if (answer.failed) return { ok: false, error: `The app cannot be reached (${answer.failed}).`, unreachable: true };
+    // A tap after the session has ended (see openStream) shows why instead of doing nothing.
+    if (answer.status === 401 || answer.status === 403) reloadIfSessionEnded();
     try {
       return answerOf(answer);
     } catch (error) {

@@ -74,8 +74,10 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
         if (c.shown) {
             EXPECT_LE(invite.maxX(), settings->neighboursButton->frame().minX()) << "side by side";
             EXPECT_EQ(invite.minY(), settings->neighboursButton->frame().minY());
-        } else {
+        } else if (!c.person) {
             EXPECT_EQ(invite.width(), 295) << "Invite friends keeps its whole row";
+        } else {
+            EXPECT_LE(invite.maxX(), settings->logOutButton->frame().minX()) << "a neighbour's Log out takes its place";
         }
         // There is a password in neighbours mode, and none in the single-person app.
         expectOk(app().tap("changePassword"));
@@ -83,9 +85,9 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
     }
 }
 
-// Log out is a neighbour's: beside Change password, asking the host, which then ends the
+// Log out is a neighbour's: beside Invite friends, asking the host, which then ends the
 // sessions and stops this app. A refusal is said where the other buttons say things.
-TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideChangePassword) {
+TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideInviteFriends) {
     struct Case {
         const char* what;
         std::optional<std::int64_t> person;
@@ -107,12 +109,10 @@ TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideChangePassword) {
         shell::SettingsViewController* settings = openSettings();
         ASSERT_NE(settings, nullptr) << visibleScreenClass();
         EXPECT_EQ(!settings->logOutButton->isHidden(), c.shown);
-        if (!c.shown) {
-            EXPECT_EQ(settings->changePassword->frame().width(), 295) << "Change password keeps its whole row";
-            continue;
-        }
-        EXPECT_LE(settings->changePassword->frame().maxX(), settings->logOutButton->frame().minX()) << "side by side";
-        EXPECT_EQ(settings->changePassword->frame().minY(), settings->logOutButton->frame().minY());
+        if (!c.shown) continue;
+        // Where the starter has Neighbours.
+        EXPECT_LE(settings->inviteFriends->frame().maxX(), settings->logOutButton->frame().minX()) << "side by side";
+        EXPECT_EQ(settings->inviteFriends->frame().minY(), settings->logOutButton->frame().minY());
 
         expectOk(app().tap("logOutButton"));
         const json request = gateway().nextRequest();
