@@ -64,7 +64,12 @@ bool readUserDocumentAgain(const std::filesystem::path& location) {
 }
 
 bool catchUpWithUserDocument(const std::filesystem::path& location) {
-    if (!fileChangedSinceKnown(location)) return false;
+    // Another app's change puts a new file in place: a file with the identity the store knows is
+    // left to the store's other checks, which compare a recent file's content (at a million items,
+    // tens of milliseconds that a caught-up reading would only add to).
+    const std::optional<FileIdentity> known = identityKnownOf(location);
+    const std::optional<FileIdentity> now = identityOf(location);
+    if (!known || !now || *known == *now) return false;
     const std::optional<std::uint64_t> changes = documentChangesCounted(location);
     if (!catchUpWithFile(location)) return false;
     if (changes) noteChangesSeen(location, *changes);

@@ -29,10 +29,11 @@ bool readUserDocument(const std::filesystem::path& location);
 // reads and decodes it whole otherwise. False, with one line printed, when it could not be read.
 bool readUserDocumentAgain(const std::filesystem::path& location);
 
-// The same only where it is cheap: when another app changed the document at `location` since the
-// store last read or wrote it by replacing some users' objects, users() and the store's text are
+// The same only where it is cheap: when another app put a new file at `location` since the store
+// last read or wrote it, by replacing some users' objects, users() and the store's text are
 // brought up to it by decoding only those users, and the file holds the store's text again (for a
-// reader of that text, DocumentText.h). False, with nothing changed, otherwise.
+// reader of that text, DocumentText.h). False, with nothing changed, otherwise (a file that kept
+// its identity included: only a whole reading tells what changed in it).
 bool catchUpWithUserDocument(const std::filesystem::path& location);
 
 // Writes users() over the bundle resource "<resourceName>.json", replacing it atomically and
