@@ -27,6 +27,9 @@ constexpr char kNoSession[] =
     "Open the address that lendrobe printed when it started, or an invitation link someone sent you.";
 constexpr char kStrangeSession[] =
     "This session is not one of this Lendrobe's: open the address or your invitation link again.";
+// A field line of its own: the browser takes it as it reads it, and the app's first message that
+// follows still ends the block.
+constexpr std::string_view kStreamRetry = "retry: 250\n";
 constexpr char kRemoved[] = "The person who runs this Lendrobe has removed your account.";
 constexpr char kWrongLogIn[] = "The name, e-mail or password is not right.";
 constexpr char kTooManyAttempts[] = "Too many attempts at once: wait a moment and try again.";
@@ -435,7 +438,9 @@ void Gateway::openStream(const std::shared_ptr<App>& app, HttpResponse& response
         app->lastUsed = clock_.now();
     }
     if (!running(app, refusal)) return answerText(response, 503, refusal);
-    response.openEventStream(0, "", app->channel);
+    // A session's stream ends whenever it moves to another app (a log-in, a log-out): the
+    // browser's own wait before it asks again (3 s) would leave "Reconnecting…" on screen.
+    response.openEventStream(0, std::string(kStreamRetry), app->channel);
 }
 
 void Gateway::onMessage(const std::weak_ptr<App>& weak, const platform::JsonValue& message) {
