@@ -45,6 +45,30 @@ void answerText(HttpResponse& response, int status, const std::string& message) 
     response.set_content(message + "\n", kText);
 }
 
+// A refusal the browser shows as a page (the address opened, a reload): the same sentence, large
+// enough to read on a phone. A script's request gets the text alone.
+void answerRefusal(const HttpRequest& request, HttpResponse& response, int status, const std::string& message) {
+    if (request.get_header_value("Accept").find("text/html") == std::string::npos) {
+        return answerText(response, status, message);
+    }
+    std::string escaped;
+    for (const char c : message) {
+        if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else if (c == '&') escaped += "&amp;";
+        else if (c == '"') escaped += "&quot;";
+        else escaped += c;
+    }
+    response.status = status;
+    response.set_content(
+        "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Lendrobe</title>"
+        "<style>body{margin:0;padding:48px 24px;font:20px/1.4 Georgia,serif;color:#33302C;background:#FBF7F2}"
+        "h1{font-size:28px;font-weight:normal;margin:0 0 16px}</style></head>"
+        "<body><h1>Lendrobe</h1><p>" + escaped + "</p></body></html>\n",
+        "text/html; charset=utf-8");
+}
+
 std::string answerLine(std::int64_t id, const char* what, const std::function<void(std::string&)>& value) {
     std::string line;
     {
@@ -250,7 +274,7 @@ Routing Gateway::route(const HttpRequest& request, HttpResponse& response) {
         return Routing::handled;
     }
     if (request.method != "GET" || (request.path != "/" && request.path != "/join")) {
-        answerText(response, 401, kNoSession);
+        answerRefusal(request, response, 401, kNoSession);
         return Routing::handled;
     }
     if (toSessionHost()) return Routing::handled;
@@ -260,7 +284,7 @@ Routing Gateway::route(const HttpRequest& request, HttpResponse& response) {
         const std::string invitation = request.get_param_value("invite");
         const Invitations::State state = invitations_.check(invitation);
         if (state != Invitations::State::valid) {
-            answerText(response, 403, Invitations::refusal(state));
+            answerRefusal(request, response, 403, Invitations::refusal(state));
             return Routing::handled;
         }
         guest = newGuest(true, invitation, request.remoteAddress, refusal);
@@ -270,7 +294,7 @@ Routing Gateway::route(const HttpRequest& request, HttpResponse& response) {
         refusal = kNoSession;
     }
     if (!guest) {
-        answerText(response, 503, refusal);
+        answerRefusal(request, response, 503, refusal);
         return Routing::handled;
     }
     admit(guest, request, response);
@@ -301,7 +325,7 @@ void Gateway::serveSession(const std::string& sessionId, const HttpRequest& requ
         const auto found = sessions_.find(sessionId);
         if (found != sessions_.end()) app = found->second->app;
     }
-    if (!app) return answerText(response, 403, kRemoved);
+    if (!app) return answerRefusal(request, response, 403, kRemoved);
     if (request.method == "GET" && request.path == "/api/stream") return openStream(app, response);
     if (request.path == "/join") {
         // An invitation opened again in a browser that has a session: the page, as it is.

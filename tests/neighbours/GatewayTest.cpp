@@ -567,6 +567,28 @@ TEST_F(GatewayTest, LoggingOutEndsThePersonsSessionsAndTheirNextPageIsAGuests) {
     EXPECT_EQ(whoIs(sam.whoami()), "124");
 }
 
+// A refusal that a browser opens as a page reads as one on a phone; a script gets the sentence.
+TEST_F(GatewayTest, ARefusedPageIsAPageForABrowserAndTextForAScript) {
+    std::string token = invitationToken();
+    token.back() = token.back() == '0' ? '1' : '0';
+    httplib::Client client("127.0.0.1", gateway_->port());
+    const httplib::Headers host{{"Host", gateway_->sessionHost() + ":" + std::to_string(gateway_->port())}};
+    httplib::Headers browser = host;
+    browser.emplace("Accept", "text/html,application/xhtml+xml,*/*;q=0.8");
+    const auto page = client.Get("/join?invite=" + token, browser);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page->body.find("<meta name=\"viewport\""), std::string::npos);
+    EXPECT_NE(page->body.find("<p>This is not a valid invitation. Check the link, or ask for a new one.</p>"),
+              std::string::npos)
+        << page->body;
+    const auto text = client.Get("/join?invite=" + token, host);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->status, 403);
+    EXPECT_EQ(text->body, "This is not a valid invitation. Check the link, or ask for a new one.\n");
+}
+
 TEST_F(GatewayTest, ABrokenDocumentRefusesASignUpAndStaysAsItWas) {
     const std::string token = invitationToken();
     Browser guest = invited(token);
