@@ -39,7 +39,7 @@ struct Neighbour {
 struct NeighbourAnswer {
     // loanEnded: the item said to be back has an owner nobody can confirm it for, so the claim
     // ended the loan; waiting: its owner is yet to confirm it.
-    enum class Kind { signedIn, invitation, people, removed, loanEnded, waiting, loggedOut, refused };
+    enum class Kind { signedIn, invitation, people, removed, loanEnded, waiting, loggedOut, passwordChanged, refused };
     Kind kind = Kind::refused;
     std::int64_t userID = 0;        // signedIn, removed
     std::int64_t itemID = 0;        // loanEnded
@@ -64,6 +64,8 @@ public:
     virtual void claimed(std::int64_t itemID, Reply reply) = 0;
     // Ends this person's sessions; the host stops this app once it has answered.
     virtual void logOut(Reply reply) = 0;
+    // The signed-in person's password becomes `next` when `current` is the one they have.
+    virtual void changePassword(std::string_view current, std::string_view next, Reply reply) = 0;
 };
 
 // What this app is in neighbours mode; nothing in the single-person app.

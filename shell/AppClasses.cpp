@@ -11,6 +11,7 @@
 #include "platform/storyboard/ClassRegistry.h"
 #include "platform/ui/DropDown.h"
 #include "shell/AppDelegate.h"
+#include "shell/ChangePasswordViewController.h"
 #include "shell/FirstViewController.h"
 #include "shell/MainViewController.h"
 #include "shell/NeighbourCell.h"
@@ -29,6 +30,7 @@ void registerAppClasses() {
     platform::registerViewController<MainViewController>("MainViewController");
     platform::registerViewController<SettingsViewController>("SettingsViewController");
     platform::registerViewController<NeighboursViewController>("NeighboursViewController");
+    platform::registerViewController<ChangePasswordViewController>("ChangePasswordViewController");
     platform::registerView<NeighbourCell>("NeighbourCell");
     browse::registerBrowseClasses();
     closet::registerClosetClasses();

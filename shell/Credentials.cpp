@@ -42,6 +42,10 @@ std::optional<std::string> signUpProblem(std::string_view name, std::string_view
     if (holdsControlCharacter(name)) return kNameControlText;
     if (characterCount(name) > kMaxNameCharacters) return kNameTooLongText;
     if (email.find('@') == std::string_view::npos) return kEmailMissingText;
+    return passwordProblem(password);
+}
+
+std::optional<std::string> passwordProblem(std::string_view password) {
     if (characterCount(password) < kMinPasswordCharacters) return kPasswordShortText;
     return std::nullopt;
 }

@@ -30,6 +30,8 @@ std::string trimmed(std::string_view text);
 // The sentence to show for the first field that cannot be right, or nothing. `name` and `email`
 // are taken as trimmed() gives them.
 std::optional<std::string> signUpProblem(std::string_view name, std::string_view email, std::string_view password);
+// A new password's, as sign-up checks it.
+std::optional<std::string> passwordProblem(std::string_view password);
 std::optional<std::string> logInProblem(std::string_view who, std::string_view password);
 
 }  // namespace shell

@@ -166,8 +166,14 @@ void SettingsViewController::imagePickerControllerDidCancel(platform::UIImagePic
     dismissViewControllerAnimated(true);
 }
 
+// A neighbour's password is the host's to keep, changed on a form of its own. The starter, who
+// comes in by the address Lendrobe printed, has none, as the single-person app has none.
 void SettingsViewController::changePasswordButton(platform::UIView*) {
-    say(model::neighboursMode() ? kPasswordStaysText : kNoPasswordText);
+    if (model::neighboursMode() && !model::isGuest() && model::currentUserID() != model::kStarterUserID) {
+        say("");
+        return performSegueWithIdentifier("toChangePassword", this);
+    }
+    say(kNoPasswordText);
 }
 
 void SettingsViewController::inviteFriendsButton(platform::UIView*) {

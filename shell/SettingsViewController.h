@@ -2,8 +2,8 @@
 
 // The settings screen the news feed opens: a circular profile picture, the person's name, and
 // four rounded buttons: a new picture from the photo library, the password (there is none to
-// change), how a friend's phone joins, and Save changes for the name. Each says what it did in
-// one line under the buttons.
+// change but a neighbour's, which opens a form of its own), how a friend's phone joins, and
+// Save changes for the name. Each says what it did in one line under the buttons.
 //
 // In neighbours mode Invite friends asks the host for a new single-use invitation and shows its
 // QR code with the link beneath; the person who started the host also has Neighbours, the list
@@ -24,8 +24,6 @@
 namespace shell {
 
 inline constexpr const char* kNoPasswordText = "Lendrobe on this computer needs no password.";
-// In neighbours mode there is a password, kept by the host, which the app cannot change.
-inline constexpr const char* kPasswordStaysText = "Your password can't be changed from the app yet.";
 inline constexpr const char* kLoggingOutText = "Logging out\u2026";
 
 class SettingsViewController : public platform::UIViewController,

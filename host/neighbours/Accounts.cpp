@@ -184,6 +184,33 @@ std::optional<std::int64_t> Accounts::logIn(const std::string& who, const std::s
     return std::nullopt;
 }
 
+std::optional<Account> Accounts::find(std::int64_t userId) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& account : accounts_) {
+        if (account.userId == userId) return account;
+    }
+    return std::nullopt;
+}
+
+Accounts::PasswordChange Accounts::changePassword(std::int64_t userId, const std::string& current,
+                                                  const std::string& next) {
+    const auto account = find(userId);
+    if (!account) return PasswordChange::noAccount;
+    if (!passwordMatches(current, account->passwordHash)) return PasswordChange::wrongPassword;
+    const auto hashed = hash(next);
+    if (!hashed) return PasswordChange::notSaved;
+    std::lock_guard lock(mutex_);
+    std::vector<Account> changed = accounts_;
+    const auto it = std::find_if(changed.begin(), changed.end(), [&](const Account& a) { return a.userId == userId; });
+    if (it == changed.end()) return PasswordChange::noAccount;
+    if (it->passwordHash != account->passwordHash) return PasswordChange::wrongPassword;
+    it->passwordHash = *hashed;
+    std::string ignored;
+    if (!write(changed, removed_, ignored)) return PasswordChange::notSaved;
+    accounts_ = std::move(changed);
+    return PasswordChange::changed;
+}
+
 bool Accounts::remove(std::int64_t userId, std::string& refusal) {
     std::lock_guard lock(mutex_);
     std::vector<Account> next;

@@ -52,6 +52,14 @@ public:
     bool add(Account account, std::string& refusal);
     // The user_ID whose password this is, for a name or an e-mail; nothing otherwise.
     std::optional<std::int64_t> logIn(const std::string& who, const std::string& password) const;
+    enum class PasswordChange { changed, wrongPassword, noAccount, notSaved };
+    // The account's password becomes `next` when `current` is its password now: the new hash
+    // replaces the old in the file, written as every change is. Both checks and the hash run
+    // outside the lock; a change made meanwhile by another phone of the person wins, and this
+    // one is taken as a wrong current password.
+    PasswordChange changePassword(std::int64_t userId, const std::string& current, const std::string& next);
+    // The account of this user_ID, when there is one.
+    std::optional<Account> find(std::int64_t userId) const;
     // Removes the account and writes the file; false when there is none or the write failed.
     bool remove(std::int64_t userId, std::string& refusal);
     std::vector<Account> list() const;

@@ -33,6 +33,10 @@ constexpr std::string_view kStreamRetry = "retry: 250\n";
 constexpr char kRemoved[] = "The person who runs this Lendrobe has removed your account.";
 constexpr char kWrongLogIn[] = "The name, e-mail or password is not right.";
 constexpr char kTooManyAttempts[] = "Too many attempts at once: wait a moment and try again.";
+constexpr char kNoPasswordToChange[] = "There is no password to change for this account.";
+constexpr char kWrongCurrentPassword[] = "Your current password is not right.";
+constexpr char kPasswordNotSaved[] =
+    "Your new password could not be saved on this computer, so the old one still holds. Please try again.";
 constexpr char kStarterOnly[] = "Only the person who started this Lendrobe can do that.";
 // jemalloc's settings for a person's app: ordinary pages, freed memory handed back at once, no
 // per-thread caches. With 50 apps at 10,000 items these took their memory from 3.1 GiB (the
@@ -122,6 +126,10 @@ struct Gateway::App {
     std::uint64_t serial = 0;
     std::string channel;
     std::string address;  // the client address that made a guest
+    // Under Gateway::mutex_: the client address of the latest request forwarded to the app. A
+    // request on the channel does not say which phone made it; the tap that made it came
+    // just before.
+    std::string lastAddress;
     std::mutex startMutex;
     std::atomic<std::uint64_t> streamVersion{0};
     // Under Gateway::mutex_:
@@ -435,6 +443,7 @@ void Gateway::forward(const std::shared_ptr<App>& app, const HttpRequest& reques
         std::lock_guard lock(mutex_);
         ++app->activeRequests;
         app->lastUsed = clock_.now();
+        app->lastAddress = request.remoteAddress;
     }
     std::string refusal;
     Forwarded outcome = Forwarded::unreachable;
@@ -483,6 +492,8 @@ void Gateway::onMessage(const std::weak_ptr<App>& weak, const platform::JsonValu
         answer = signUp(app, *id, message["signUp"]);
     } else if (isObject(message["logIn"])) {
         return logIn(app, *id, message["logIn"]);
+    } else if (isObject(message["changePassword"])) {
+        return changePassword(app, *id, message["changePassword"]);
     } else if (isObject(message["invite"])) {
         if (!userId) answer = refusedLine(*id, "Sign up or log in first.");
         else answer = answerLine(*id, "invitation", [&](std::string& out) {
@@ -601,7 +612,7 @@ void Gateway::logIn(const std::shared_ptr<App>& app, std::int64_t id, const plat
     }
     if (admission.delay.count() > 0) {
         std::lock_guard lock(mutex_);
-        delayed_.push_back({clock_.now() + admission.delay, app, id, who, password});
+        delayed_.push_back({clock_.now() + admission.delay, app, id, who, password, 0, {}, {}, {}});
         return;
     }
     process->send(finishLogIn(app, id, who, password));
@@ -614,6 +625,56 @@ std::string Gateway::finishLogIn(const std::shared_ptr<App>& app, std::int64_t i
     if (!userId) return refusedLine(id, kWrongLogIn);
     becomePerson(app, *userId);
     return signedInLine(id, *userId);
+}
+
+void Gateway::changePassword(const std::shared_ptr<App>& app, std::int64_t id, const platform::JsonValue& request) {
+    std::shared_ptr<AppProcess> process;
+    std::int64_t userId = 0;
+    std::string address;
+    {
+        std::lock_guard lock(mutex_);
+        process = app->process;
+        userId = app->userId;
+        address = app->lastAddress.empty() ? app->address : app->lastAddress;
+    }
+    if (!process) return;
+    const auto refuse = [&](const std::string& sentence) { process->send(refusedLine(id, sentence)); };
+    if (!userId) return refuse("Sign up or log in first.");
+    // The starter, who comes in by the printed address, has none.
+    const auto account = accounts_.find(userId);
+    if (!account) return refuse(kNoPasswordToChange);
+    const std::string current = text(request["current"]);
+    const std::string next = text(request["new"]);
+    if (current.empty() || current.size() > kMaxPasswordBytes) {
+        return refuse(kWrongCurrentPassword);
+    }
+    std::string refusal;
+    if (!acceptedPassword(next, refusal)) return refuse(refusal);
+    // Every name a log-in could give for this person: guessing here costs what guessing there does.
+    const std::vector<std::string> names{account->name, account->email};
+    const auto admission = limiter_.begin(names, address);
+    if (!admission.admitted) return refuse(kTooManyAttempts);
+    if (admission.delay.count() > 0) {
+        std::lock_guard lock(mutex_);
+        delayed_.push_back({clock_.now() + admission.delay, app, id, {}, current, userId, names, address, next});
+        return;
+    }
+    process->send(finishPasswordChange(id, userId, names, address, current, next));
+}
+
+std::string Gateway::finishPasswordChange(std::int64_t id, std::int64_t userId, const std::vector<std::string>& names,
+                                          const std::string& address, const std::string& current,
+                                          const std::string& next) {
+    using Change = Accounts::PasswordChange;
+    const Change outcome = accounts_.changePassword(userId, current, next);
+    limiter_.finish(names, address, outcome != Change::wrongPassword);
+    switch (outcome) {
+        case Change::changed: return answerLine(id, "passwordChanged", [](std::string& out) { out += "{}"; });
+        case Change::wrongPassword: return refusedLine(id, kWrongCurrentPassword);
+        case Change::noAccount: return refusedLine(id, kNoPasswordToChange);
+        case Change::notSaved: break;
+    }
+    return refusedLine(id, kPasswordNotSaved);
 }
 
 void Gateway::becomePerson(const std::shared_ptr<App>& app, std::int64_t userId) {
@@ -767,7 +828,10 @@ void Gateway::housekeep() {
     for (auto& attempt : due) {
         const auto app = attempt.app.lock();
         if (!app) continue;
-        const std::string answer = finishLogIn(app, attempt.id, attempt.who, attempt.password);
+        const std::string answer =
+            attempt.changingFor ? finishPasswordChange(attempt.id, attempt.changingFor, attempt.names, attempt.address,
+                                                       attempt.password, attempt.newPassword)
+                                : finishLogIn(app, attempt.id, attempt.who, attempt.password);
         std::shared_ptr<AppProcess> process;
         {
             std::lock_guard lock(mutex_);

@@ -130,6 +130,11 @@ private:
     void logIn(const std::shared_ptr<App>& app, std::int64_t id, const platform::JsonValue& request);
     std::string finishLogIn(const std::shared_ptr<App>& app, std::int64_t id, const std::string& who,
                             const std::string& password);
+    // A signed-in person's new password, given their current one: limited as log-ins are.
+    void changePassword(const std::shared_ptr<App>& app, std::int64_t id, const platform::JsonValue& request);
+    std::string finishPasswordChange(std::int64_t id, std::int64_t userId, const std::vector<std::string>& names,
+                                     const std::string& address, const std::string& current,
+                                     const std::string& next);
     std::string removePerson(std::int64_t id, std::int64_t userId);
     // Ends every session of `app`'s person and stops the app once the answer is on its way.
     std::string logOut(const std::shared_ptr<App>& app, std::int64_t id);
@@ -172,6 +177,11 @@ private:
         std::int64_t id;
         std::string who;
         std::string password;
+        // A password change instead of a log-in: whose, under which limiter keys, and the new one.
+        std::int64_t changingFor = 0;
+        std::vector<std::string> names;
+        std::string address;
+        std::string newPassword;
     };
     std::vector<DelayedLogIn> delayed_;
     // One sign-up at a time: an invitation and an e-mail are each used once.

@@ -20,25 +20,50 @@ std::chrono::steady_clock::duration LoginLimiter::delayFor(Record& record, Gatew
 }
 
 LoginLimiter::Admission LoginLimiter::begin(const std::string& who, const std::string& address) {
+    return begin(std::vector<std::string>{who}, address);
+}
+
+LoginLimiter::Admission LoginLimiter::begin(const std::vector<std::string>& names, const std::string& address) {
     std::lock_guard lock(mutex_);
     const auto now = clock_.now();
-    Record& person = people_[personKey(who)];
+    std::vector<Record*> people;
+    for (const std::string& name : names) people.push_back(&people_[personKey(name)]);
     Record& client = addresses_[address];
-    if (person.busy || client.busy) return {};
-    person.busy = client.busy = true;
-    return {true, std::max(delayFor(person, now), delayFor(client, now))};
+    for (const Record* person : people) {
+        if (person->busy) return {};
+    }
+    if (client.busy) return {};
+    auto delay = delayFor(client, now);
+    for (Record* person : people) {
+        person->busy = true;
+        delay = std::max(delay, delayFor(*person, now));
+    }
+    client.busy = true;
+    return {true, delay};
 }
 
 void LoginLimiter::finish(const std::string& who, const std::string& address, bool succeeded) {
+    finish(std::vector<std::string>{who}, address, succeeded);
+}
+
+void LoginLimiter::finish(const std::vector<std::string>& names, const std::string& address, bool succeeded) {
     std::lock_guard lock(mutex_);
     const auto now = clock_.now();
-    Record& person = people_[personKey(who)];
+    std::vector<Record*> people;
+    for (const std::string& name : names) people.push_back(&people_[personKey(name)]);
     Record& client = addresses_[address];
-    person.busy = client.busy = false;
+    client.busy = false;
+    for (Record* person : people) person->busy = false;
     if (succeeded) {
-        person.failures.clear();
+        for (Record* person : people) person->failures.clear();
     } else {
-        person.failures.push_back(now);
+        // Two names of one person that are the same key count once.
+        std::vector<Record*> counted;
+        for (Record* person : people) {
+            if (std::find(counted.begin(), counted.end(), person) != counted.end()) continue;
+            counted.push_back(person);
+            person->failures.push_back(now);
+        }
         client.failures.push_back(now);
     }
     // Keys with nothing to remember go, so that guessing names does not grow the maps for good.

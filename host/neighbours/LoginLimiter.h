@@ -10,6 +10,9 @@
 //   count.
 // - An attempt under way holds its keys: another attempt on the same person or address
 //   while one waits is refused at once, so a guesser cannot queue thousands of attempts.
+// - A signed-in person who changes their password is tried under every key a log-in could
+//   name them by (their name and their e-mail): a wrong current password is a guess as
+//   good as a wrong log-in, and must cost the same.
 // - The clock is the gateway's (tests move it); the caller waits, not the limiter.
 // - Any thread.
 
@@ -18,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/neighbours/GatewayClock.h"
 
@@ -38,8 +42,11 @@ public:
     };
     // Starts an attempt for `who` from `address`: how long to wait before answering.
     Admission begin(const std::string& who, const std::string& address);
+    // The same, for one person known by each of `names` (a name and an e-mail).
+    Admission begin(const std::vector<std::string>& names, const std::string& address);
     // Ends the attempt begun for these keys.
     void finish(const std::string& who, const std::string& address, bool succeeded);
+    void finish(const std::vector<std::string>& names, const std::string& address, bool succeeded);
 
 private:
     struct Record {

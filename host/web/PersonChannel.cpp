@@ -89,6 +89,10 @@ std::optional<model::NeighbourAnswer> answerOf(const JsonValue& line, std::strin
         answer.kind = Kind::loggedOut;
         return answer;
     }
+    if (!line["passwordChanged"].isNull()) {
+        answer.kind = Kind::passwordChanged;
+        return answer;
+    }
     if (const JsonValue refused = line["refused"]; !refused.isNull()) {
         const auto sentence = textOf(refused);
         if (!sentence || sentence->empty()) return problem = "refused is not a sentence", std::nullopt;
@@ -252,6 +256,16 @@ void PersonChannel::claimed(std::int64_t itemID, Reply reply) {
 }
 
 void PersonChannel::logOut(Reply reply) { ask("logOut", "{}", std::move(reply)); }
+
+void PersonChannel::changePassword(std::string_view current, std::string_view next, Reply reply) {
+    std::string body;
+    {
+        JsonObjectWriter fields(body);
+        fields.text("current", current);
+        fields.text("new", next);
+    }
+    ask("changePassword", std::move(body), std::move(reply));
+}
 
 void PersonChannel::readLines() {
     std::weak_ptr<PersonChannel> weakSelf = weak_from_this();

@@ -68,6 +68,7 @@ public:
     void remove(std::int64_t userID, Reply reply) override;
     void claimed(std::int64_t itemID, Reply reply) override;
     void logOut(Reply reply) override;
+    void changePassword(std::string_view current, std::string_view next, Reply reply) override;
 
 private:
     // Main thread: writes the request `{"id":N,"<name>":<body>}` and keeps the reply for its

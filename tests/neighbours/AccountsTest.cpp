@@ -64,6 +64,43 @@ TEST(Accounts, KeepsOnlyHashesInAFileOfItsOwnThatOnlyItsOwnerReads) {
     }
 }
 
+// Only the right current password changes it; the file then holds the new hash alone, still
+// readable by its owner only, and a restarted gateway opens the account with the new one.
+TEST(Accounts, APasswordChangesOnlyWithTheCurrentOneAndOnlyItsHashIsKept) {
+    testsupport::TempDir folder("accounts");
+    const auto file = folder / kAccountsFileName;
+    std::string error;
+    auto accounts = Accounts::open(file, PasswordCost::smallest(), error);
+    ASSERT_TRUE(accounts) << error;
+    std::string refusal;
+    ASSERT_TRUE(accounts->add(account(*accounts, 124, "Sam", "sam@example.org", "correct horse"), refusal));
+    ASSERT_TRUE(accounts->add(account(*accounts, 125, "Ada", "ada@example.org", "correct horse"), refusal));
+    ::chmod(file.c_str(), 0644);
+    const std::string before = contentOf(file);
+    const std::string oldHash = accounts->find(124)->passwordHash;
+
+    using Change = Accounts::PasswordChange;
+    EXPECT_EQ(accounts->changePassword(124, "wrong horse", "battery staple"), Change::wrongPassword);
+    EXPECT_EQ(accounts->changePassword(999, "correct horse", "battery staple"), Change::noAccount);
+    EXPECT_EQ(contentOf(file), before) << "a refused change writes nothing";
+    EXPECT_EQ(accounts->changePassword(124, "correct horse", "battery staple"), Change::changed);
+    EXPECT_EQ(accounts->changePassword(124, "correct horse", "a third one"), Change::wrongPassword)
+        << "the old password is gone at once";
+
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string bytes = contentOf(file);
+    for (const char* plain : {"correct horse", "battery staple"}) EXPECT_EQ(bytes.find(plain), std::string::npos) << plain;
+    EXPECT_EQ(bytes.find(oldHash), std::string::npos) << "the old hash is not kept";
+
+    auto again = Accounts::open(file, PasswordCost::smallest(), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->logIn("sam@example.org", "battery staple"), 124);
+    EXPECT_EQ(again->logIn("Sam", "correct horse"), std::nullopt);
+    EXPECT_EQ(again->logIn("ada@example.org", "correct horse"), 125) << "nobody else's changes";
+}
+
 TEST(Accounts, AnEmailHasOneAccountWhateverItsCase) {
     testsupport::TempDir folder("accounts");
     std::string error;

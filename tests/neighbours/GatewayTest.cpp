@@ -120,6 +120,9 @@ protected:
         platform::JsonValue logIn(const std::string& who, const std::string& password) {
             return ask("{\"logIn\":{\"who\":" + quoted(who) + ",\"password\":" + quoted(password) + "}}");
         }
+        platform::JsonValue changePassword(const std::string& current, const std::string& next) {
+            return ask("{\"changePassword\":{\"current\":" + quoted(current) + ",\"new\":" + quoted(next) + "}}");
+        }
         static std::string quoted(const std::string& text);
     };
 
@@ -306,6 +309,79 @@ TEST_F(GatewayTest, LogInWithoutAnInvitationAndTheTenthWrongAttemptWaits) {
     gateway_->housekeep();
     EXPECT_EQ(tenth.get()["signedIn"]["user_ID"].integerValue(), 124);
     EXPECT_EQ(whoIs(phone.whoami()), "124");
+}
+
+// A neighbour changes their password with the current one: the old one opens nothing after, the
+// new one does, the file keeps only hashes, and their other phone stays signed in.
+TEST_F(GatewayTest, ANeighbourChangesTheirPasswordWithTheCurrentOne) {
+    Browser laptop = signedUp("Sam", "sam@example.org", "correct horse");
+    Browser phone{*this, {}};
+    ASSERT_EQ(phone.get("/")->status, 200);
+    ASSERT_TRUE(phone.logIn("Sam", "correct horse")["signedIn"]["user_ID"].integerValue());
+    gateway_->housekeep();
+    const std::string accounts = contentOf(bundle_ / kAccountsFileName);
+
+    struct Refused {
+        std::string current, next, sentence;
+    } refusals[] = {
+        {"wrong horse", "battery staple", "Your current password is not right."},
+        {"", "battery staple", "Your current password is not right."},
+        {"correct horse", "short", "The password needs at least 8 characters."},
+        {"correct horse", std::string(2000, 'x'), "The password can have at most 1024 characters."},
+    };
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.sentence);
+        EXPECT_EQ(laptop.changePassword(row.current, row.next)["refused"].textValue(), row.sentence);
+    }
+    EXPECT_EQ(contentOf(bundle_ / kAccountsFileName), accounts) << "nothing refused is written";
+    EXPECT_EQ(starter().changePassword("anything", "battery staple")["refused"].textValue(),
+              "There is no password to change for this account.");
+
+    EXPECT_TRUE(laptop.changePassword("correct horse", "battery staple")["passwordChanged"].kind() ==
+                platform::JsonValue::Kind::Object);
+    struct stat info {};
+    ASSERT_EQ(::stat((bundle_ / kAccountsFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string written = contentOf(bundle_ / kAccountsFileName);
+    for (const char* plain : {"correct horse", "battery staple"}) EXPECT_EQ(written.find(plain), std::string::npos);
+    EXPECT_NE(written.find("$argon2id$"), std::string::npos);
+
+    // Both phones stay signed in: the change ends no session.
+    EXPECT_EQ(whoIs(laptop.whoami()), "124");
+    EXPECT_EQ(whoIs(phone.whoami()), "124");
+    Browser later{*this, {}};
+    ASSERT_EQ(later.get("/")->status, 200);
+    EXPECT_EQ(later.logIn("sam@example.org", "correct horse")["refused"].textValue(),
+              "The name, e-mail or password is not right.");
+    EXPECT_EQ(later.logIn("Sam", "battery staple")["signedIn"]["user_ID"].integerValue(), 124);
+}
+
+// A wrong current password is a wrong log-in for that person and address: the tenth in a minute
+// waits, as a log-in would, and so does a log-in after them.
+TEST_F(GatewayTest, WrongCurrentPasswordsCountAsWrongLogIns) {
+    Browser sam = signedUp("Sam", "sam@example.org", "correct horse");
+    for (int attempt = 1; attempt <= LoginLimiter::kFreeAttempts; ++attempt) {
+        EXPECT_EQ(sam.changePassword("wrong " + std::to_string(attempt), "battery staple")["refused"].textValue(),
+                  "Your current password is not right.");
+    }
+    Browser phone{*this, {}};
+    ASSERT_EQ(phone.get("/")->status, 200);
+    auto logIn = std::async(std::launch::async, [&] { return phone.logIn("sam@example.org", "correct horse"); });
+    while (gateway_->delayedLogIns() == 0) std::this_thread::sleep_for(1ms);
+    gateway_->housekeep();
+    EXPECT_EQ(gateway_->delayedLogIns(), 1u) << "the log-in after them waits its delay";
+    clock_.advance(LoginLimiter::kFirstDelay);
+    gateway_->housekeep();
+    EXPECT_EQ(logIn.get()["signedIn"]["user_ID"].integerValue(), 124);
+
+    // The person's count is cleared, the address's is not: the next change waits too.
+    auto change = std::async(std::launch::async, [&] { return sam.changePassword("correct horse", "battery staple"); });
+    while (gateway_->delayedLogIns() == 0) std::this_thread::sleep_for(1ms);
+    gateway_->housekeep();
+    EXPECT_EQ(gateway_->delayedLogIns(), 1u) << "answered before its delay";
+    clock_.advance(LoginLimiter::kLongestDelay);
+    gateway_->housekeep();
+    EXPECT_EQ(change.get()["passwordChanged"].kind(), platform::JsonValue::Kind::Object);
 }
 
 TEST_F(GatewayTest, LoggingInWhereThePersonsAppRunsMovesTheSessionThere) {

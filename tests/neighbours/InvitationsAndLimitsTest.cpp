@@ -69,6 +69,43 @@ TEST(LoginLimiter, TheTenthWrongAttemptInAMinuteWaitsAndTheWaitGrows) {
     limiter.finish("sam", "10.0.0.2", true);
 }
 
+// A person tried by all their names (a password change): each wrong try counts for every one of
+// them, so a log-in by either is slowed as much, and a right one clears them all.
+TEST(LoginLimiter, APersonTriedByAllTheirNamesCountsUnderEach) {
+    ManualClock clock;
+    LoginLimiter limiter(clock);
+    const std::vector<std::string> sam{"Sam", "sam@example.org"};
+    for (int attempt = 1; attempt <= LoginLimiter::kFreeAttempts; ++attempt) {
+        const auto admission = limiter.begin(sam, "10.0.0.2");
+        ASSERT_TRUE(admission.admitted);
+        ASSERT_EQ(admission.delay, 0s);
+        limiter.finish(sam, "10.0.0.2", false);
+    }
+    const auto changing = limiter.begin(sam, "10.0.0.2");
+    EXPECT_EQ(changing.delay, LoginLimiter::kFirstDelay);
+    EXPECT_FALSE(limiter.begin("SAM@example.org", "10.0.0.9").admitted) << "held while it waits";
+    limiter.finish(sam, "10.0.0.2", false);
+    for (const char* name : {"sam", "Sam@Example.org"}) {
+        SCOPED_TRACE(name);
+        const auto logIn = limiter.begin(name, "10.9.9.9");
+        EXPECT_EQ(logIn.delay, 2s);
+        limiter.finish(name, "10.9.9.9", false);
+    }
+    // A name that is the same key twice counts once.
+    const std::vector<std::string> twice{"ada@example.org", "Ada@Example.org"};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(limiter.begin(twice, "10.1.0." + std::to_string(attempt)).admitted);
+        limiter.finish(twice, "10.1.0." + std::to_string(attempt), false);
+    }
+    EXPECT_EQ(limiter.begin("ada@example.org", "10.1.1.1").delay, 0s);
+    limiter.finish("ada@example.org", "10.1.1.1", true);
+
+    ASSERT_TRUE(limiter.begin(sam, "10.0.0.3").admitted);
+    limiter.finish(sam, "10.0.0.3", true);
+    EXPECT_EQ(limiter.begin("Sam", "10.5.5.5").delay, 0s) << "a right password clears every name";
+    limiter.finish("Sam", "10.5.5.5", false);
+}
+
 TEST(LoginLimiter, AnAddressIsLimitedAcrossNamesAndAPersonAcrossAddresses) {
     ManualClock clock;
     LoginLimiter limiter(clock);

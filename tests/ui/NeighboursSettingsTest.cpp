@@ -7,6 +7,8 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "model/ProfilePicture.h"
+#include "shell/ChangePasswordViewController.h"
+#include "shell/Credentials.h"
 #include "shell/Invitation.h"
 #include "shell/NeighboursViewController.h"
 #include "shell/SettingsViewController.h"
@@ -79,9 +81,15 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
         } else {
             EXPECT_LE(invite.maxX(), settings->logOutButton->frame().minX()) << "a neighbour's Log out takes its place";
         }
-        // There is a password in neighbours mode, and none in the single-person app.
+        // A neighbour has a password, changed on a form of its own; the starter, who comes in by
+        // the printed address, has none, as the single-person app has none.
         expectOk(app().tap("changePassword"));
-        EXPECT_EQ(settings->settingsMessage->text(), c.person ? shell::kPasswordStaysText : shell::kNoPasswordText);
+        if (c.person && *c.person != model::kStarterUserID) {
+            EXPECT_EQ(visibleScreenClass(), "ChangePasswordViewController");
+        } else {
+            EXPECT_EQ(visibleScreenClass(), "SettingsViewController");
+            EXPECT_EQ(settings->settingsMessage->text(), shell::kNoPasswordText);
+        }
     }
 }
 
@@ -123,6 +131,74 @@ TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideInviteFriends) {
         gateway().answer({{"id", request["id"]}, {"refused", "Nobody is logged in here."}});
         ASSERT_TRUE(runUntil([&] { return settings->settingsMessage->text() != shell::kLoggingOutText; }));
         EXPECT_EQ(settings->settingsMessage->text(), "Nobody is logged in here.");
+    }
+}
+
+// The form checks what it can at once, sends both passwords once, keeps neither, and says the
+// host's answer under its button.
+TEST_F(NeighboursSettingsTest, ANeighbourChangesTheirPasswordOnAFormOfItsOwn) {
+    bootPerson(7);
+    ASSERT_NE(openSettings(), nullptr) << visibleScreenClass();
+    expectOk(app().tap("changePassword"));
+    ASSERT_EQ(visibleScreenClass(), "ChangePasswordViewController");
+    auto* form = dynamic_cast<shell::ChangePasswordViewController*>(visibleScreen());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->currentPasswordField->isSecureTextEntry());
+    EXPECT_TRUE(form->newPasswordField->isSecureTextEntry());
+    const auto type = [&](const std::string& current, const std::string& next) {
+        expectOk(app().typeText("currentPasswordField", current, "ChangePasswordViewController"));
+        expectOk(app().typeText("newPasswordField", next, "ChangePasswordViewController"));
+    };
+    const auto message = [&] { return form->passwordMessage->isHidden() ? std::string("(hidden)") : form->passwordMessage->text(); };
+
+    // Plain mistakes are answered at once, nothing is sent, and what was typed stays to be mended.
+    struct Mistake {
+        const char* current;
+        const char* next;
+        const char* said;
+    };
+    for (const Mistake& m : {Mistake{"", "a new password", shell::kCurrentPasswordMissingText},
+                             Mistake{"correct horse", "short", shell::kPasswordShortText},
+                             Mistake{"correct horse", "", shell::kPasswordShortText}}) {
+        SCOPED_TRACE(m.said);
+        type(m.current, m.next);
+        expectOk(app().tap("changeButton"));
+        EXPECT_EQ(message(), m.said);
+        EXPECT_FALSE(gateway().hasUnread());
+        EXPECT_EQ(form->newPasswordField->text(), m.next);
+    }
+
+    // Each answer of the host, as it is said.
+    struct Answer {
+        json line;
+        std::string said;
+    };
+    const Answer answers[] = {
+        {{{"refused", "Your current password is not right."}}, "Your current password is not right."},
+        {{{"passwordChanged", json::object()}}, shell::kPasswordChangedText},
+        {{{"signedIn", {{"user_ID", 7}}}}, shell::kUnexpectedAnswerText},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.said);
+        type("correct horse", "battery staple");
+        expectOk(app().tap("changeButton"));
+        json request = gateway().nextRequest();
+        EXPECT_EQ(request["changePassword"], (json{{"current", "correct horse"}, {"new", "battery staple"}}));
+        EXPECT_EQ(message(), shell::kChangingPasswordText);
+        EXPECT_EQ(form->currentPasswordField->text(), "") << "no password stays on the screen";
+        EXPECT_EQ(form->newPasswordField->text(), "");
+        type("correct horse", "battery staple");
+        expectOk(app().tap("changeButton"));
+        EXPECT_FALSE(gateway().hasUnread()) << "one change at a time";
+        json answer = a.line;
+        answer["id"] = request["id"];
+        gateway().answer(answer);
+        ASSERT_TRUE(runUntil([&] { return message() != shell::kChangingPasswordText; }));
+        EXPECT_EQ(message(), a.said);
+    }
+    for (const std::string& line : app().consoleLines()) {
+        EXPECT_EQ(line.find("correct horse"), std::string::npos) << line;
+        EXPECT_EQ(line.find("battery staple"), std::string::npos) << line;
     }
 }
 
