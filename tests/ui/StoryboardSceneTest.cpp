@@ -74,7 +74,8 @@ TEST_F(StoryboardSceneTest, EverySceneLoadsAndBindsWithoutAComplaint) {
         ASSERT_NE(controller->view(), nullptr);
         for (const auto& line : lines_) EXPECT_EQ(line.find("Storyboard"), std::string::npos) << line;
     }
-    EXPECT_EQ(storyboard_->sceneIds().size(), 16u);  // the neighbours list of settings is the sixteenth
+    // The neighbours list of settings is the sixteenth, a neighbour's password form the seventeenth.
+    EXPECT_EQ(storyboard_->sceneIds().size(), 17u);
 }
 
 TEST_F(StoryboardSceneTest, SceneIdentifiersMakeTheScreensTheCodeAsksFor) {
@@ -114,6 +115,7 @@ TEST_F(StoryboardSceneTest, SeguesLeadFromTheRightScreenToTheRightScreen) {
         {"NewsViewController", "goToItemYouLent", false, "BorrowedItemDetailViewController"},
         {"NewsViewController", "newsSegue", false, "SettingsViewController"},
         {"SettingsViewController", "toNeighbours", false, "NeighboursViewController"},
+        {"SettingsViewController", "toChangePassword", false, "ChangePasswordViewController"},
         {"SignUpViewController", "userInfoSegue", false, "UINavigationController"},
         {"SignUpViewController", "tabBarSegue", false, "UINavigationController"},
         {"FirstViewController", "signUpSegue", false, "SignUpViewController"},
