@@ -612,7 +612,7 @@ void Gateway::logIn(const std::shared_ptr<App>& app, std::int64_t id, const plat
     }
     if (admission.delay.count() > 0) {
         std::lock_guard lock(mutex_);
-        delayed_.push_back({clock_.now() + admission.delay, app, id, who, password, 0, {}, {}, {}});
+        delayed_.push_back({clock_.now() + admission.delay, app, id, who, password, 0, {who}, app->address, {}});
         return;
     }
     process->send(finishLogIn(app, id, who, password));
@@ -827,7 +827,12 @@ void Gateway::housekeep() {
     }
     for (auto& attempt : due) {
         const auto app = attempt.app.lock();
-        if (!app) continue;
+        // Nobody is left to answer (logged out, removed meanwhile): the attempt still lets go
+        // of its keys, or that person and address could never try again.
+        if (!app) {
+            limiter_.abandon(attempt.names, attempt.address);
+            continue;
+        }
         const std::string answer =
             attempt.changingFor ? finishPasswordChange(attempt.id, attempt.changingFor, attempt.names, attempt.address,
                                                        attempt.password, attempt.newPassword)

@@ -177,8 +177,9 @@ private:
         std::int64_t id;
         std::string who;
         std::string password;
-        // A password change instead of a log-in: whose, under which limiter keys, and the new one.
+        // A password change instead of a log-in: whose, and the new one.
         std::int64_t changingFor = 0;
+        // The limiter's keys the attempt holds.
         std::vector<std::string> names;
         std::string address;
         std::string newPassword;

@@ -46,6 +46,12 @@ void LoginLimiter::finish(const std::string& who, const std::string& address, bo
     finish(std::vector<std::string>{who}, address, succeeded);
 }
 
+void LoginLimiter::abandon(const std::vector<std::string>& names, const std::string& address) {
+    std::lock_guard lock(mutex_);
+    for (const std::string& name : names) people_[personKey(name)].busy = false;
+    addresses_[address].busy = false;
+}
+
 void LoginLimiter::finish(const std::vector<std::string>& names, const std::string& address, bool succeeded) {
     std::lock_guard lock(mutex_);
     const auto now = clock_.now();

@@ -47,6 +47,9 @@ public:
     // Ends the attempt begun for these keys.
     void finish(const std::string& who, const std::string& address, bool succeeded);
     void finish(const std::vector<std::string>& names, const std::string& address, bool succeeded);
+    // Ends an attempt that was never tried (nobody is left to answer): its keys are free again,
+    // and nothing is counted.
+    void abandon(const std::vector<std::string>& names, const std::string& address);
 
 private:
     struct Record {

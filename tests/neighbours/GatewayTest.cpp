@@ -384,6 +384,32 @@ TEST_F(GatewayTest, WrongCurrentPasswordsCountAsWrongLogIns) {
     EXPECT_EQ(change.get()["passwordChanged"].kind(), platform::JsonValue::Kind::Object);
 }
 
+// A delayed change whose app is gone before it is due (the person logged out meanwhile) lets go of
+// the person's and the address's keys: they can log in again, instead of hearing "Too many
+// attempts at once" until the gateway restarts.
+TEST_F(GatewayTest, ADelayedChangeWhoseAppIsGoneFreesTheLimitsKeys) {
+    Browser sam = signedUp("Sam", "sam@example.org", "correct horse");
+    for (int attempt = 1; attempt <= LoginLimiter::kFreeAttempts; ++attempt) {
+        ASSERT_TRUE(sam.changePassword("wrong " + std::to_string(attempt), "battery staple")["refused"].textValue());
+    }
+    auto change = std::async(std::launch::async, [&] {
+        return sam.post("/api/event", "{\"changePassword\":{\"current\":\"correct horse\",\"new\":\"battery staple\"}}");
+    });
+    while (gateway_->delayedLogIns() == 0) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(sam.ask("{\"logOut\":{}}")["loggedOut"].kind() == platform::JsonValue::Kind::Object);
+    gateway_->housekeep();
+    change.wait();  // cut off with the app
+    gateway_->housekeep();
+    clock_.advance(LoginLimiter::kWindow);
+    gateway_->housekeep();
+    EXPECT_EQ(gateway_->delayedLogIns(), 0u);
+
+    Browser phone{*this, {}};
+    ASSERT_EQ(phone.get("/")->status, 200);
+    EXPECT_EQ(phone.logIn("sam@example.org", "correct horse")["signedIn"]["user_ID"].integerValue(), 124)
+        << "the old password still holds: the change was never made";
+}
+
 TEST_F(GatewayTest, LoggingInWhereThePersonsAppRunsMovesTheSessionThere) {
     Browser laptop = signedUp("Sam", "sam@example.org", "correct horse");
     const auto laptopApp = laptop.whoami()["pid"].integerValue();
