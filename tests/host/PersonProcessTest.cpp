@@ -109,6 +109,15 @@ protected:
                 "--documents", (root_ / "Documents").string(), "--screen", "375x667"};
     }
     std::string errors() const { return testsupport::readText(root_ / "err.txt"); }
+    // Starts a person's app with `arguments` and the common ones: the child, and what its first
+    // line on the channel says ("ready": port and token), or null when it said nothing.
+    std::pair<Child, json> startPerson(std::vector<std::string> arguments) const {
+        for (const std::string& argument : common()) arguments.push_back(argument);
+        Child child = spawnPerson(arguments, true, root_ / "err.txt");
+        if (child.pid <= 0) return {child, nullptr};
+        const auto line = readLine(child.channel);
+        return {child, line ? json::parse(*line)["ready"] : json(nullptr)};
+    }
 
     testsupport::TempDir root_{"person"};
 };
@@ -116,13 +125,9 @@ protected:
 // The app says where it serves, serves there with its own token and no bundle lock (the host
 // holds that one), and stops when the host closes the channel.
 TEST_F(PersonProcess, ReportsItsPortAndTokenServesAndStopsWhenTheHostGoes) {
-    std::vector<std::string> arguments{"--person", "guest", "--may-sign-up", "--channel-fd", "3"};
-    for (const std::string& argument : common()) arguments.push_back(argument);
-    const Child child = spawnPerson(arguments, true, root_ / "err.txt");
+    const auto [child, ready] = startPerson({"--person", "guest", "--may-sign-up", "--channel-fd", "3"});
     ASSERT_GT(child.pid, 0);
-    const auto line = readLine(child.channel);
-    ASSERT_TRUE(line.has_value()) << errors();
-    const json ready = json::parse(*line)["ready"];
+    ASSERT_FALSE(ready.is_null()) << errors();
     const int port = ready["port"].get<int>();
     const std::string token = ready["token"].get<std::string>();
     EXPECT_GT(port, 0);
@@ -162,13 +167,9 @@ TEST_F(PersonProcess, ASignedInPersonsFirstScreenIsTheTabs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.person);
-        std::vector<std::string> arguments{"--person", c.person, "--channel-fd", "3"};
-        for (const std::string& argument : common()) arguments.push_back(argument);
-        const Child child = spawnPerson(arguments, true, root_ / "err.txt");
+        const auto [child, ready] = startPerson({"--person", c.person, "--channel-fd", "3"});
         ASSERT_GT(child.pid, 0);
-        const auto line = readLine(child.channel);
-        ASSERT_TRUE(line.has_value()) << errors();
-        const json ready = json::parse(*line)["ready"];
+        ASSERT_FALSE(ready.is_null()) << errors();
         const int port = ready["port"].get<int>();
         httplib::Client client("127.0.0.1", port);
         const auto shown = client.Get(

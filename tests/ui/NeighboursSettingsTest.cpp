@@ -18,6 +18,17 @@ namespace {
 
 class NeighboursSettingsTest : public NeighboursAppTest {
 protected:
+    // Settings of a fresh app: a person's app of neighbours mode, or the single-person app.
+    shell::SettingsViewController* settingsOf(std::optional<std::int64_t> person) {
+        shell::resetAppValues();
+        if (person) {
+            bootPerson(*person);
+        } else {
+            boot();
+        }
+        return openSettings();
+    }
+
     shell::SettingsViewController* openSettings() {
         // A signed-in person's app of neighbours mode starts on the tabs.
         if (!model::neighboursMode()) openTabs();
@@ -61,13 +72,7 @@ TEST_F(NeighboursSettingsTest, OnlyTheStarterHasTheNeighboursButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shell::resetAppValues();
-        if (c.person) {
-            bootPerson(c.person);
-        } else {
-            boot();
-        }
-        shell::SettingsViewController* settings = openSettings();
+        shell::SettingsViewController* settings = settingsOf(c.person);
         ASSERT_NE(settings, nullptr) << visibleScreenClass();
         EXPECT_EQ(!settings->neighboursButton->isHidden(), c.shown);
         ASSERT_NE(settings->profileImage->image(), nullptr);
@@ -108,13 +113,7 @@ TEST_F(NeighboursSettingsTest, ANeighbourLogsOutBesideInviteFriends) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        shell::resetAppValues();
-        if (c.person) {
-            bootPerson(c.person);
-        } else {
-            boot();
-        }
-        shell::SettingsViewController* settings = openSettings();
+        shell::SettingsViewController* settings = settingsOf(c.person);
         ASSERT_NE(settings, nullptr) << visibleScreenClass();
         EXPECT_EQ(!settings->logOutButton->isHidden(), c.shown);
         if (!c.shown) continue;
